@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Tallyquill needs to build, run and test.
+# Idempotent: packages already present are left alone; apt-get update runs
+# only when something is missing (a fresh machine has no package lists).
+set -euo pipefail
+
+PACKAGES=(
+  # tool chain
+  build-essential cmake ninja-build pkg-config
+  # Qt 6: widgets, SQL with the SQLite driver, printing, network, XML, tests
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-qpa-plugins
+  libgl-dev
+  # libraries of our own code
+  libsqlite3-dev libsodium-dev libfreexl-dev libxlsxwriter-dev
+  # fonts that carry the Chinese interface
+  fonts-noto-cjk
+  # headless windows and independent readers used by the tests
+  xvfb xauth gnumeric poppler-utils sqlite3
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg -s "$p" >/dev/null 2>&1; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+/// A reversible cipher for the one secret kept in the settings file. Output
+/// is upper-case hexadecimal: two digits of a random starting offset, then
+/// two per character. Works on UTF-16 code units modulo 255, so characters
+/// with codes 1 to 254 come back unchanged and others (Chinese) do not.
+/// An empty key means the built-in key, which is set when the program is
+/// built and never shown.
+
+QString EncryptString(const QString& text, const QString& key = QString());
+
+/// The plain text; "" for a text of at most two digits. A text with a
+/// character that is not a hexadecimal digit is reported ("DecryptString"),
+/// gives "" and sets @p ok to false.
+QString DecryptString(const QString& text, const QString& key = QString(), bool* ok = nullptr);

@@ -1,0 +1,187 @@
+#include "data/Database.h"
+
+#include "data/ProgramFolder.h"
+
+#include <QAtomicInt>
+#include <QCollator>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+namespace {
+
+QAtomicInt g_generation{1};
+QAtomicInt g_serial{0};
+
+struct ThreadConnection
+{
+    QString name;
+    int generation = 0;
+    ~ThreadConnection()
+    {
+        if (!name.isEmpty() && QSqlDatabase::contains(name)) {
+            QSqlDatabase::database(name, false).close();
+            QSqlDatabase::removeDatabase(name);
+        }
+    }
+};
+thread_local ThreadConnection t_connection;
+
+int pinyinCompare(void* arg, int len1, const void* s1, int len2, const void* s2)
+{
+    auto* collator = static_cast<QCollator*>(arg);
+    const QString a = QString::fromUtf16(static_cast<const char16_t*>(s1), len1 / 2);
+    const QString b = QString::fromUtf16(static_cast<const char16_t*>(s2), len2 / 2);
+    const int c = collator->compare(a, b);
+    if (c != 0)
+        return c;
+    return QString::compare(a, b); // equal under the collator: keep a stable order
+}
+
+void deleteCollator(void* arg)
+{
+    delete static_cast<QCollator*>(arg);
+}
+
+void registerCollations(QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return;
+    auto* sqlite = *static_cast<sqlite3* const*>(handle.data());
+    if (!sqlite)
+        return;
+    auto* collator = new QCollator(QLocale(QLocale::Chinese, QLocale::China));
+    collator->setCaseSensitivity(Qt::CaseInsensitive);
+    collator->setNumericMode(true);
+    sqlite3_create_collation_v2(sqlite, "PINYIN", SQLITE_UTF16_ALIGNED, collator, pinyinCompare, deleteCollator);
+}
+
+QString uriFor(const QString& path, const Db::ScopedConnection::Options& options)
+{
+    QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+    uri += options.readOnly ? QStringLiteral("?mode=ro") : options.create ? QStringLiteral("?mode=rwc")
+                                                                          : QStringLiteral("?mode=rw");
+    return uri;
+}
+
+} // namespace
+
+namespace Db {
+
+bool OpenFile(QSqlDatabase& db, const QString& path, const ScopedConnection::Options& options, QString* error)
+{
+    if (!options.create && !QFileInfo(path).isFile()) {
+        if (error)
+            *error = QStringLiteral("数据库文件不存在: ") + path;
+        return false;
+    }
+    db.setDatabaseName(uriFor(path, options));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(options.busyTimeoutMs));
+    if (!db.open()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    // A file that is not a database opens fine and fails on the first read.
+    QSqlQuery probe(db);
+    if (!probe.exec(QStringLiteral("select count(*) from sqlite_master"))) {
+        if (error)
+            *error = probe.lastError().text();
+        probe.finish();
+        db.close();
+        return false;
+    }
+    probe.finish();
+    registerCollations(db);
+    return true;
+}
+
+QSqlDatabase Connection()
+{
+    const int generation = g_generation.loadAcquire();
+    if (!t_connection.name.isEmpty()) {
+        if (t_connection.generation == generation && QSqlDatabase::contains(t_connection.name)) {
+            QSqlDatabase db = QSqlDatabase::database(t_connection.name, false);
+            if (db.isOpen())
+                return db;
+        }
+        QSqlDatabase::database(t_connection.name, false).close();
+        QSqlDatabase::removeDatabase(t_connection.name);
+        t_connection.name.clear();
+    }
+    t_connection.name = QStringLiteral("tq-thread-%1").arg(g_serial.fetchAndAddRelaxed(1));
+    t_connection.generation = generation;
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), t_connection.name);
+    QString error;
+    OpenFile(db, DatabaseFile(), ScopedConnection::Options{}, &error);
+    return db;
+}
+
+void CloseConnections()
+{
+    g_generation.fetchAndAddOrdered(1);
+    if (!t_connection.name.isEmpty() && QSqlDatabase::contains(t_connection.name)) {
+        QSqlDatabase::database(t_connection.name, false).close();
+        QSqlDatabase::removeDatabase(t_connection.name);
+    }
+    t_connection.name.clear();
+}
+
+ScopedConnection::ScopedConnection(const QString& path, const Options& options)
+    : m_name(QStringLiteral("tq-scoped-%1").arg(g_serial.fetchAndAddRelaxed(1)))
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    OpenFile(db, path, options, &m_error);
+}
+
+ScopedConnection::~ScopedConnection()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlDatabase ScopedConnection::database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+bool ScopedConnection::isOpen() const
+{
+    return database().isOpen();
+}
+
+} // namespace Db
+
+TransactionGuard::TransactionGuard(QSqlDatabase db) : m_db(std::move(db))
+{
+    m_active = m_db.isOpen() && m_db.transaction();
+    if (!m_active)
+        m_error = m_db.isOpen() ? m_db.lastError().text() : QStringLiteral("数据库未打开");
+}
+
+TransactionGuard::~TransactionGuard()
+{
+    if (m_active && !m_committed)
+        m_db.rollback();
+}
+
+bool TransactionGuard::commit()
+{
+    if (!m_active || m_committed)
+        return false;
+    m_committed = m_db.commit();
+    if (!m_committed) {
+        m_error = m_db.lastError().text();
+        m_db.rollback();
+    }
+    return m_committed;
+}

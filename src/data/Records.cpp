@@ -1,0 +1,13 @@
+#include "data/Records.h"
+
+TUser CurrentUser;
+TReceiptMain CurrentReceipt;
+TReceiptDetail CurrentReceiptDetail;
+TStudent CurrentStudent;
+TProduct CurrentProduct;
+TBaseData CurrentBaseData;
+
+bool CurrentUserIsAdmin()
+{
+    return CurrentUser.Power == kRoleAdmin;
+}

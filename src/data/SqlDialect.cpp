@@ -1,0 +1,40 @@
+#include "data/SqlDialect.h"
+
+#include "app/DateFormats.h"
+
+#include <QRegularExpression>
+
+namespace SqlDialect {
+
+QString IndexColumn()
+{
+    return QStringLiteral("\"index\"");
+}
+
+QString Lower(const QString& expression)
+{
+    return QStringLiteral("lower(%1)").arg(expression);
+}
+
+QString PinyinOrder(const QString& column)
+{
+    return column + QStringLiteral(" collate PINYIN");
+}
+
+bool IsIdentifier(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(name).hasMatch();
+}
+
+QString DayStart(const QDate& date)
+{
+    return DateTimeToText(QDateTime(date, QTime(0, 0, 0)));
+}
+
+QString DayEnd(const QDate& date)
+{
+    return DateTimeToText(QDateTime(date, QTime(23, 59, 59)));
+}
+
+} // namespace SqlDialect

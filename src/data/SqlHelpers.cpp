@@ -1,0 +1,194 @@
+#include "data/SqlHelpers.h"
+
+#include "data/Database.h"
+#include "data/Messages.h"
+#include "data/ProgramFolder.h"
+#include "data/SqlDialect.h"
+
+#include <QDeadlineTimer>
+#include <QSqlError>
+#include <QThread>
+
+namespace {
+
+QString errorText(const QSqlQuery& query, const QSqlDatabase& db)
+{
+    if (!db.isOpen())
+        return db.lastError().text().isEmpty() ? QStringLiteral("无法打开数据库: ") + DatabaseFile()
+                                               : db.lastError().text();
+    return query.lastError().text();
+}
+
+} // namespace
+
+QString GetConnectionString()
+{
+    return QStringLiteral("Provider=SQLite;Data Source=") + DatabaseFile();
+}
+
+bool TestConnection(int timeoutSeconds)
+{
+    Db::ScopedConnection::Options options;
+    options.readOnly = true;
+    options.busyTimeoutMs = qMax(0, timeoutSeconds) * 1000;
+    Db::ScopedConnection connection(DatabaseFile(), options);
+    if (!connection.isOpen())
+        return false;
+    // The schema read above may pass on a file another program holds an
+    // exclusive lock on; reading a user table waits for the lock (bounded by
+    // the busy time-out) and fails when it persists.
+    QSqlQuery query(connection.database());
+    const bool ok = query.exec(QStringLiteral("select count(*) from tb_User"));
+    query.finish();
+    return ok;
+}
+
+bool RunStatement(QSqlQuery& query, const QString& sql, const SqlParams& params, QString* error)
+{
+    if (!query.prepare(sql)) {
+        if (error)
+            *error = query.lastError().text();
+        return false;
+    }
+    for (const QVariant& value : params)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        if (error)
+            *error = query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+QSqlQuery GetQuery(const QString& sql, const SqlParams& params)
+{
+    QSqlDatabase db = Db::Connection();
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    QString error;
+    if (!db.isOpen()) {
+        ShowMethodError(QStringLiteral("GetQuery"), errorText(query, db));
+        return query;
+    }
+    if (!RunStatement(query, sql, params, &error)) {
+        ShowMethodError(QStringLiteral("GetQuery"), error);
+        query.finish();
+        query.clear();
+    }
+    return query;
+}
+
+QStringList QueryToStrings(const QString& sql, const SqlParams& params)
+{
+    QStringList out;
+    QSqlQuery query = GetQuery(sql, params);
+    while (query.isActive() && query.next())
+        out << FieldText(query.value(0));
+    return out;
+}
+
+bool SqlHasRows(const QString& sql, const SqlParams& params)
+{
+    QSqlQuery query = GetQuery(sql, params);
+    return query.isActive() && query.next();
+}
+
+bool RecordExists(const QString& table, const QString& column, const QString& value, bool ignoreCase)
+{
+    if (!SqlDialect::IsIdentifier(table) || !SqlDialect::IsIdentifier(column)) {
+        ShowMethodError(QStringLiteral("Exists"), QStringLiteral("无效的表名或列名: ") + table + QLatin1Char('.') + column);
+        return false;
+    }
+    QString sql = QStringLiteral(" select 1 from ") + table;
+    SqlParams params;
+    if (ignoreCase) {
+        sql += QStringLiteral(" where ") + SqlDialect::Lower(column) + QStringLiteral(" = ?");
+        params << value.toLower();
+    } else {
+        sql += QStringLiteral(" where ") + column + QStringLiteral(" = ? collate binary");
+        params << value;
+    }
+    sql += QStringLiteral(" limit 1");
+    return SqlHasRows(sql, params);
+}
+
+bool RecordExistsNoCase(const QString& table, const QString& column, const QString& value)
+{
+    return RecordExists(table, column, value, true);
+}
+
+bool NameExists(const QString& table, const QString& value)
+{
+    return RecordExists(table, QStringLiteral("Name"), value, true);
+}
+
+bool ExecSql(const QString& sql, const SqlParams& params)
+{
+    QSqlDatabase db = Db::Connection();
+    QSqlQuery query(db);
+    QString error;
+    if (!db.isOpen()) {
+        ShowMethodError(QStringLiteral("ExecSql"), errorText(query, db));
+        return false;
+    }
+    if (!RunStatement(query, sql, params, &error)) {
+        ShowMethodError(QStringLiteral("ExecSql"), error);
+        return false;
+    }
+    return query.numRowsAffected() > 0;
+}
+
+bool ExecInsert(const QString& sql, const SqlParams& params)
+{
+    return ExecSql(sql, params);
+}
+
+bool ExecUpdate(const QString& sql, const SqlParams& params)
+{
+    return ExecSql(sql, params);
+}
+
+bool ExecDelete(const QString& sql, const SqlParams& params)
+{
+    return ExecSql(sql, params);
+}
+
+bool ExecSqlWithBlob(const QString& sql, const QString& blobName, const QByteArray* blob, const QVariantMap& named)
+{
+    QSqlDatabase db = Db::Connection();
+    QSqlQuery query(db);
+    if (!db.isOpen()) {
+        ShowMethodError(QStringLiteral("ExecSql"), errorText(query, db));
+        return false;
+    }
+    if (!query.prepare(sql)) {
+        ShowMethodError(QStringLiteral("ExecSql"), query.lastError().text());
+        return false;
+    }
+    for (auto it = named.cbegin(); it != named.cend(); ++it)
+        query.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key(), it.value());
+    const QString name = blobName.trimmed();
+    if (!name.isEmpty()) {
+        const QString placeholder = name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name;
+        query.bindValue(placeholder, blob ? QVariant(*blob) : QVariant(QMetaType::fromType<QByteArray>()));
+    }
+    if (!query.exec()) {
+        ShowMethodError(QStringLiteral("ExecSql"), query.lastError().text());
+        return false;
+    }
+    return query.numRowsAffected() > 0;
+}
+
+QString FieldText(const QVariant& value)
+{
+    if (value.isNull())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::Double: {
+        const double d = value.toDouble();
+        return QString::number(d, 'g', 15);
+    }
+    default:
+        return value.toString();
+    }
+}

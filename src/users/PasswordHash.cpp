@@ -1,0 +1,35 @@
+#include "users/PasswordHash.h"
+
+#include <QByteArray>
+
+#include <sodium.h>
+
+namespace {
+bool initSodium()
+{
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+} // namespace
+
+QString HashPassword(const QString& password)
+{
+    if (!initSodium())
+        return QString();
+    const QByteArray plain = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, plain.constData(), static_cast<unsigned long long>(plain.size()),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        return QString();
+    return QString::fromLatin1(out);
+}
+
+bool VerifyPassword(const QString& password, const QString& hash)
+{
+    if (!initSodium() || hash.isEmpty())
+        return false;
+    const QByteArray stored = hash.toLatin1();
+    const QByteArray plain = password.toUtf8();
+    return crypto_pwhash_str_verify(stored.constData(), plain.constData(),
+                                    static_cast<unsigned long long>(plain.size())) == 0;
+}

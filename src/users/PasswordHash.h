@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+/// Passwords are kept as salted Argon2id hashes (libsodium's "$argon2id$..."
+/// strings). An empty password is a valid password and is hashed like any
+/// other. Every window that writes or checks a password goes through here.
+
+/// A new hash of @p password (a fresh random salt each time); empty on the
+/// (out-of-memory) failure of the hashing library.
+QString HashPassword(const QString& password);
+
+/// True when @p password matches @p hash.
+bool VerifyPassword(const QString& password, const QString& hash);

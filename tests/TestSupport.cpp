@@ -1,0 +1,58 @@
+#include "TestSupport.h"
+
+#include "data/Database.h"
+#include "data/ProgramFolder.h"
+#include "data/Schema.h"
+
+#include <QDir>
+
+TempProgramFolder::TempProgramFolder(bool withDatabase)
+{
+    if (!m_dir.isValid())
+        return;
+    QDir(m_dir.path()).mkpath(QStringLiteral("Data"));
+    SetProgramFolder(m_dir.path());
+    m_ok = !withDatabase || EnsureDatabase();
+}
+
+TempProgramFolder::~TempProgramFolder()
+{
+    SetProgramFolder(QString());
+}
+
+QString TempProgramFolder::path() const
+{
+    return ProgramFolder();
+}
+
+QString TempProgramFolder::dataPath(const QString& relative) const
+{
+    return DataPath(relative);
+}
+
+MessageRecorder::MessageRecorder()
+{
+    SetMessagePresenter([this](MessageKind kind, const QString& title, const QString& text) {
+        messages.append({kind, title, text});
+        return kind == MessageKind::Confirm && confirmAnswer;
+    });
+    SetFileDialogPresenter([this](FileDialogKind, const QString&, const QString&, const QString&) {
+        return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+    });
+}
+
+MessageRecorder::~MessageRecorder()
+{
+    SetMessagePresenter({});
+    SetFileDialogPresenter({});
+}
+
+QStringList MessageRecorder::texts(MessageKind kind) const
+{
+    QStringList out;
+    for (const RecordedMessage& m : messages) {
+        if (m.kind == kind)
+            out << m.text;
+    }
+    return out;
+}

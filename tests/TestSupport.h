@@ -1,0 +1,52 @@
+#pragma once
+
+#include "data/Messages.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+/// Points the whole program at a fresh temporary folder with a Data/
+/// subfolder for the life of the object.
+class TempProgramFolder
+{
+public:
+    /// @param withDatabase  also create Data/Data.db as on a first start
+    explicit TempProgramFolder(bool withDatabase = true);
+    ~TempProgramFolder();
+
+    QString path() const;          ///< the program folder, with '/'
+    QString dataPath(const QString& relative = QString()) const;
+    bool isValid() const { return m_dir.isValid() && m_ok; }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_ok = false;
+};
+
+struct RecordedMessage
+{
+    MessageKind kind;
+    QString title;
+    QString text;
+};
+
+/// Records every message box instead of showing it, answers confirmations
+/// with confirmAnswer, and answers file dialogs from fileAnswers (first in,
+/// first out; empty means cancelled).
+class MessageRecorder
+{
+public:
+    MessageRecorder();
+    ~MessageRecorder();
+
+    QList<RecordedMessage> messages;
+    bool confirmAnswer = true;
+    QStringList fileAnswers;
+
+    void clear() { messages.clear(); }
+    /// Texts of the recorded boxes of one kind.
+    QStringList texts(MessageKind kind) const;
+    bool isEmpty() const { return messages.isEmpty(); }
+};
