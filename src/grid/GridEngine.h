@@ -1,0 +1,67 @@
+#pragma once
+
+#include "grid/GridResult.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+/// One sort or grouping key over a store column.
+struct GridOrderKey
+{
+    int column = -1;
+    bool descending = false;
+    friend bool operator==(const GridOrderKey&, const GridOrderKey&) = default;
+};
+
+/// Runs find → sort → group → sums over a store without any widget. Each
+/// step keeps its result until its input changes: a find keystroke filters
+/// the kept sort order (a sorted list filtered stays sorted), a sort keeps
+/// the kept matches, and a find text that extends the last one searches only
+/// what matched before.
+class GridEngine
+{
+public:
+    void setStore(std::shared_ptr<const GridStore> store);
+    std::shared_ptr<const GridStore> store() const { return m_store; }
+
+    /// Hides store rows for good (deleted in the database, list not reloaded).
+    void removeRow(quint32 row);
+
+    /// Rows whose display text contains @p text (letter case does not count)
+    /// in one of @p columns; an empty text shows every row.
+    void setFind(const QString& text, const QList<int>& columns);
+    /// Group keys first (@p groupLevels of them), then sort keys.
+    void setOrder(const QList<GridOrderKey>& keys, int groupLevels);
+    void setSummaries(const QList<GridSummarySpec>& summaries);
+
+    std::shared_ptr<const GridResult> compute();
+
+private:
+    void computeOrder();
+    void computeMatches();
+    void matchColumn(int column, bool narrowing, std::vector<quint8>& entryMatch) const;
+    void buildGroups(GridResult& result) const;
+    void computeSummaries(GridResult& result) const;
+
+    std::shared_ptr<const GridStore> m_store;
+    std::vector<quint8> m_removed;
+
+    QList<GridOrderKey> m_keys;
+    int m_groupLevels = 0;
+    bool m_orderValid = false;
+    std::vector<quint32> m_order;
+
+    QByteArray m_needle;
+    QList<int> m_findColumns;
+    bool m_matchValid = false;
+    QByteArray m_matchedNeedle; ///< the needle m_rowMatch belongs to
+    QList<int> m_matchedColumns;
+    std::vector<quint8> m_rowMatch;                ///< empty: every row matches
+    std::vector<std::vector<quint8>> m_entryMatch; ///< per find column
+
+    QList<GridSummarySpec> m_summaries;
+};

@@ -1,0 +1,75 @@
+#include "grid/GridHelpers.h"
+
+#include "data/Messages.h"
+#include "data/ProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+// A layout file is a few kilobytes; anything far larger is not one of ours.
+constexpr qint64 kMaxLayoutBytes = 1024 * 1024;
+
+QString layoutFolder()
+{
+    const QString folder = DataPath(QStringLiteral("Grid"));
+    QDir().mkpath(folder); // a failure shows when the file is written
+    return folder;
+}
+
+} // namespace
+
+void BindCxGrid(GridView* view, const QString& sql, const SqlParams& params, BindMode mode)
+{
+    if (view)
+        view->bind(sql, params, mode);
+}
+
+QString GridKeyValue(const GridView* view)
+{
+    return view ? view->focusedKey() : QStringLiteral("0");
+}
+
+QString GridLayoutFile(const GridView* view)
+{
+    return DataPath(QStringLiteral("Grid/") + view->objectName() + QStringLiteral(".ini"));
+}
+
+bool SaveGridLayout(const QList<GridView*>& views)
+{
+    layoutFolder();
+    for (GridView* view : views) {
+        if (!view)
+            continue;
+        QSaveFile file(GridLayoutFile(view));
+        if (!file.open(QIODevice::WriteOnly) || file.write(view->layoutText().toUtf8()) < 0 ||
+            !file.commit()) {
+            ShowMethodError(QStringLiteral("SaveGridLayout"),
+                            file.fileName() + QStringLiteral("\r\n") + file.errorString());
+            return false;
+        }
+    }
+    return true;
+}
+
+void RestoreGridLayout(const QList<GridView*>& views)
+{
+    layoutFolder();
+    for (GridView* view : views) {
+        if (!view)
+            continue;
+        QFile file(GridLayoutFile(view));
+        if (!file.exists())
+            continue;
+        if (!file.open(QIODevice::ReadOnly)) {
+            ShowMethodError(QStringLiteral("RestoreGridLayout"),
+                            file.fileName() + QStringLiteral("\r\n") + file.errorString());
+            continue;
+        }
+        if (file.size() > kMaxLayoutBytes)
+            continue;
+        view->applyLayoutText(QString::fromUtf8(file.readAll()));
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "data/SqlHelpers.h"
+#include "grid/GridStore.h"
+
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+struct GridLoadResult
+{
+    std::shared_ptr<GridStore> store; ///< null when the query failed
+    QString error;
+};
+
+/// Runs @p sql with @p params on a connection of its own to @p databaseFile
+/// and loads the fields of @p columns (by name, letter case not counting;
+/// a field the query lacks stays empty). Safe to run on a worker thread.
+/// @p rankColumns are sorted in advance (the view's sort and group columns),
+/// so the interface thread does not have to.
+GridLoadResult LoadGridRows(const QString& databaseFile, const QString& sql, const SqlParams& params,
+                            const QList<GridColumnSpec>& columns, const QList<int>& rankColumns = {},
+                            const std::atomic<bool>* cancel = nullptr);

@@ -1,0 +1,309 @@
+#include "grid/GridStore.h"
+
+#include <QCollator>
+#include <QLocale>
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+namespace {
+
+quint64 hashBytes(QByteArrayView bytes, qint64 integer)
+{
+    quint64 h = 1469598103934665603ULL ^ quint64(integer);
+    for (char c : bytes) {
+        h ^= quint8(c);
+        h *= 1099511628211ULL;
+    }
+    return h ^ (h >> 29);
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    for (char c : bytes) {
+        if (quint8(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+QByteArray lowerUtf8(QByteArrayView text)
+{
+    if (isAscii(text)) {
+        QByteArray out(text.data(), text.size());
+        for (char& c : out) {
+            if (c >= 'A' && c <= 'Z')
+                c = char(c + ('a' - 'A'));
+        }
+        return out;
+    }
+    return QString::fromUtf8(text).toLower().toUtf8();
+}
+
+// Sharing entries stops paying off once most values differ; checked at
+// these row counts.
+constexpr int kShareCheck1 = 8192;
+constexpr int kShareCheck2 = 65536;
+
+} // namespace
+
+GridColumnData::GridColumnData(GridDataKind kind, const QString& displayFormat)
+    : m_kind(kind), m_format(GridNumberFormat::parse(displayFormat))
+{
+    addEntry(QByteArrayView(), 0, 0.0); // entry 0: empty
+    m_slots.assign(1024, 0);
+}
+
+QByteArrayView GridColumnData::entryText(quint32 entry) const
+{
+    const quint32 begin = m_offsets[entry];
+    return QByteArrayView(m_text.constData() + begin, qsizetype(m_offsets[entry + 1] - begin - 1));
+}
+
+qint64 GridColumnData::integerValue(quint32 entry) const
+{
+    return m_integers.empty() ? 0 : m_integers[entry];
+}
+
+double GridColumnData::numberValue(quint32 entry) const
+{
+    return m_numbers.empty() ? 0.0 : m_numbers[entry];
+}
+
+double GridColumnData::doubleValue(quint32 entry) const
+{
+    switch (m_kind) {
+    case GridDataKind::Money:
+        return double(integerValue(entry)) / 100.0;
+    case GridDataKind::Integer:
+        return double(integerValue(entry));
+    case GridDataKind::Number:
+        return numberValue(entry);
+    case GridDataKind::Text:
+        break;
+    }
+    return 0.0;
+}
+
+void GridColumnData::reserve(int rows)
+{
+    m_rowEntry.reserve(size_t(rows));
+}
+
+quint32 GridColumnData::addEntry(QByteArrayView text, qint64 integer, double number)
+{
+    if (m_offsets.empty())
+        m_offsets.push_back(0);
+    m_text.append(text.data(), text.size());
+    m_text.append('\0');
+    m_offsets.push_back(quint32(m_text.size()));
+    if (m_kind == GridDataKind::Integer || m_kind == GridDataKind::Money)
+        m_integers.push_back(integer);
+    else if (m_kind == GridDataKind::Number)
+        m_numbers.push_back(number);
+    return quint32(m_offsets.size() - 2);
+}
+
+quint32 GridColumnData::findOrAdd(QByteArrayView text, qint64 integer, double number)
+{
+    if (!m_sharing)
+        return addEntry(text, integer, number);
+    const size_t mask = m_slots.size() - 1;
+    size_t slot = size_t(hashBytes(text, integer)) & mask;
+    while (quint32 stored = m_slots[slot]) {
+        const quint32 e = stored - 1;
+        if (entryText(e) == text && integerValue(e) == integer && numberValue(e) == number)
+            return e;
+        slot = (slot + 1) & mask;
+    }
+    const quint32 e = addEntry(text, integer, number);
+    m_slots[slot] = e + 1;
+    if (size_t(entryCount()) * 2 > m_slots.size())
+        rehash();
+    return e;
+}
+
+void GridColumnData::rehash()
+{
+    std::vector<quint32> table(m_slots.size() * 2, 0);
+    const size_t mask = table.size() - 1;
+    for (quint32 e = 1; e < quint32(entryCount()); ++e) {
+        size_t slot = size_t(hashBytes(entryText(e), integerValue(e))) & mask;
+        while (table[slot])
+            slot = (slot + 1) & mask;
+        table[slot] = e + 1;
+    }
+    m_slots.swap(table);
+}
+
+void GridColumnData::appendNull()
+{
+    m_rowEntry.push_back(0);
+}
+
+void GridColumnData::appendText(const char* utf8, int size)
+{
+    if (size <= 0) {
+        appendNull();
+        return;
+    }
+    m_rowEntry.push_back(findOrAdd(QByteArrayView(utf8, size), 0, 0.0));
+    const int rows = rowCount();
+    if (m_sharing && (rows == kShareCheck1 || rows == kShareCheck2) && entryCount() > rows * 3 / 4) {
+        m_sharing = false;
+        std::vector<quint32>().swap(m_slots);
+    }
+}
+
+void GridColumnData::appendInteger(qint64 value)
+{
+    const QByteArray text =
+        m_kind == GridDataKind::Money ? FormatFen(value, m_format) : FormatInteger(value, m_format);
+    m_rowEntry.push_back(findOrAdd(text, value, 0.0));
+}
+
+void GridColumnData::appendNumber(double value)
+{
+    const QByteArray text = FormatNumber(value, m_format);
+    m_rowEntry.push_back(findOrAdd(text, 0, value));
+}
+
+void GridColumnData::finish()
+{
+    std::vector<quint32>().swap(m_slots);
+    m_sharing = false;
+    m_rowEntry.shrink_to_fit();
+    m_offsets.shrink_to_fit();
+    m_integers.shrink_to_fit();
+    m_numbers.shrink_to_fit();
+    m_text.squeeze();
+    buildLowerText();
+}
+
+// Lower-case copies exist only for columns where some text changes, so
+// dates, numbers and Chinese names are searched in place.
+void GridColumnData::buildLowerText()
+{
+    const int entries = entryCount();
+    for (int e = 0; e < entries; ++e) {
+        const QByteArrayView text = entryText(quint32(e));
+        const QByteArray lower = lowerUtf8(text);
+        if (m_lower.isEmpty()) {
+            if (lower == text)
+                continue;
+            m_lower = m_text.left(m_offsets[size_t(e)]);
+            m_lowerOffsets.assign(m_offsets.begin(), m_offsets.begin() + e + 1);
+        }
+        m_lower.append(lower);
+        m_lower.append('\0');
+        m_lowerOffsets.push_back(quint32(m_lower.size()));
+    }
+    m_lower.squeeze();
+}
+
+const std::vector<quint32>& GridColumnData::ranks() const
+{
+    if (m_ranks.empty())
+        computeRanks();
+    return m_ranks;
+}
+
+quint32 GridColumnData::rankCount() const
+{
+    ranks();
+    return m_rankCount;
+}
+
+void GridColumnData::computeRanks() const
+{
+    const int entries = entryCount();
+    std::vector<quint32> order(static_cast<size_t>(entries));
+    std::iota(order.begin(), order.end(), 0u);
+    auto sameText = [this](quint32 a, quint32 b) { return entryText(a) == entryText(b); };
+    auto byBytes = [this](quint32 a, quint32 b) { return entryText(a).compare(entryText(b)) < 0; };
+    // In every kind of column the empty entry comes first.
+    if (m_kind == GridDataKind::Integer || m_kind == GridDataKind::Money) {
+        std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
+            if ((a == 0) != (b == 0))
+                return a == 0;
+            return m_integers[a] != m_integers[b] ? m_integers[a] < m_integers[b] : byBytes(a, b);
+        });
+    } else if (m_kind == GridDataKind::Number) {
+        std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
+            if ((a == 0) != (b == 0))
+                return a == 0;
+            return m_numbers[a] != m_numbers[b] ? m_numbers[a] < m_numbers[b] : byBytes(a, b);
+        });
+    } else if (isAscii(QByteArrayView(m_text))) {
+        const QByteArray& lower = searchArena();
+        const std::vector<quint32>& lowerOffsets = searchOffsets();
+        auto lowerText = [&](quint32 e) { return QByteArrayView(lower.constData() + lowerOffsets[e]); };
+        std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
+            if ((a == 0) != (b == 0))
+                return a == 0;
+            const int c = std::strcmp(lowerText(a).data(), lowerText(b).data());
+            return c != 0 ? c < 0 : byBytes(a, b);
+        });
+    } else {
+        // Chinese texts sort in pinyin order, as the database's name lists do.
+        QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(size_t(entries));
+        for (int e = 0; e < entries; ++e)
+            keys.push_back(collator.sortKey(QString::fromUtf8(entryText(quint32(e)))));
+        std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
+            if ((a == 0) != (b == 0))
+                return a == 0;
+            const int c = keys[a].compare(keys[b]);
+            return c != 0 ? c < 0 : byBytes(a, b);
+        });
+    }
+    m_ranks.assign(size_t(entries), 0);
+    quint32 rank = 0;
+    for (int i = 0; i < entries; ++i) {
+        if (i > 0 && !sameText(order[size_t(i - 1)], order[size_t(i)]))
+            ++rank;
+        m_ranks[order[size_t(i)]] = rank;
+    }
+    m_rankCount = entries > 0 ? rank + 1 : 0;
+}
+
+size_t GridColumnData::memoryBytes() const
+{
+    return size_t(m_text.capacity()) + size_t(m_lower.capacity()) + m_offsets.capacity() * 4 +
+           m_lowerOffsets.capacity() * 4 + m_integers.capacity() * 8 + m_numbers.capacity() * 8 +
+           m_rowEntry.capacity() * 4 + m_ranks.capacity() * 4;
+}
+
+GridStore::GridStore(const QList<GridColumnSpec>& columns)
+{
+    for (const GridColumnSpec& spec : columns) {
+        m_fields << spec.field;
+        m_columns.push_back(std::make_unique<GridColumnData>(spec.kind, spec.displayFormat));
+    }
+}
+
+int GridStore::columnOfField(const QString& field) const
+{
+    for (int c = 0; c < m_fields.size(); ++c) {
+        if (m_fields.at(c).compare(field, Qt::CaseInsensitive) == 0)
+            return c;
+    }
+    return -1;
+}
+
+void GridStore::finish()
+{
+    for (auto& column : m_columns)
+        column->finish();
+}
+
+size_t GridStore::memoryBytes() const
+{
+    size_t total = 0;
+    for (const auto& column : m_columns)
+        total += column->memoryBytes();
+    return total;
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "grid/GridFormat.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+/// A column as a window designs it.
+struct GridColumnSpec
+{
+    QString field;   ///< the query column it shows (letter case does not count)
+    QString caption; ///< heading text
+    int width = 120; ///< pixels
+    bool visible = true;
+    GridDataKind kind = GridDataKind::Text;
+    QString displayFormat; ///< ",0.00" for amounts shown with separators
+};
+
+/// One column of loaded rows. Each row points at an entry; an entry holds a
+/// value once (equal values share an entry while that saves memory), its
+/// display text (UTF-8, '\0'-terminated, back to back so a search runs over
+/// one block of memory) and, for numbers, the value. Entry 0 is the empty
+/// (null) value.
+class GridColumnData
+{
+public:
+    GridColumnData(GridDataKind kind, const QString& displayFormat);
+
+    GridDataKind kind() const { return m_kind; }
+    bool isNumeric() const { return m_kind != GridDataKind::Text; }
+    int rowCount() const { return int(m_rowEntry.size()); }
+    int entryCount() const { return int(m_offsets.size()) - 1; }
+    quint32 entry(int row) const { return m_rowEntry[size_t(row)]; }
+
+    /// The display text of an entry, without its terminator.
+    QByteArrayView entryText(quint32 entry) const;
+    QString text(int row) const { return QString::fromUtf8(entryText(entry(row))); }
+    /// Fen for money, the value for integers; 0 for the empty entry.
+    qint64 integerValue(quint32 entry) const;
+    double numberValue(quint32 entry) const;
+    /// The value as a plain number (money in yuan); 0 for the empty entry.
+    double doubleValue(quint32 entry) const;
+
+    /// The lower-case texts searched by the find box, and their offsets.
+    const QByteArray& searchArena() const { return m_lower.isEmpty() ? m_text : m_lower; }
+    const std::vector<quint32>& searchOffsets() const
+    {
+        return m_lower.isEmpty() ? m_offsets : m_lowerOffsets;
+    }
+
+    /// Sort position of each entry; equal ranks mean equal texts. Computed on
+    /// first use (interface thread only).
+    const std::vector<quint32>& ranks() const;
+    quint32 rankCount() const;
+
+    void appendNull();
+    void appendText(const char* utf8, int size);
+    void appendInteger(qint64 value);
+    void appendNumber(double value);
+    /// Ends loading: builds the lower-case texts and frees loading helpers.
+    void finish();
+    void reserve(int rows);
+
+    size_t memoryBytes() const;
+
+private:
+    quint32 addEntry(QByteArrayView text, qint64 integer, double number);
+    quint32 findOrAdd(QByteArrayView text, qint64 integer, double number);
+    void rehash();
+    void computeRanks() const;
+    void buildLowerText();
+
+    GridDataKind m_kind;
+    GridNumberFormat m_format;
+    QByteArray m_text;
+    std::vector<quint32> m_offsets;
+    QByteArray m_lower;
+    std::vector<quint32> m_lowerOffsets;
+    std::vector<qint64> m_integers;
+    std::vector<double> m_numbers;
+    std::vector<quint32> m_rowEntry;
+
+    // Loading only: an open-addressing table from text to entry, given up
+    // when nearly every value is different.
+    std::vector<quint32> m_slots;
+    bool m_sharing = true;
+
+    mutable std::vector<quint32> m_ranks;
+    mutable quint32 m_rankCount = 0;
+};
+
+/// The rows of one binding, column by column, in the order the query
+/// returned them. Immutable once loaded; shared by the view, its model and
+/// an export in progress.
+class GridStore
+{
+public:
+    explicit GridStore(const QList<GridColumnSpec>& columns);
+
+    int rowCount() const { return m_rows; }
+    int columnCount() const { return int(m_columns.size()); }
+    QString field(int column) const { return m_fields.at(column); }
+    /// The column bound to @p field (letter case does not count), or -1.
+    int columnOfField(const QString& field) const;
+    const GridColumnData& column(int column) const { return *m_columns[size_t(column)]; }
+    GridColumnData& column(int column) { return *m_columns[size_t(column)]; }
+
+    /// Call after every column got one more value.
+    void rowAppended() { ++m_rows; }
+    void finish();
+    size_t memoryBytes() const;
+
+private:
+    QStringList m_fields;
+    std::vector<std::unique_ptr<GridColumnData>> m_columns;
+    int m_rows = 0;
+};
