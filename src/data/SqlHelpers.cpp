@@ -51,7 +51,7 @@ bool RunStatement(QSqlQuery& query, const QString& sql, const SqlParams& params,
         return false;
     }
     for (const QVariant& value : params)
-        query.addBindValue(value);
+        query.addBindValue(BindableValue(value));
     if (!query.exec()) {
         if (error)
             *error = query.lastError().text();
@@ -166,7 +166,8 @@ bool ExecSqlWithBlob(const QString& sql, const QString& blobName, const QByteArr
         return false;
     }
     for (auto it = named.cbegin(); it != named.cend(); ++it)
-        query.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key(), it.value());
+        query.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key(),
+                        BindableValue(it.value()));
     const QString name = blobName.trimmed();
     if (!name.isEmpty()) {
         const QString placeholder = name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name;
@@ -177,6 +178,13 @@ bool ExecSqlWithBlob(const QString& sql, const QString& blobName, const QByteArr
         return false;
     }
     return query.numRowsAffected() > 0;
+}
+
+QVariant BindableValue(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QString && value.toString().isNull())
+        return QVariant(QStringLiteral(""));
+    return value;
 }
 
 QString FieldText(const QVariant& value)
