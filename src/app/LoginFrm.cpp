@@ -55,9 +55,8 @@ void TfrmLogin::connectSignals()
 {
     connect(ui->btnLogin, &QPushButton::clicked, this, &TfrmLogin::ActionLogin);
     connect(ui->btnClose, &QPushButton::clicked, this, &TfrmLogin::reject);
-    // Enter in the name box logs in as the default button does.
-    connect(ui->cbbRealname->lineEdit(), &QLineEdit::returnPressed, this, &TfrmLogin::ActionLogin);
-    connect(ui->edtPassword, &QLineEdit::returnPressed, this, &TfrmLogin::ActionLogin);
+    // Enter in either box reaches the default button "登录"; connecting the
+    // boxes as well would run the login twice.
 }
 
 void TfrmLogin::LoadUserList()
