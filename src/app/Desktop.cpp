@@ -48,10 +48,11 @@ bool CreateDesktopShortcut()
     const QString path = DesktopShortcutPath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     const QString executable = QCoreApplication::applicationFilePath();
-    const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nVersion=1.0\nName=%1 %2\n"
-                                        "Comment=%1\nExec=%3\nPath=%4\nIcon=accessories-calculator\n"
-                                        "Terminal=false\n")
-                             .arg(ProgramTitle(), VersionText().left(5), quotedExec(executable), ProgramFolder());
+    const QString text =
+        QStringLiteral("[Desktop Entry]\nType=Application\nVersion=1.0\nName=%1 %2\n"
+                       "Comment=%1\nExec=%3\nPath=%4\nIcon=accessories-calculator\n"
+                       "Terminal=false\n")
+            .arg(ProgramTitle(), VersionText().left(5), quotedExec(executable), ProgramFolder());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -7,14 +7,16 @@ namespace Login {
 
 QStringList ActiveUserNames()
 {
-    return QueryToStrings(QStringLiteral(" select Realname from tb_User where Status = ? order by ID"), {kStatusActive});
+    return QueryToStrings(QStringLiteral(" select Realname from tb_User where Status = ? order by ID"),
+                          {kStatusActive});
 }
 
 std::optional<TUser> FindActiveUser(const QString& name, const QString& password)
 {
     QSqlQuery query = GetQuery(
-        QStringLiteral(" select ID, Realname, Password, Power, Status from tb_User where Realname = ? and Status = ?"
-                       " order by ID"),
+        QStringLiteral(
+            " select ID, Realname, Password, Power, Status from tb_User where Realname = ? and Status = ?"
+            " order by ID"),
         {name, kStatusActive});
     while (query.isActive() && query.next()) {
         if (!VerifyPassword(password, FieldText(query.value(2))))

@@ -19,8 +19,8 @@ TfrmLogin::TfrmLogin(QWidget* parent) : TfrmBase(parent), ui(std::make_unique<Ui
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("登录 - ") + ProgramTitle() + QLatin1Char(' ') + VersionText());
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowStaysOnTopHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     setFixedSize(400, 325);
     setupBanner();
     connectSignals();
@@ -63,8 +63,8 @@ void TfrmLogin::LoadUserList()
 {
     ui->cbbRealname->clear();
     ui->cbbRealname->addItems(Login::ActiveUserNames());
-    ui->cbbRealname->setEditText(
-        ReadIniString(QStringLiteral("Main"), QStringLiteral("LastLogin"), QStringLiteral("系统管理员"), kConfigIni));
+    ui->cbbRealname->setEditText(ReadIniString(QStringLiteral("Main"), QStringLiteral("LastLogin"),
+                                               QStringLiteral("系统管理员"), kConfigIni));
 }
 
 void TfrmLogin::showEvent(QShowEvent* event)

@@ -89,7 +89,8 @@ void TfrmMain::connectMenus()
                             ui->mniStudent, ui->mniProduct, ui->mniStat}) {
         connect(action, &QAction::triggered, this, [this, action] { mniMainClick(tagOf(action)); });
     }
-    connect(ui->mniCalculator, &QAction::triggered, this, [this] { mniHelperClick(tagOf(ui->mniCalculator)); });
+    connect(ui->mniCalculator, &QAction::triggered, this,
+            [this] { mniHelperClick(tagOf(ui->mniCalculator)); });
 }
 
 void TfrmMain::setupStatusBar()
@@ -98,7 +99,8 @@ void TfrmMain::setupStatusBar()
     bar->addWidget(statusPanel(bar, QStringLiteral("pnlUser"), 300,
                                QStringLiteral("当前用户: ") + CurrentUser.Realname + QStringLiteral(" [ ") +
                                    CurrentUser.Power + QStringLiteral(" ]")));
-    bar->addWidget(statusPanel(bar, QStringLiteral("pnlIP"), 200, QStringLiteral("本机 IP: ") + LocalIpAddress()));
+    bar->addWidget(
+        statusPanel(bar, QStringLiteral("pnlIP"), 200, QStringLiteral("本机 IP: ") + LocalIpAddress()));
     bar->addWidget(statusPanel(bar, QStringLiteral("pnlMode"), 200, QStringLiteral("联网方式: 单机版")));
     bar->addWidget(statusPanel(bar, QStringLiteral("pnlFolder"), 1000,
                                QStringLiteral("程序目录: ") + QDir::toNativeSeparators(ProgramFolder())));
@@ -172,7 +174,8 @@ void TfrmMain::openHelpAddress(const QString& key)
 {
     const QString address = ReadIniString(QStringLiteral("Help"), key, QString(), kConfigIni).trimmed();
     if (address.isEmpty()) {
-        ShowInfo(QStringLiteral("尚未设置该网址，请在配置文件 Data/Config.ini 的 [Help] 节填写 ") + key + QStringLiteral("。"));
+        ShowInfo(QStringLiteral("尚未设置该网址，请在配置文件 Data/Config.ini 的 [Help] 节填写 ") + key +
+                 QStringLiteral("。"));
         return;
     }
     OpenWithShell(address);

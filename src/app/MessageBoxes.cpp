@@ -2,8 +2,8 @@
 
 #include "data/Messages.h"
 
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 

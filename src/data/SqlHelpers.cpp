@@ -96,7 +96,8 @@ bool SqlHasRows(const QString& sql, const SqlParams& params)
 bool RecordExists(const QString& table, const QString& column, const QString& value, bool ignoreCase)
 {
     if (!SqlDialect::IsIdentifier(table) || !SqlDialect::IsIdentifier(column)) {
-        ShowMethodError(QStringLiteral("Exists"), QStringLiteral("无效的表名或列名: ") + table + QLatin1Char('.') + column);
+        ShowMethodError(QStringLiteral("Exists"),
+                        QStringLiteral("无效的表名或列名: ") + table + QLatin1Char('.') + column);
         return false;
     }
     QString sql = QStringLiteral(" select 1 from ") + table;
@@ -153,7 +154,8 @@ bool ExecDelete(const QString& sql, const SqlParams& params)
     return ExecSql(sql, params);
 }
 
-bool ExecSqlWithBlob(const QString& sql, const QString& blobName, const QByteArray* blob, const QVariantMap& named)
+bool ExecSqlWithBlob(const QString& sql, const QString& blobName, const QByteArray* blob,
+                     const QVariantMap& named)
 {
     QSqlDatabase db = Db::Connection();
     QSqlQuery query(db);

@@ -37,7 +37,8 @@ struct LoginDialog
 
 void setPassword(const QString& user, const QString& password)
 {
-    QVERIFY(ExecSql(QStringLiteral("update tb_User set Password = ? where Realname = ?"), {HashPassword(password), user}));
+    QVERIFY(ExecSql(QStringLiteral("update tb_User set Password = ? where Realname = ?"),
+                    {HashPassword(password), user}));
 }
 } // namespace
 
@@ -65,15 +66,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typedPassword");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("realname");
-        QTest::newRow("empty password of a new account") << "超级管理员" << "" << true << "超级管理员";
-        QTest::newRow("right password") << "系统管理员" << "s3cret'" << true << "系统管理员";
-        QTest::newRow("blanks trimmed from name and password") << "  系统管理员\t" << " s3cret' " << true << "系统管理员";
-        QTest::newRow("name as stored, not as typed") << "Ann" << "" << true << "ann";
-        QTest::newRow("wrong password") << "系统管理员" << "wrong" << false << "系统管理员";
-        QTest::newRow("empty instead of a password") << "系统管理员" << "" << false << "系统管理员";
-        QTest::newRow("disabled account") << "停用" << "" << false << "停用";
-        QTest::newRow("unknown name") << "nobody" << "" << false << "nobody";
-        QTest::newRow("sql in the name") << "' or '1'='1" << "" << false << "' or '1'='1";
+        QTest::newRow("empty password of a new account") << "超级管理员"
+                                                         << "" << true << "超级管理员";
+        QTest::newRow("right password") << "系统管理员"
+                                        << "s3cret'" << true << "系统管理员";
+        QTest::newRow("blanks trimmed from name and password") << "  系统管理员\t"
+                                                               << " s3cret' " << true << "系统管理员";
+        QTest::newRow("name as stored, not as typed") << "Ann"
+                                                      << "" << true << "ann";
+        QTest::newRow("wrong password") << "系统管理员"
+                                        << "wrong" << false << "系统管理员";
+        QTest::newRow("empty instead of a password") << "系统管理员"
+                                                     << "" << false << "系统管理员";
+        QTest::newRow("disabled account") << "停用"
+                                          << "" << false << "停用";
+        QTest::newRow("unknown name") << "nobody"
+                                      << "" << false << "nobody";
+        QTest::newRow("sql in the name") << "' or '1'='1"
+                                         << "" << false << "' or '1'='1";
     }
     void logins()
     {
@@ -83,10 +93,12 @@ private Q_SLOTS:
         QFETCH(QString, realname);
         TempProgramFolder folder;
         setPassword(QStringLiteral("系统管理员"), QStringLiteral("s3cret'"));
-        QVERIFY(ExecSql(QStringLiteral("insert into tb_User (Realname, Password, Power, Status) values (?, ?, ?, ?)"),
-                        {QStringLiteral("ann"), HashPassword(QString()), kRoleUser, kStatusActive}));
-        QVERIFY(ExecSql(QStringLiteral("insert into tb_User (Realname, Password, Power, Status) values (?, ?, ?, ?)"),
-                        {QStringLiteral("停用"), HashPassword(QString()), kRoleAdmin, kStatusDisabled}));
+        QVERIFY(ExecSql(
+            QStringLiteral("insert into tb_User (Realname, Password, Power, Status) values (?, ?, ?, ?)"),
+            {QStringLiteral("ann"), HashPassword(QString()), kRoleUser, kStatusActive}));
+        QVERIFY(ExecSql(
+            QStringLiteral("insert into tb_User (Realname, Password, Power, Status) values (?, ?, ?, ?)"),
+            {QStringLiteral("停用"), HashPassword(QString()), kRoleAdmin, kStatusDisabled}));
         MessageRecorder recorder;
         LoginDialog login;
         login.attempt(typedName, typedPassword);
@@ -101,11 +113,13 @@ private Q_SLOTS:
             QCOMPARE(ReadIniString("Main", "LastLogin", QString(), kConfigIni), typedName);
         } else {
             QCOMPARE(recorder.texts(MessageKind::Info),
-                     QStringList{QStringLiteral("登录失败，可能存在以下原因：\r\r1、用户名或密码错误；\r2、帐号失效。")});
+                     QStringList{QStringLiteral(
+                         "登录失败，可能存在以下原因：\r\r1、用户名或密码错误；\r2、帐号失效。")});
             QVERIFY(login.password->text().isEmpty());
             QVERIFY(login.dialog.isVisible());
             QVERIFY(CurrentUser.Id.isEmpty());
-            QCOMPARE(ReadIniString("Main", "LastLogin", QStringLiteral("none"), kConfigIni), QStringLiteral("none"));
+            QCOMPARE(ReadIniString("Main", "LastLogin", QStringLiteral("none"), kConfigIni),
+                     QStringLiteral("none"));
         }
     }
 
@@ -138,7 +152,8 @@ private Q_SLOTS:
         }
         {
             LoginDialog login;
-            QTest::mouseClick(login.dialog.findChild<QPushButton*>(QStringLiteral("btnClose")), Qt::LeftButton);
+            QTest::mouseClick(login.dialog.findChild<QPushButton*>(QStringLiteral("btnClose")),
+                              Qt::LeftButton);
             QVERIFY(!login.dialog.isVisible());
             QCOMPARE(login.dialog.result(), int(QDialog::Rejected));
         }

@@ -58,10 +58,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("power");
         QTest::addColumn<bool>("users");
         QTest::addColumn<bool>("restore");
-        QTest::newRow("super administrator") << "超级管理员" << "管理员" << true << true;
-        QTest::newRow("another administrator") << "系统管理员" << "管理员" << false << true;
-        QTest::newRow("ordinary user") << "张三" << "普通用户" << false << false;
-        QTest::newRow("ordinary user named like the super administrator") << "超级管理员" << "普通用户" << true << false;
+        QTest::newRow("super administrator") << "超级管理员"
+                                             << "管理员" << true << true;
+        QTest::newRow("another administrator") << "系统管理员"
+                                               << "管理员" << false << true;
+        QTest::newRow("ordinary user") << "张三"
+                                       << "普通用户" << false << false;
+        QTest::newRow("ordinary user named like the super administrator") << "超级管理员"
+                                                                          << "普通用户" << true << false;
     }
     void menuVisibility()
     {
@@ -94,18 +98,23 @@ private Q_SLOTS:
         QStringList top;
         for (QAction* a : main.menuBar()->actions())
             top << a->text();
-        QCOMPARE(top, QStringList({"系统设置", "远程连接", "设置Logo", "设置二维码", "抬头设置", "切换收据模板", "基础资料",
-                                   "|", "学生信息", "收费项目", "收据统计", "|", "帮助", "计算器"}));
+        QCOMPARE(top,
+                 QStringList({"系统设置", "远程连接", "设置Logo", "设置二维码", "抬头设置", "切换收据模板",
+                              "基础资料", "|", "学生信息", "收费项目", "收据统计", "|", "帮助", "计算器"}));
         QStringList baseData;
         for (QAction* a : main.findChild<QMenu*>(QStringLiteral("mniBaseData"))->actions())
-            baseData << (a->isSeparator() ? QStringLiteral("-") : a->text() + QLatin1Char(':') + a->property("tag").toString());
-        QCOMPARE(baseData, QStringList({"收据编号:1", "-", "学校信息:2", "班级信息:3", "-", "上课内容:4", "上课老师:5",
-                                        "上课时间:6", "上课地点:7", "-", "付款方式:8", "会计老师:9", "复核老师:10",
-                                        "出纳老师:11", "备注:12"}));
+            baseData << (a->isSeparator() ? QStringLiteral("-")
+                                          : a->text() + QLatin1Char(':') + a->property("tag").toString());
+        QCOMPARE(baseData, QStringList({"收据编号:1", "-", "学校信息:2", "班级信息:3", "-", "上课内容:4",
+                                        "上课老师:5", "上课时间:6", "上课地点:7", "-", "付款方式:8",
+                                        "会计老师:9", "复核老师:10", "出纳老师:11", "备注:12"}));
 
-        QCOMPARE(main.findChild<QLabel*>(QStringLiteral("pnlUser"))->text(), QStringLiteral("当前用户: 系统管理员 [ 管理员 ]"));
-        QVERIFY(main.findChild<QLabel*>(QStringLiteral("pnlIP"))->text().startsWith(QStringLiteral("本机 IP: ")));
-        QCOMPARE(main.findChild<QLabel*>(QStringLiteral("pnlMode"))->text(), QStringLiteral("联网方式: 单机版"));
+        QCOMPARE(main.findChild<QLabel*>(QStringLiteral("pnlUser"))->text(),
+                 QStringLiteral("当前用户: 系统管理员 [ 管理员 ]"));
+        QVERIFY(
+            main.findChild<QLabel*>(QStringLiteral("pnlIP"))->text().startsWith(QStringLiteral("本机 IP: ")));
+        QCOMPARE(main.findChild<QLabel*>(QStringLiteral("pnlMode"))->text(),
+                 QStringLiteral("联网方式: 单机版"));
         QCOMPARE(main.findChild<QLabel*>(QStringLiteral("pnlFolder"))->text(),
                  QStringLiteral("程序目录: ") + QDir::toNativeSeparators(ProgramFolder()));
         QCOMPARE(main.findChild<QLabel*>(QStringLiteral("pnlUser"))->width(), 300);
@@ -179,8 +188,10 @@ private Q_SLOTS:
         TfrmMain main;
         QCOMPARE(main.menuAction(QStringLiteral("mniStudent"))->text(), QStringLiteral("学员信息"));
         QCOMPARE(main.findChild<QMenu*>(QStringLiteral("mniBaseData"))->title(), QStringLiteral("资料"));
-        QCOMPARE(main.findChild<QTabWidget*>(QStringLiteral("pcMain"))->tabText(0), QStringLiteral("收据编辑"));
-        QCOMPARE(main.findChild<QLabel*>(QStringLiteral("pnlMode"))->text(), QStringLiteral("联网方式: 单机版"));
+        QCOMPARE(main.findChild<QTabWidget*>(QStringLiteral("pcMain"))->tabText(0),
+                 QStringLiteral("收据编辑"));
+        QCOMPARE(main.findChild<QLabel*>(QStringLiteral("pnlMode"))->text(),
+                 QStringLiteral("联网方式: 单机版"));
     }
 
     void quickPickFlagDefaultsOn()

@@ -77,14 +77,18 @@ struct Window
 
     QStringList replaceable() const
     {
-        return {window.windowTitle(), label->text(), formCaption->text(), group->title(), radio->text(),
-                check->text(), menu->title(), action->text(), popupAction->text(), grid->horizontalHeaderItem(0)->text()};
+        return {window.windowTitle(), label->text(),
+                formCaption->text(),  group->title(),
+                radio->text(),        check->text(),
+                menu->title(),        action->text(),
+                popupAction->text(),  grid->horizontalHeaderItem(0)->text()};
     }
 };
 
 void addPair(const QString& from, const QString& to)
 {
-    QVERIFY(ExecSql(QStringLiteral("insert into tb_Translate (OldValue, NewValue) values (?, ?)"), {from, to}));
+    QVERIFY(
+        ExecSql(QStringLiteral("insert into tb_Translate (OldValue, NewValue) values (?, ?)"), {from, to}));
 }
 
 } // namespace
@@ -115,14 +119,22 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("pairs"); // from, to, from, to ...
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("result");
-        QTest::newRow("cumulative A to B to C") << QStringList{"A", "B", "B", "C"} << "A" << "C";
-        QTest::newRow("A to B then B to A returns to A") << QStringList{"A", "B", "B", "A"} << "A" << "A";
-        QTest::newRow("B to A then A to B ends as B") << QStringList{"B", "A", "A", "B"} << "A" << "B";
-        QTest::newRow("equal pair changes nothing") << QStringList{"A", "A"} << "A" << "A";
-        QTest::newRow("whole text only") << QStringList{"收据", "X"} << "收据编号" << "收据编号";
-        QTest::newRow("letter case counts") << QStringList{"a", "X"} << "A" << "A";
-        QTest::newRow("blanks count") << QStringList{"A ", "X"} << "A" << "A";
-        QTest::newRow("quotes pass through") << QStringList{"O'Neil", "奥'尼尔 100%"} << "O'Neil" << "奥'尼尔 100%";
+        QTest::newRow("cumulative A to B to C") << QStringList{"A", "B", "B", "C"} << "A"
+                                                << "C";
+        QTest::newRow("A to B then B to A returns to A") << QStringList{"A", "B", "B", "A"} << "A"
+                                                         << "A";
+        QTest::newRow("B to A then A to B ends as B") << QStringList{"B", "A", "A", "B"} << "A"
+                                                      << "B";
+        QTest::newRow("equal pair changes nothing") << QStringList{"A", "A"} << "A"
+                                                    << "A";
+        QTest::newRow("whole text only") << QStringList{"收据", "X"} << "收据编号"
+                                         << "收据编号";
+        QTest::newRow("letter case counts") << QStringList{"a", "X"} << "A"
+                                            << "A";
+        QTest::newRow("blanks count") << QStringList{"A ", "X"} << "A"
+                                      << "A";
+        QTest::newRow("quotes pass through") << QStringList{"O'Neil", "奥'尼尔 100%"} << "O'Neil"
+                                             << "奥'尼尔 100%";
     }
     void orderOfPairs()
     {

@@ -48,15 +48,21 @@ private Q_SLOTS:
         QCOMPARE(QueryToStrings(QStringLiteral("select Realname from tb_User where Status = ? order by ID"),
                                 {QStringLiteral("有效")}),
                  QStringList({QStringLiteral("超级管理员"), QStringLiteral("系统管理员")}));
-        QCOMPARE(QueryToStrings(QStringLiteral("select distinct Power from tb_User")), QStringList{QStringLiteral("管理员")});
-        QCOMPARE(QueryToStrings(QStringLiteral("select BeginNum from tb_ReceiptNO")), QStringList{QStringLiteral("001")});
-        QCOMPARE(QueryToStrings(QStringLiteral("select PreDate from tb_ReceiptNO")), QStringList{QStringLiteral("1")});
+        QCOMPARE(QueryToStrings(QStringLiteral("select distinct Power from tb_User")),
+                 QStringList{QStringLiteral("管理员")});
+        QCOMPARE(QueryToStrings(QStringLiteral("select BeginNum from tb_ReceiptNO")),
+                 QStringList{QStringLiteral("001")});
+        QCOMPARE(QueryToStrings(QStringLiteral("select PreDate from tb_ReceiptNO")),
+                 QStringList{QStringLiteral("1")});
         QCOMPARE(QueryToStrings(QStringLiteral("select Title from tb_Setting where id = 1")),
                  QStringList{QStringLiteral("Venmarro软件收据")});
         QVERIFY(SqlHasRows(QStringLiteral("select * from tb_Paytype")));
-        QCOMPARE(QueryToStrings(QStringLiteral("pragma user_version")), QStringList{QString::number(Schema::kVersion)});
+        QCOMPARE(QueryToStrings(QStringLiteral("pragma user_version")),
+                 QStringList{QString::number(Schema::kVersion)});
         // Passwords are never kept in clear.
-        QVERIFY(QueryToStrings(QStringLiteral("select Password from tb_User")).first().startsWith(QStringLiteral("$argon2id$")));
+        QVERIFY(QueryToStrings(QStringLiteral("select Password from tb_User"))
+                    .first()
+                    .startsWith(QStringLiteral("$argon2id$")));
         QVERIFY(!QFile::exists(DatabaseFile() + QStringLiteral(".new")));
     }
 
@@ -126,11 +132,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sought");
         QTest::addColumn<bool>("ignoreCase");
         QTest::addColumn<bool>("found");
-        QTest::newRow("ABC finds abc ignoring case") << "abc" << "ABC" << true << true;
-        QTest::newRow("ABC misses abc with case") << "abc" << "ABC" << false << false;
-        QTest::newRow("exact with case") << "abc" << "abc" << false << true;
-        QTest::newRow("blanks count") << "abc" << "abc " << true << false;
-        QTest::newRow("quote inside") << "O'Neil" << "o'neil" << true << true;
+        QTest::newRow("ABC finds abc ignoring case") << "abc"
+                                                     << "ABC" << true << true;
+        QTest::newRow("ABC misses abc with case") << "abc"
+                                                  << "ABC" << false << false;
+        QTest::newRow("exact with case") << "abc"
+                                         << "abc" << false << true;
+        QTest::newRow("blanks count") << "abc"
+                                      << "abc " << true << false;
+        QTest::newRow("quote inside") << "O'Neil"
+                                      << "o'neil" << true << true;
     }
     void recordExistsWithAndWithoutCase()
     {
@@ -140,7 +151,8 @@ private Q_SLOTS:
         QFETCH(bool, found);
         TempProgramFolder folder;
         QVERIFY(ExecSql(QStringLiteral("insert into tb_Product (Name) values (?)"), {stored}));
-        QCOMPARE(RecordExists(QStringLiteral("tb_Product"), QStringLiteral("Name"), sought, ignoreCase), found);
+        QCOMPARE(RecordExists(QStringLiteral("tb_Product"), QStringLiteral("Name"), sought, ignoreCase),
+                 found);
     }
 
     void failuresAreReportedAndNeutral()
@@ -148,7 +160,8 @@ private Q_SLOTS:
         TempProgramFolder folder;
         MessageRecorder recorder;
         // An update that matches nothing is a plain false, not an error.
-        QVERIFY(!ExecUpdate(QStringLiteral("update tb_School set Name = ? where ID = ?"), {QStringLiteral("x"), 999}));
+        QVERIFY(!ExecUpdate(QStringLiteral("update tb_School set Name = ? where ID = ?"),
+                            {QStringLiteral("x"), 999}));
         QVERIFY(recorder.isEmpty());
 
         QSqlQuery bad = GetQuery(QStringLiteral("select * from tb_Missing"));
@@ -162,7 +175,8 @@ private Q_SLOTS:
         QVERIFY(recorder.messages[0].text.startsWith(QStringLiteral("【方法】ExecSql")));
 
         recorder.clear();
-        QVERIFY(!RecordExists(QStringLiteral("tb_School; drop table tb_User"), QStringLiteral("Name"), QString(), true));
+        QVERIFY(!RecordExists(QStringLiteral("tb_School; drop table tb_User"), QStringLiteral("Name"),
+                              QString(), true));
         QVERIFY(!recorder.isEmpty());
         QVERIFY(SqlHasRows(QStringLiteral("select * from tb_User")));
     }
@@ -171,11 +185,13 @@ private Q_SLOTS:
     {
         TempProgramFolder folder;
         const QByteArray picture("\x89PNG\r\n\x1a\n\0\0binary", 16);
-        QVERIFY(ExecSqlWithBlob(QStringLiteral("update tb_Setting set Logo = :Logo"), QStringLiteral("Logo"), &picture));
+        QVERIFY(ExecSqlWithBlob(QStringLiteral("update tb_Setting set Logo = :Logo"), QStringLiteral("Logo"),
+                                &picture));
         QSqlQuery q = GetQuery(QStringLiteral("select Logo from tb_Setting where id = 1"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toByteArray(), picture);
-        QVERIFY(ExecSqlWithBlob(QStringLiteral("update tb_Setting set Logo = :Logo"), QStringLiteral("Logo"), nullptr));
+        QVERIFY(ExecSqlWithBlob(QStringLiteral("update tb_Setting set Logo = :Logo"), QStringLiteral("Logo"),
+                                nullptr));
         QSqlQuery cleared = GetQuery(QStringLiteral("select Logo is null from tb_Setting where id = 1"));
         QVERIFY(cleared.next());
         QCOMPARE(cleared.value(0).toInt(), 1);
@@ -184,7 +200,8 @@ private Q_SLOTS:
     void namesSortInPinyinOrder()
     {
         TempProgramFolder folder;
-        for (const QString& name : {QStringLiteral("张三"), QStringLiteral("阿明"), QStringLiteral("李四"), QStringLiteral("bob"), QStringLiteral("钱七")})
+        for (const QString& name : {QStringLiteral("张三"), QStringLiteral("阿明"), QStringLiteral("李四"),
+                                    QStringLiteral("bob"), QStringLiteral("钱七")})
             QVERIFY(ExecSql(QStringLiteral("insert into tb_Teacher (Name) values (?)"), {name}));
         QComboBox box;
         FillNameCombo(QStringLiteral("tb_Teacher"), &box);
@@ -239,8 +256,8 @@ private Q_SLOTS:
         TempProgramFolder folder;
         const QString dir = DataPath(QStringLiteral("Template"));
         QVERIFY(QDir().mkpath(dir + QStringLiteral("/sub.fr3")));
-        for (const QString& name : {QStringLiteral("a.fr3"), QStringLiteral("b.FR3"), QStringLiteral("x.fr3.fr3"),
-                                    QStringLiteral("notes.txt")})
+        for (const QString& name : {QStringLiteral("a.fr3"), QStringLiteral("b.FR3"),
+                                    QStringLiteral("x.fr3.fr3"), QStringLiteral("notes.txt")})
             writeFile(dir + QLatin1Char('/') + name, "x");
         QComboBox box;
         ListFilesToCombo(dir, &box, true, QStringLiteral(".fr3"));

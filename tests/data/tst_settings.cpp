@@ -25,7 +25,8 @@ private Q_SLOTS:
     void missingFileGivesDefaults()
     {
         TempProgramFolder folder(false);
-        QCOMPARE(ReadIniString("Main", "LastLogin", QStringLiteral("系统管理员"), kConfigIni), QStringLiteral("系统管理员"));
+        QCOMPARE(ReadIniString("Main", "LastLogin", QStringLiteral("系统管理员"), kConfigIni),
+                 QStringLiteral("系统管理员"));
         QCOMPARE(ReadIniInteger("Main", "TemplateIndex", 0, kConfigIni), 0);
         QCOMPARE(ReadIniBool("Main", "ShowSgProduct", true, kConfigIni), true);
         QVERIFY(!QFile::exists(configPath()));
@@ -67,7 +68,8 @@ private Q_SLOTS:
     void writesCreateAndKeepOtherLines()
     {
         TempProgramFolder folder(false);
-        writeConfig("; kept comment\r\n[Main]\r\nLastLogin=old\r\nQuickSelect=2\r\n\r\n[SqlServer]\r\nPort=1433\r\n");
+        writeConfig(
+            "; kept comment\r\n[Main]\r\nLastLogin=old\r\nQuickSelect=2\r\n\r\n[SqlServer]\r\nPort=1433\r\n");
         QVERIFY(WriteIniString("Main", "LastLogin", QStringLiteral(" 张三 "), kConfigIni));
         QVERIFY(WriteIniBool("Main", "StatPaytype", false, kConfigIni));
         QVERIFY(WriteIniInteger("New", "Count", -12, kConfigIni));
