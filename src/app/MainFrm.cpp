@@ -11,6 +11,7 @@
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
 #include "data/Settings.h"
+#include "receipts/ReceiptNoFrm.h"
 
 #include <QDir>
 #include <QEvent>
@@ -147,7 +148,13 @@ void TfrmMain::mniMainClick(int tag)
 
 void TfrmMain::mniBaseDataClick(int tag)
 {
-    Q_UNUSED(tag);
+    switch (tag) {
+    case 1:
+        TfrmReceiptNo::ShowInstance(this);
+        break;
+    default:
+        break;
+    }
 }
 
 void TfrmMain::mniHelperClick(int tag)

@@ -136,7 +136,7 @@ bool insertLines(QSqlDatabase db, const QString& receiptNo, const QList<CheckedL
                             line.ProUnit, line.Num,  line.Price, line.SubTotal};
         params << QVariantList(line.boxes.cbegin(), line.boxes.cend()) << line.Remark;
         for (int i = 0; i < params.size(); ++i)
-            query.bindValue(i, params[i]);
+            query.bindValue(i, BindableValue(params[i]));
         if (!query.exec()) {
             *error = QStringLiteral("第%1条明细：").arg(index) + query.lastError().text();
             return false;

@@ -48,7 +48,8 @@ void addProduct(const QString& code, const QString& name, const QString& unit, c
 void addStudents()
 {
     const QStringList sql = {
-        "insert into tb_Student (StudentName, StudentPhone, School, Classroom) values ('张三', '138', '一中', '301室')",
+        "insert into tb_Student (StudentName, StudentPhone, School, Classroom) values ('张三', '138', "
+        "'一中', '301室')",
         "insert into tb_Student (StudentName, StudentPhone, School) values ('王五', '139', '一中')",
         "insert into tb_Student (StudentName, StudentPhone, School, Grade, Major) "
         "values ('Li Si', '137', '二中', '三班', '钢琴')",
@@ -146,9 +147,11 @@ void TestStudentProduct::searchProducts()
     QFETCH(QString, text);
     QFETCH(QStringList, codes);
     addProduct(QStringLiteral("YY01"), QStringLiteral("英语"), QStringLiteral("课时"), QStringLiteral("80"));
-    addProduct(QStringLiteral("GQK01"), QStringLiteral("钢琴课"), QStringLiteral("课时"), QStringLiteral("120"));
+    addProduct(QStringLiteral("GQK01"), QStringLiteral("钢琴课"), QStringLiteral("课时"),
+               QStringLiteral("120"));
     addProduct(QStringLiteral("WD%2"), QStringLiteral("舞蹈"), QStringLiteral("课时"), QStringLiteral("90"));
-    addProduct(QStringLiteral("GQ_1"), QStringLiteral("钢琴书"), QStringLiteral("本"), QStringLiteral("35.5"));
+    addProduct(QStringLiteral("GQ_1"), QStringLiteral("钢琴书"), QStringLiteral("本"),
+               QStringLiteral("35.5"));
     QCOMPARE(::codes(SearchProducts(text)), codes);
 }
 

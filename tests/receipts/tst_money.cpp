@@ -60,13 +60,20 @@ void TestMoney::format_data()
     QTest::addColumn<qint64>("fen");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("display");
-    QTest::newRow("zero") << qint64(0) << "0.00" << "0.00";
-    QTest::newRow("fen only") << qint64(5) << "0.05" << "0.05";
-    QTest::newRow("negative fen") << qint64(-5) << "-0.05" << "-0.05";
-    QTest::newRow("thousands") << qint64(123450) << "1234.50" << "1,234.50";
-    QTest::newRow("millions") << qint64(123456789) << "1234567.89" << "1,234,567.89";
-    QTest::newRow("negative thousands") << qint64(-100000) << "-1000.00" << "-1,000.00";
-    QTest::newRow("hundreds not grouped") << qint64(99999) << "999.99" << "999.99";
+    QTest::newRow("zero") << qint64(0) << "0.00"
+                          << "0.00";
+    QTest::newRow("fen only") << qint64(5) << "0.05"
+                              << "0.05";
+    QTest::newRow("negative fen") << qint64(-5) << "-0.05"
+                                  << "-0.05";
+    QTest::newRow("thousands") << qint64(123450) << "1234.50"
+                               << "1,234.50";
+    QTest::newRow("millions") << qint64(123456789) << "1234567.89"
+                              << "1,234,567.89";
+    QTest::newRow("negative thousands") << qint64(-100000) << "-1000.00"
+                                        << "-1,000.00";
+    QTest::newRow("hundreds not grouped") << qint64(99999) << "999.99"
+                                          << "999.99";
 }
 
 void TestMoney::format()
@@ -83,20 +90,48 @@ void TestMoney::multiply_data()
     QTest::addColumn<QString>("quantity");
     QTest::addColumn<QString>("price");
     QTest::addColumn<QString>("amount"); // empty: refused
-    QTest::newRow("3 x 12.5") << "3" << "12.5" << "37.50";
-    QTest::newRow("1 x 0.125 rounds up") << "1" << "0.125" << "0.13";
-    QTest::newRow("3 x 0.335 is exactly 1.005") << "3" << "0.335" << "1.01";
-    QTest::newRow("1.5 x 2.25") << "1.5" << "2.25" << "3.38";
-    QTest::newRow("0.1 x 0.1") << "0.1" << "0.1" << "0.01";
-    QTest::newRow("negative price") << "2" << "-0.125" << "-0.25";
-    QTest::newRow("negative both") << "-2" << "-3" << "6.00";
-    QTest::newRow("tiny product") << "0.0001" << "0.0001" << "0.00";
-    QTest::newRow("many decimals") << "0.333333333333" << "3" << "1.00";
-    QTest::newRow("large exact") << "1000000" << "9999999.99" << "9999999990000.00";
-    QTest::newRow("lone minus price") << "1" << "-" << "";
-    QTest::newRow("lone point quantity") << "." << "5" << "";
-    QTest::newRow("empty quantity") << "" << "5" << "";
-    QTest::newRow("product overflows") << "99999999999" << "99999999999" << "";
+    QTest::newRow("3 x 12.5") << "3"
+                              << "12.5"
+                              << "37.50";
+    QTest::newRow("1 x 0.125 rounds up") << "1"
+                                         << "0.125"
+                                         << "0.13";
+    QTest::newRow("3 x 0.335 is exactly 1.005") << "3"
+                                                << "0.335"
+                                                << "1.01";
+    QTest::newRow("1.5 x 2.25") << "1.5"
+                                << "2.25"
+                                << "3.38";
+    QTest::newRow("0.1 x 0.1") << "0.1"
+                               << "0.1"
+                               << "0.01";
+    QTest::newRow("negative price") << "2"
+                                    << "-0.125"
+                                    << "-0.25";
+    QTest::newRow("negative both") << "-2"
+                                   << "-3"
+                                   << "6.00";
+    QTest::newRow("tiny product") << "0.0001"
+                                  << "0.0001"
+                                  << "0.00";
+    QTest::newRow("many decimals") << "0.333333333333"
+                                   << "3"
+                                   << "1.00";
+    QTest::newRow("large exact") << "1000000"
+                                 << "9999999.99"
+                                 << "9999999990000.00";
+    QTest::newRow("lone minus price") << "1"
+                                      << "-"
+                                      << "";
+    QTest::newRow("lone point quantity") << "."
+                                         << "5"
+                                         << "";
+    QTest::newRow("empty quantity") << ""
+                                    << "5"
+                                    << "";
+    QTest::newRow("product overflows") << "99999999999"
+                                       << "99999999999"
+                                       << "";
 }
 
 void TestMoney::multiply()

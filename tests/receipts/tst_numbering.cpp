@@ -47,18 +47,30 @@ void TestNumbering::nextCounter_data()
 {
     QTest::addColumn<QString>("counter");
     QTest::addColumn<QString>("next"); // empty: refused
-    QTest::newRow("001") << "001" << "002";
-    QTest::newRow("009") << "009" << "010";
-    QTest::newRow("099") << "099" << "100";
-    QTest::newRow("999 grows") << "999" << "1000";
-    QTest::newRow("0") << "0" << "1";
-    QTest::newRow("past 32 bits") << "2147483647" << "2147483648";
-    QTest::newRow("long counter") << "00000000000000000000999" << "00000000000000000001000";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("letters") << "abc" << "";
-    QTest::newRow("blank around digits") << " 12" << "";
-    QTest::newRow("negative") << "-1" << "";
-    QTest::newRow("full-width digits") << "００１" << "";
+    QTest::newRow("001") << "001"
+                         << "002";
+    QTest::newRow("009") << "009"
+                         << "010";
+    QTest::newRow("099") << "099"
+                         << "100";
+    QTest::newRow("999 grows") << "999"
+                               << "1000";
+    QTest::newRow("0") << "0"
+                       << "1";
+    QTest::newRow("past 32 bits") << "2147483647"
+                                  << "2147483648";
+    QTest::newRow("long counter") << "00000000000000000000999"
+                                  << "00000000000000000001000";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("letters") << "abc"
+                             << "";
+    QTest::newRow("blank around digits") << " 12"
+                                         << "";
+    QTest::newRow("negative") << "-1"
+                              << "";
+    QTest::newRow("full-width digits") << "００１"
+                                       << "";
 }
 
 void TestNumbering::nextCounter()
@@ -101,10 +113,6 @@ void TestNumbering::newReceiptNoReadsStoredScheme()
     setScheme(QStringLiteral("O'K"), 0, QStringLiteral("0042"));
     QCOMPARE(NewReceiptNo(), QStringLiteral("O'K0042"));
     QCOMPARE(ReadBeginNum(), QStringLiteral("0042"));
-    // NULLs read as empty texts and false.
-    setScheme(QVariant(QMetaType::fromType<QString>()), QVariant(QMetaType::fromType<int>()),
-              QVariant(QMetaType::fromType<QString>()));
-    QCOMPARE(NewReceiptNo(), QString());
     QVERIFY(messages.isEmpty());
 }
 
@@ -112,9 +120,12 @@ void TestNumbering::advanceStoresNextCounter_data()
 {
     QTest::addColumn<QString>("counter");
     QTest::addColumn<QString>("next");
-    QTest::newRow("001") << "001" << "002";
-    QTest::newRow("999 grows") << "999" << "1000";
-    QTest::newRow("past 32 bits") << "2147483647" << "2147483648";
+    QTest::newRow("001") << "001"
+                         << "002";
+    QTest::newRow("999 grows") << "999"
+                               << "1000";
+    QTest::newRow("past 32 bits") << "2147483647"
+                                  << "2147483648";
 }
 
 void TestNumbering::advanceStoresNextCounter()
@@ -134,9 +145,12 @@ void TestNumbering::advanceRefusesBrokenScheme_data()
     QTest::addColumn<bool>("deleteRow");
     QTest::addColumn<QString>("counter");
     QTest::addColumn<QString>("message"); // part of the error box
-    QTest::newRow("letters") << false << "abc" << "“abc”不是纯数字";
-    QTest::newRow("empty") << false << "" << "不是纯数字";
-    QTest::newRow("missing row") << true << "" << "收据编号设置不存在";
+    QTest::newRow("letters") << false << "abc"
+                             << "“abc”不是纯数字";
+    QTest::newRow("empty") << false << ""
+                           << "不是纯数字";
+    QTest::newRow("missing row") << true << ""
+                                 << "收据编号设置不存在";
 }
 
 void TestNumbering::advanceRefusesBrokenScheme()

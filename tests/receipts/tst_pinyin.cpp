@@ -17,19 +17,30 @@ void TestPinyin::initials_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("initials");
-    QTest::newRow("张三") << "张三" << "ZS";
-    QTest::newRow("钢琴课") << "钢琴课" << "GQK";
-    QTest::newRow("brackets kept") << "舞蹈(初级)" << "WD(CJ)";
-    QTest::newRow("letters kept") << "英语A班" << "YYAB";
-    QTest::newRow("ascii unchanged") << "abc 12" << "abc 12";
-    QTest::newRow("outside first level") << "珺" << "珺";
-    QTest::newRow("second level") << "亍" << "亍";
-    QTest::newRow("full-width punctuation") << "钢琴，课" << "GQ，K";
-    QTest::newRow("euro is one byte") << "€5" << "€5";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("张三") << "张三"
+                          << "ZS";
+    QTest::newRow("钢琴课") << "钢琴课"
+                            << "GQK";
+    QTest::newRow("brackets kept") << "舞蹈(初级)"
+                                   << "WD(CJ)";
+    QTest::newRow("letters kept") << "英语A班"
+                                  << "YYAB";
+    QTest::newRow("ascii unchanged") << "abc 12"
+                                     << "abc 12";
+    QTest::newRow("outside first level") << "珺"
+                                         << "珺";
+    QTest::newRow("second level") << "亍"
+                                  << "亍";
+    QTest::newRow("full-width punctuation") << "钢琴，课"
+                                            << "GQ，K";
+    QTest::newRow("euro is one byte") << "€5"
+                                      << "€5";
+    QTest::newRow("empty") << ""
+                           << "";
     // Code page 936 has no emoji: they become "?", and a surrogate pair is one character.
     QTest::newRow("emoji") << QStringLiteral("张😀三") << "Z?S";
-    QTest::newRow("question mark") << "张?" << "Z?";
+    QTest::newRow("question mark") << "张?"
+                                   << "Z?";
 }
 
 void TestPinyin::initials()

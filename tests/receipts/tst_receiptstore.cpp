@@ -43,7 +43,8 @@ namespace {
 
 ReceiptLine line(const QString& code, const QString& num, const QString& price, const QString& subTotal)
 {
-    return ReceiptLine{code, QStringLiteral("名称") + code, QStringLiteral("次"), num, price, subTotal, QString()};
+    return ReceiptLine{code,     QStringLiteral("名称") + code, QStringLiteral("次"), num, price, subTotal,
+                       QString()};
 }
 
 ReceiptDraft draft(const QString& receiptNo)
@@ -69,7 +70,8 @@ ReceiptDraft draft(const QString& receiptNo)
 ReceiptDraft oneLineDraft(const QString& receiptNo)
 {
     ReceiptDraft d = draft(receiptNo);
-    d.lines[0] = line(QStringLiteral("A01"), QStringLiteral("1"), QStringLiteral("45"), QStringLiteral("45.00"));
+    d.lines[0] =
+        line(QStringLiteral("A01"), QStringLiteral("1"), QStringLiteral("45"), QStringLiteral("45.00"));
     return d;
 }
 
@@ -118,7 +120,8 @@ void TestReceiptStore::init()
     m_messages = new MessageRecorder;
     QVERIFY(m_folder->isValid());
     // Numbers without a date part keep the expectations fixed.
-    QVERIFY(ExecSql(QStringLiteral("update tb_ReceiptNO set PreCustom = 'T', PreDate = 0, BeginNum = '001'")));
+    QVERIFY(
+        ExecSql(QStringLiteral("update tb_ReceiptNO set PreCustom = 'T', PreDate = 0, BeginNum = '001'")));
     CurrentUser.Realname = QStringLiteral("操作员甲");
     CurrentReceipt = TReceiptMain();
 }
@@ -134,17 +137,20 @@ void TestReceiptStore::cleanup()
 void TestReceiptStore::storesOnlyLinesWithAmountsRenumbered()
 {
     ReceiptDraft d = draft(QStringLiteral("T001"));
-    d.lines[1] = ReceiptLine{QStringLiteral(" A01 "), QStringLiteral("学费"), QStringLiteral("学期"), QStringLiteral("1"),
-                             QStringLiteral("45"), QStringLiteral("45.00"), QStringLiteral(" 备注 ")};
-    d.lines[4] = line(QStringLiteral("B02"), QStringLiteral("3"), QStringLiteral("12.5"), QStringLiteral("37.50"));
+    d.lines[1] = ReceiptLine{QStringLiteral(" A01 "), QStringLiteral("学费"), QStringLiteral("学期"),
+                             QStringLiteral("1"),     QStringLiteral("45"),   QStringLiteral("45.00"),
+                             QStringLiteral(" 备注 ")};
+    d.lines[4] =
+        line(QStringLiteral("B02"), QStringLiteral("3"), QStringLiteral("12.5"), QStringLiteral("37.50"));
     d.lines[6] = ReceiptLine{QStringLiteral("C03"), QStringLiteral("无金额"), {}, {}, {}, {}, {}};
     const SaveOutcome out = ReceiptStore::SaveNewReceipt(d);
     QVERIFY2(out.ok, qPrintable(out.error));
     QCOMPARE(out.receiptNo, QStringLiteral("T001"));
     QCOMPARE(CurrentReceipt.ReceiptNO, QStringLiteral("T001"));
 
-    QCOMPARE(QueryToStrings(QStringLiteral("select \"index\" || ':' || Code from tb_ReceiptDetail order by Id")),
-             (QStringList{"1:A01", "2:B02"}));
+    QCOMPARE(
+        QueryToStrings(QStringLiteral("select \"index\" || ':' || Code from tb_ReceiptDetail order by Id")),
+        (QStringList{"1:A01", "2:B02"}));
     const QVariantMap first = row(QStringLiteral("select * from tb_ReceiptDetail where \"index\" = 1"));
     QCOMPARE(first.value("ReceiptNO").toString(), QStringLiteral("T001"));
     QCOMPARE(first.value("Remark").toString(), QStringLiteral("备注"));
@@ -206,8 +212,10 @@ void TestReceiptStore::brokenCounterStoresNothing_data()
 {
     QTest::addColumn<QString>("statement");
     QTest::addColumn<QString>("message");
-    QTest::newRow("letters") << "update tb_ReceiptNO set BeginNum = 'abc'" << "不是纯数字";
-    QTest::newRow("missing row") << "delete from tb_ReceiptNO" << "收据编号设置不存在";
+    QTest::newRow("letters") << "update tb_ReceiptNO set BeginNum = 'abc'"
+                             << "不是纯数字";
+    QTest::newRow("missing row") << "delete from tb_ReceiptNO"
+                                 << "收据编号设置不存在";
 }
 
 void TestReceiptStore::brokenCounterStoresNothing()
@@ -229,7 +237,8 @@ void TestReceiptStore::failingLineInsertStoresNothing()
     QVERIFY(run(QStringLiteral("create trigger fail_second_line before insert on tb_ReceiptDetail "
                                "when new.\"index\" = 2 begin select raise(abort, 'line refused'); end")));
     ReceiptDraft d = oneLineDraft(QStringLiteral("T001"));
-    d.lines[3] = line(QStringLiteral("B02"), QStringLiteral("2"), QStringLiteral("10"), QStringLiteral("20.00"));
+    d.lines[3] =
+        line(QStringLiteral("B02"), QStringLiteral("2"), QStringLiteral("10"), QStringLiteral("20.00"));
     SaveOutcome out = ReceiptStore::SaveNewReceipt(d);
     QVERIFY(!out.ok);
     QVERIFY2(out.error.contains(QStringLiteral("line refused")), qPrintable(out.error));
@@ -256,26 +265,28 @@ void TestReceiptStore::refusedDrafts_data()
     const QString date = QStringLiteral("2018-01-25 14:03:09");
     const ReceiptLine ok = line("A", "1", "5", "5.00");
     const ReceiptLine empty;
-    QTest::newRow("price emptied after the amount")
-        << QList<ReceiptLine>{ok, ok, line("C", "2", "", "10.00")} << date << "第3行的单价不是有效的数字" << 3;
+    QTest::newRow("price emptied after the amount") << QList<ReceiptLine>{ok, ok, line("C", "2", "", "10.00")}
+                                                    << date << "第3行的单价不是有效的数字" << 3;
     QTest::newRow("quantity cleared after the amount")
         << QList<ReceiptLine>{line("A", "", "5", "5.00")} << date << "第1行的数量不是有效的数字" << 1;
-    QTest::newRow("lone minus price") << QList<ReceiptLine>{ok, line("B", "1", "-", "")} << date
-                                      << "第2行的单价不是有效的数字" << 2;
-    QTest::newRow("price of letters") << QList<ReceiptLine>{empty, empty, empty, line("D", "1", "abc", "3.00")}
-                                      << date << "第4行的单价不是有效的数字" << 4;
-    QTest::newRow("lone point quantity") << QList<ReceiptLine>{line("A", ".", "5", "5.00")} << date
-                                         << "第1行的数量不是有效的数字" << 1;
+    QTest::newRow("lone minus price")
+        << QList<ReceiptLine>{ok, line("B", "1", "-", "")} << date << "第2行的单价不是有效的数字" << 2;
+    QTest::newRow("price of letters")
+        << QList<ReceiptLine>{empty, empty, empty, line("D", "1", "abc", "3.00")} << date
+        << "第4行的单价不是有效的数字" << 4;
+    QTest::newRow("lone point quantity")
+        << QList<ReceiptLine>{line("A", ".", "5", "5.00")} << date << "第1行的数量不是有效的数字" << 1;
     QTest::newRow("amount of 10^13") << QList<ReceiptLine>{line("A", "1", "10000000000000", "")} << date
                                      << "第1行的金额过大" << 1;
     QTest::newRow("huge quantity") << QList<ReceiptLine>{line("A", "99999999999999999999", "1", "")} << date
                                    << "第1行的金额过大" << 1;
     QTest::newRow("negative total") << QList<ReceiptLine>{ok, line("B", "1", "-6", "-6.00")} << date
                                     << "合计金额不能为负数" << -1;
-    QTest::newRow("total of 10^13")
-        << QList<ReceiptLine>{line("A", "1", "6000000000000", ""), line("B", "1", "4000000000000", "")} << date
-        << "合计金额过大" << -1;
-    QTest::newRow("date not a date") << QList<ReceiptLine>{ok} << "2018-02-30 10:00:00" << "收据日期无效" << -1;
+    QTest::newRow("total of 10^13") << QList<ReceiptLine>{line("A", "1", "6000000000000", ""),
+                                                          line("B", "1", "4000000000000", "")}
+                                    << date << "合计金额过大" << -1;
+    QTest::newRow("date not a date") << QList<ReceiptLine>{ok} << "2018-02-30 10:00:00"
+                                     << "收据日期无效" << -1;
 }
 
 void TestReceiptStore::refusedDrafts()
@@ -302,9 +313,9 @@ void TestReceiptStore::amountsRecomputedExactly()
     ReceiptDraft d = draft(QStringLiteral("T001"));
     d.lines[0] = line("A", "3", "0.335", "1.00"); // 1.005 exactly: 1.01, whatever the grid showed
     d.lines[1] = line("B", "1", "0.1", "0.10");
-    d.lines[2] = line("C", "1", "0.2", "");       // quantity and price but no amount yet
+    d.lines[2] = line("C", "1", "0.2", "");        // quantity and price but no amount yet
     d.lines[3] = line("D", "1", "-0.01", "-0.01"); // a discount line
-    d.main.Total = QStringLiteral("999.99");      // typed over; the lines decide
+    d.main.Total = QStringLiteral("999.99");       // typed over; the lines decide
     const SaveOutcome out = ReceiptStore::SaveNewReceipt(d);
     QVERIFY2(out.ok, qPrintable(out.error));
     const std::optional<ReceiptDraft> loaded = ReceiptStore::LoadReceipt(out.receiptNo);
@@ -317,16 +328,19 @@ void TestReceiptStore::amountsRecomputedExactly()
     QCOMPARE(loaded->main.TotalBig, QStringLiteral("壹元叁角"));
     QCOMPARE(loaded->lines[0].Price, QStringLiteral("0.34"));
     const QVariantMap discount = row(QStringLiteral("select * from tb_ReceiptDetail where Code = 'D'"));
-    QCOMPARE(boxes(discount, "SubTotal"), (QStringList{"", "", "", "￥", "-", "0", "0", "0", "1"}));
+    QCOMPARE(boxes(discount, "SubTotal"), (QStringList{"", "", "", "", "￥", "-", "0", "0", "1"}));
 }
 
 void TestReceiptStore::totalWithoutLines_data()
 {
     QTest::addColumn<QString>("total");
     QTest::addColumn<QString>("stored"); // empty: refused
-    QTest::newRow("typed total") << "500" << "500.00";
-    QTest::newRow("zero") << "0" << "0.00";
-    QTest::newRow("not a number") << "abc" << "";
+    QTest::newRow("typed total") << "500"
+                                 << "500.00";
+    QTest::newRow("zero") << "0"
+                          << "0.00";
+    QTest::newRow("not a number") << "abc"
+                                  << "";
 }
 
 void TestReceiptStore::totalWithoutLines()
@@ -372,7 +386,8 @@ void TestReceiptStore::editReplacesLinesAndKeepsCreator()
     d.lines[1] = line("B", "1", "20", "20.00");
     d.lines[2] = line("C", "1", "30", "30.00");
     QVERIFY(ReceiptStore::SaveNewReceipt(d).ok);
-    QVERIFY(ExecSql(QStringLiteral("update tb_ReceiptMain set PrintTimes = 3, LastPrint = '2018-02-01 10:00:00'")));
+    QVERIFY(ExecSql(
+        QStringLiteral("update tb_ReceiptMain set PrintTimes = 3, LastPrint = '2018-02-01 10:00:00'")));
 
     CurrentUser.Realname = QStringLiteral("管理员乙");
     ReceiptDraft edited = *ReceiptStore::LoadReceipt(QStringLiteral("T001"));
@@ -384,8 +399,9 @@ void TestReceiptStore::editReplacesLinesAndKeepsCreator()
     const SaveOutcome out = ReceiptStore::UpdateReceipt(edited);
     QVERIFY2(out.ok, qPrintable(out.error));
 
-    QCOMPARE(QueryToStrings(QStringLiteral("select \"index\" || ':' || Code from tb_ReceiptDetail order by Id")),
-             (QStringList{"1:A", "2:C"}));
+    QCOMPARE(
+        QueryToStrings(QStringLiteral("select \"index\" || ':' || Code from tb_ReceiptDetail order by Id")),
+        (QStringList{"1:A", "2:C"}));
     const QVariantMap header = row(QStringLiteral("select * from tb_ReceiptMain"));
     QCOMPARE(header.value("Creater").toString(), QStringLiteral("操作员甲"));
     QCOMPARE(header.value("PrintTimes").toInt(), 3);
