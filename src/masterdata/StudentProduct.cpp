@@ -1,6 +1,7 @@
 #include "masterdata/StudentProduct.h"
 
 #include "data/SqlHelpers.h"
+#include "data/TextRows.h"
 #include "receipts/Money.h"
 
 #include <QSqlQuery>
@@ -117,12 +118,9 @@ QList<TProduct> SearchProducts(const QString& text, int limit)
     sql += containsCondition({QStringLiteral("Code"), QStringLiteral("Name")}, text, &params);
     sql += QStringLiteral(" order by Id desc") + limitClause(limit, &params);
     QList<TProduct> out;
-    QSqlQuery query = GetQuery(sql, params);
-    while (query.isActive() && query.next()) {
-        out.append({FieldText(query.value(0)), FieldText(query.value(1)), FieldText(query.value(2)),
-                    FieldText(query.value(3)), twoDecimals(FieldText(query.value(4))),
-                    FieldText(query.value(5))});
-    }
+    ReadTextRows(QStringLiteral("SearchProducts"), sql, params, 6, [&out](const QString* v) {
+        out.append({v[0], v[1], v[2], v[3], twoDecimals(v[4]), v[5]});
+    });
     return out;
 }
 
@@ -139,15 +137,10 @@ QList<TStudent> SearchStudents(const QString& text, int limit)
     sql += containsCondition(kColumns, text, &params);
     sql += QStringLiteral(" order by Id desc") + limitClause(limit, &params);
     QList<TStudent> out;
-    QSqlQuery query = GetQuery(sql, params);
-    while (query.isActive() && query.next()) {
-        TStudent s;
-        s.id = FieldText(query.value(0));
-        QString* fields[] = {&s.StudentName, &s.StudentPhone, &s.School,  &s.Grade,     &s.IDCard,
-                             &s.Address,     &s.Major,        &s.Teacher, &s.Classtime, &s.Classroom};
-        for (int i = 0; i < 10; ++i)
-            *fields[i] = FieldText(query.value(i + 1));
-        out.append(s);
-    }
+    if (limit > 0)
+        out.reserve(limit);
+    ReadTextRows(QStringLiteral("SearchStudents"), sql, params, 11, [&out](const QString* v) {
+        out.append({v[0], v[1], v[2], v[5], v[6], v[3], v[4], v[7], v[8], v[9], v[10]});
+    });
     return out;
 }

@@ -1,9 +1,11 @@
 #include "TestSupport.h"
 
+#include "data/Database.h"
 #include "data/Records.h"
 #include "data/SqlHelpers.h"
 #include "masterdata/StudentProduct.h"
 
+#include <QSqlQuery>
 #include <QTest>
 
 class TestStudentProduct : public QObject
@@ -22,6 +24,7 @@ private Q_SLOTS:
     void searchStudents_data();
     void searchStudents();
     void searchStudentsGivesTheShownColumns();
+    void searchFailureIsReported();
 
 private:
     TempProgramFolder* m_folder = nullptr;
@@ -51,8 +54,9 @@ void addStudents()
         "insert into tb_Student (StudentName, StudentPhone, School, Classroom) values ('张三', '138', "
         "'一中', '301室')",
         "insert into tb_Student (StudentName, StudentPhone, School) values ('王五', '139', '一中')",
-        "insert into tb_Student (StudentName, StudentPhone, School, Grade, Major) "
-        "values ('Li Si', '137', '二中', '三班', '钢琴')",
+        "insert into tb_Student (StudentName, StudentPhone, School, Grade, IDCard, Address, Major, Teacher, "
+        "Classtime, Classroom) values ('Li Si', '137', '二中', '三班', '110101', '长安街', '钢琴', '王老师', "
+        "'周六', '201室')",
     };
     for (const QString& statement : sql)
         QVERIFY(ExecSql(statement));
@@ -204,8 +208,28 @@ void TestStudentProduct::searchStudentsGivesTheShownColumns()
     QCOMPARE(found[0].StudentPhone, QStringLiteral("137"));
     QCOMPARE(found[0].School, QStringLiteral("二中"));
     QCOMPARE(found[0].Grade, QStringLiteral("三班"));
+    QCOMPARE(found[0].IDCard, QStringLiteral("110101"));
+    QCOMPARE(found[0].Address, QStringLiteral("长安街"));
     QCOMPARE(found[0].Major, QStringLiteral("钢琴"));
+    QCOMPARE(found[0].Teacher, QStringLiteral("王老师"));
+    QCOMPARE(found[0].Classtime, QStringLiteral("周六"));
+    QCOMPARE(found[0].Classroom, QStringLiteral("201室"));
     QVERIFY(!found[0].id.isEmpty());
+}
+
+void TestStudentProduct::searchFailureIsReported()
+{
+    QSqlQuery drop(Db::Connection());
+    QVERIFY(drop.exec(QStringLiteral("drop table tb_Student")));
+    QVERIFY(drop.exec(QStringLiteral("drop table tb_Product")));
+    QVERIFY(SearchStudents(QStringLiteral("张")).isEmpty());
+    QVERIFY(SearchProducts(QString()).isEmpty());
+    const QStringList errors = m_messages->texts(MessageKind::Error);
+    QCOMPARE(errors.size(), 2);
+    QVERIFY(errors[0].contains(QStringLiteral("SearchStudents")) &&
+            errors[0].contains(QStringLiteral("tb_Student")));
+    QVERIFY(errors[1].contains(QStringLiteral("SearchProducts")));
+    m_messages->clear();
 }
 
 QTEST_GUILESS_MAIN(TestStudentProduct)
