@@ -211,6 +211,11 @@ void DataGrid::restoreCurrent()
         if (it != result->rows.end())
             target = m_model->indexOfPosition(quint32(it - result->rows.begin()));
     }
+    // The focused record keeps the focus only while its row can be seen.
+    for (QModelIndex up = target.parent(); target.isValid() && up.isValid(); up = up.parent()) {
+        if (!m_tree->isExpanded(up))
+            target = QModelIndex();
+    }
     if (!target.isValid())
         target = m_model->index(0, 0);
     if (target.isValid())

@@ -108,28 +108,91 @@ QString GridView::layoutText() const
     return out;
 }
 
+namespace {
+
+// A list applies when one of its entries is valid, or when it is empty on
+// purpose; a list of nothing but bad entries leaves the view as it is.
+template <typename T, typename Parse>
+std::optional<QList<T>> parseList(const Section& section, const QString& key, Parse parse)
+{
+    if (!section.contains(key))
+        return std::nullopt;
+    const QStringList items = section.value(key).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    QList<T> out;
+    for (const QString& item : items) {
+        if (const std::optional<T> value = parse(item.trimmed()))
+            out << *value;
+    }
+    if (out.isEmpty() && !items.isEmpty())
+        return std::nullopt;
+    return out;
+}
+
+} // namespace
+
 bool GridView::applyLayoutText(const QString& text)
 {
     const QHash<QString, Section> sections = parseIni(text);
     if (!sections.contains(kView) && !sections.contains(kColumns))
         return false;
     const Section view = sections.value(kView);
-    const Section columns = sections.value(kColumns);
     beginUpdate();
+    applyColumnLayout(view, sections.value(kColumns));
+    const auto sort = parseList<GridSortField>(view, QStringLiteral("Sort"), [this](const QString& item) {
+        const QStringList parts = item.split(QLatin1Char(':'));
+        const int c = columnOfField(parts.value(0).trimmed());
+        const QString order = parts.value(1).trimmed();
+        if (c < 0 || (order != QLatin1String("asc") && order != QLatin1String("desc")))
+            return std::optional<GridSortField>();
+        return std::optional<GridSortField>({m_columns.at(c).field, order == QLatin1String("asc")
+                                                                        ? Qt::AscendingOrder
+                                                                        : Qt::DescendingOrder});
+    });
+    if (sort)
+        setSort(*sort);
+    const auto grouping = parseList<QString>(view, QStringLiteral("Group"), [this](const QString& field) {
+        return columnOfField(field) >= 0 ? std::optional<QString>(field) : std::nullopt;
+    });
+    if (grouping)
+        setGrouping(*grouping);
+    if (view.contains(QStringLiteral("Find")))
+        setFindText(view.value(QStringLiteral("Find")));
+    const auto summaries =
+        parseList<GridSummaryField>(view, QStringLiteral("Summaries"), [this](const QString& item) {
+            const int first = int(item.indexOf(QLatin1Char(':')));
+            const int second = int(item.indexOf(QLatin1Char(':'), first + 1));
+            const int c = first > 0 ? columnOfField(item.left(first).trimmed()) : -1;
+            const auto kind = second > first ? kindFromName(item.mid(first + 1, second - first - 1).trimmed())
+                                             : std::nullopt;
+            if (c < 0 || !kind || *kind == SummaryKind::None)
+                return std::optional<GridSummaryField>();
+            return std::optional<GridSummaryField>({m_columns.at(c).field, *kind, item.mid(second + 1)});
+        });
+    if (summaries)
+        setSummaries(*summaries);
+    if (const auto box = flag(view, QStringLiteral("GroupByBox")))
+        setGroupByBoxVisible(*box && m_groupingAllowed);
+    if (const auto footer = flag(view, QStringLiteral("Footer")))
+        setFooterVisible(*footer);
+    endUpdate();
+    emit columnsChanged();
+    return true;
+}
 
-    QList<int> order;
-    for (const QString& field :
-         view.value(QStringLiteral("Order")).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const int c = columnOfField(field.trimmed());
-        if (c >= 0 && !order.contains(c))
-            order << c;
+void GridView::applyColumnLayout(const QHash<QString, QString>& view, const QHash<QString, QString>& columns)
+{
+    const auto named = parseList<int>(view, QStringLiteral("Order"), [this](const QString& field) {
+        const int c = columnOfField(field);
+        return c >= 0 ? std::optional<int>(c) : std::nullopt;
+    });
+    if (named) {
+        QList<int> order;
+        for (int c : *named + m_order) {
+            if (!order.contains(c))
+                order << c;
+        }
+        setColumnOrder(order);
     }
-    for (int c : std::as_const(m_order)) {
-        if (!order.contains(c))
-            order << c;
-    }
-    setColumnOrder(order);
-
     for (int c = 0; c < columnCount(); ++c) {
         const QString field = m_columns.at(c).field;
         bool ok = false;
@@ -139,44 +202,4 @@ bool GridView::applyLayoutText(const QString& text)
         if (const auto visible = flag(columns, field + QStringLiteral(".Visible")))
             setColumnVisible(c, *visible);
     }
-
-    if (view.contains(QStringLiteral("Sort"))) {
-        QList<GridSortField> sort;
-        for (const QString& item :
-             view.value(QStringLiteral("Sort")).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            const QStringList parts = item.split(QLatin1Char(':'));
-            const int c = columnOfField(parts.value(0).trimmed());
-            const QString order = parts.value(1).trimmed();
-            if (c >= 0 && (order == QLatin1String("asc") || order == QLatin1String("desc")))
-                sort.append({m_columns.at(c).field,
-                             order == QLatin1String("asc") ? Qt::AscendingOrder : Qt::DescendingOrder});
-        }
-        setSort(sort);
-    }
-    if (view.contains(QStringLiteral("Group")))
-        setGrouping(view.value(QStringLiteral("Group")).split(QLatin1Char(';'), Qt::SkipEmptyParts));
-    if (view.contains(QStringLiteral("Find")))
-        setFindText(view.value(QStringLiteral("Find")));
-    if (view.contains(QStringLiteral("Summaries"))) {
-        QList<GridSummaryField> summaries;
-        for (const QString& item :
-             view.value(QStringLiteral("Summaries")).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            const int first = item.indexOf(QLatin1Char(':'));
-            const int second = item.indexOf(QLatin1Char(':'), first + 1);
-            const int c = first > 0 ? columnOfField(item.left(first).trimmed()) : -1;
-            const auto kind = second > first ? kindFromName(item.mid(first + 1, second - first - 1).trimmed())
-                                             : std::nullopt;
-            if (c >= 0 && kind && *kind != SummaryKind::None)
-                summaries.append({m_columns.at(c).field, *kind, item.mid(second + 1)});
-        }
-        setSummaries(summaries);
-    }
-    if (const auto box = flag(view, QStringLiteral("GroupByBox")))
-        setGroupByBoxVisible(*box && m_groupingAllowed);
-    if (const auto footer = flag(view, QStringLiteral("Footer")))
-        setFooterVisible(*footer);
-
-    endUpdate();
-    emit columnsChanged();
-    return true;
 }

@@ -5,6 +5,7 @@
 #include "grid/GridEngine.h"
 
 #include <QFutureWatcher>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
@@ -178,6 +179,7 @@ signals:
     void expandAllRequested(bool expanded);
 
 private:
+    void applyColumnLayout(const QHash<QString, QString>& view, const QHash<QString, QString>& columns);
     QList<GridColumnSpec> storeSpecs() const;
     QList<int> rankColumns() const;
     void recompute();

@@ -1,0 +1,222 @@
+#include "grid/GridEngine.h"
+#include "grid/GridFormat.h"
+
+#include <QTest>
+
+namespace {
+
+// A store of (name, amount in fen) rows; an empty name is a null.
+std::shared_ptr<GridStore> makeStore(const QList<QPair<QString, qint64>>& rows)
+{
+    auto store = std::make_shared<GridStore>(QList<GridColumnSpec>{
+        {QStringLiteral("Name"), {}, 100, true, GridDataKind::Text, {}},
+        {QStringLiteral("Total"), {}, 100, true, GridDataKind::Money, QStringLiteral(",0.00")},
+    });
+    for (const auto& row : rows) {
+        const QByteArray name = row.first.toUtf8();
+        store->column(0).appendText(name.constData(), int(name.size()));
+        store->column(1).appendInteger(row.second);
+        store->rowAppended();
+    }
+    store->finish();
+    return store;
+}
+
+QStringList names(const GridResult& result)
+{
+    QStringList out;
+    for (quint32 row : result.rows)
+        out << result.store->column(0).text(int(row));
+    return out;
+}
+
+} // namespace
+
+class TestGridEngine : public QObject
+{
+    Q_OBJECT
+private slots:
+    void formatsMoney_data();
+    void formatsMoney();
+    void parsesFen_data();
+    void parsesFen();
+    void findMatchesWithinOneValueOnly();
+    void findNarrowsAndWidensConsistently();
+    void findAfterSharingStops();
+    void sortsByRankStably();
+    void sortsChineseInPinyinOrder();
+    void groupsWithCountsAndSums();
+};
+
+void TestGridEngine::formatsMoney_data()
+{
+    QTest::addColumn<qint64>("fen");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("separators") << qint64(123456789) << ",0.00"
+                                << "1,234,567.89";
+    QTest::newRow("under a thousand") << qint64(99950) << ",0.00"
+                                      << "999.50";
+    QTest::newRow("negative") << qint64(-123450) << ",0.00"
+                              << "-1,234.50";
+    QTest::newRow("negative fen only") << qint64(-5) << ",0.00"
+                                       << "-0.05";
+    QTest::newRow("zero") << qint64(0) << ",0.00"
+                          << "0.00";
+    QTest::newRow("no separators") << qint64(123450) << "0.00"
+                                   << "1234.50";
+    QTest::newRow("as stored drops zeros") << qint64(1250) << ""
+                                           << "12.5";
+    QTest::newRow("as stored whole") << qint64(12000) << ""
+                                     << "120";
+    QTest::newRow("smallest") << std::numeric_limits<qint64>::min() << "0.00"
+                              << "-92233720368547758.08";
+}
+
+void TestGridEngine::formatsMoney()
+{
+    QFETCH(qint64, fen);
+    QFETCH(QString, format);
+    QFETCH(QString, expected);
+    QCOMPARE(QString::fromUtf8(FormatFen(fen, GridNumberFormat::parse(format))), expected);
+}
+
+void TestGridEngine::parsesFen_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<qint64>("fen");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("two decimals") << QByteArray("12.34") << qint64(1234) << true;
+    QTest::newRow("rounds half up") << QByteArray("0.125") << qint64(13) << true;
+    QTest::newRow("rounds half away from zero") << QByteArray("-0.125") << qint64(-13) << true;
+    QTest::newRow("blanks") << QByteArray(" 7 ") << qint64(700) << true;
+    QTest::newRow("letters") << QByteArray("12a") << qint64(0) << false;
+    QTest::newRow("empty") << QByteArray("") << qint64(0) << false;
+    QTest::newRow("two dots") << QByteArray("1.2.3") << qint64(0) << false;
+}
+
+void TestGridEngine::parsesFen()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(qint64, fen);
+    QFETCH(bool, ok);
+    const std::optional<qint64> parsed = ParseFen(text);
+    QCOMPARE(parsed.has_value(), ok);
+    if (ok)
+        QCOMPARE(*parsed, fen);
+}
+
+// Values lie back to back in one block; a search must not match across the
+// end of one value and the start of the next.
+void TestGridEngine::findMatchesWithinOneValueOnly()
+{
+    GridEngine engine;
+    engine.setStore(
+        makeStore({{QStringLiteral("ab"), 100}, {QStringLiteral("cd"), 200}, {QStringLiteral("bc"), 0}}));
+    engine.setFind(QStringLiteral("bc"), {0});
+    QCOMPARE(names(*engine.compute()), QStringList{QStringLiteral("bc")});
+    engine.setFind(QStringLiteral("BC"), {0});
+    QCOMPARE(names(*engine.compute()), QStringList{QStringLiteral("bc")});
+    // Amounts are searched as shown.
+    engine.setFind(QStringLiteral("2.00"), {0, 1});
+    QCOMPARE(names(*engine.compute()), QStringList{QStringLiteral("cd")});
+}
+
+// Typing narrows from the last matches; deleting a character searches anew.
+// Either way the rows must equal a fresh search for the same text.
+void TestGridEngine::findNarrowsAndWidensConsistently()
+{
+    QList<QPair<QString, qint64>> rows;
+    for (int i = 0; i < 3000; ++i)
+        rows.append({QStringLiteral("Item%1").arg(i), i});
+    const auto store = makeStore(rows);
+    GridEngine typed;
+    typed.setStore(store);
+    const QStringList steps = {QStringLiteral("i"),      QStringLiteral("it"),    QStringLiteral("item1"),
+                               QStringLiteral("item12"), QStringLiteral("item1"), QStringLiteral("m29"),
+                               QStringLiteral("m299"),   QStringLiteral("")};
+    for (const QString& text : steps) {
+        typed.setFind(text, {0});
+        GridEngine fresh;
+        fresh.setStore(store);
+        fresh.setFind(text, {0});
+        QCOMPARE(names(*typed.compute()), names(*fresh.compute()));
+    }
+    typed.setFind(QStringLiteral("item12"), {0});
+    QCOMPARE(typed.compute()->rows.size(), size_t(111)); // 12, 120-129, 1200-1299
+}
+
+// Past a few thousand rows of different values a column stops sharing
+// entries; values seen again after that must still be found and sorted.
+void TestGridEngine::findAfterSharingStops()
+{
+    QList<QPair<QString, qint64>> rows;
+    for (int i = 0; i < 10000; ++i)
+        rows.append({QStringLiteral("N%1").arg(i), 0});
+    rows.append({QStringLiteral("N5"), 0});
+    rows.append({QStringLiteral("Zed"), 0});
+    GridEngine engine;
+    engine.setStore(makeStore(rows));
+    engine.setFind(QStringLiteral("n5"), {0});
+    QCOMPARE(engine.compute()->rows.size(), size_t(1 + 10 + 100 + 1000 + 1));
+    engine.setFind(QString(), {0});
+    engine.setOrder({{0, true}}, 0);
+    const auto result = engine.compute();
+    QCOMPARE(result->store->column(0).text(int(result->rows.front())), QStringLiteral("Zed"));
+    engine.setOrder({{0, false}, {1, false}}, 1);
+    QCOMPARE(engine.compute()->groups.size(), size_t(10001)); // both "N5" rows in one group
+}
+
+void TestGridEngine::sortsByRankStably()
+{
+    GridEngine engine;
+    engine.setStore(makeStore({{QStringLiteral("a"), 2000},
+                               {QStringLiteral("b"), 100},
+                               {QStringLiteral("c"), 2000},
+                               {QString(), 300},
+                               {QStringLiteral("d"), -50}}));
+    engine.setOrder({{1, false}}, 0);
+    // Numbers sort as numbers (2000 after 300); equal amounts keep their order.
+    QCOMPARE(names(*engine.compute()), QStringList({"d", "b", "", "a", "c"}));
+    engine.setOrder({{1, true}}, 0);
+    QCOMPARE(names(*engine.compute()), QStringList({"a", "c", "", "b", "d"}));
+    engine.setOrder({{0, false}}, 0);
+    QCOMPARE(names(*engine.compute()), QStringList({"", "a", "b", "c", "d"})); // empty first
+}
+
+void TestGridEngine::sortsChineseInPinyinOrder()
+{
+    GridEngine engine;
+    engine.setStore(
+        makeStore({{QStringLiteral("张三"), 0}, {QStringLiteral("阿明"), 0}, {QStringLiteral("李四"), 0}}));
+    engine.setOrder({{0, false}}, 0);
+    QCOMPARE(names(*engine.compute()), QStringList({"阿明", "李四", "张三"}));
+}
+
+void TestGridEngine::groupsWithCountsAndSums()
+{
+    GridEngine engine;
+    engine.setStore(makeStore({{QStringLiteral("x"), 100},
+                               {QStringLiteral("y"), 250},
+                               {QStringLiteral("x"), 5},
+                               {QStringLiteral("y"), -50},
+                               {QStringLiteral("x"), 1}}));
+    engine.setOrder({{0, true}, {1, false}}, 1);
+    engine.setSummaries({{1, SummaryKind::Sum}, {1, SummaryKind::Count}, {1, SummaryKind::Max}});
+    const auto r = engine.compute();
+    QCOMPARE(r->groups.size(), size_t(2));
+    QCOMPARE(names(*r), QStringList({"y", "y", "x", "x", "x"}));
+    QCOMPARE(r->groups[0].count(), 2u);
+    QCOMPARE(r->groupSummary(0, 0).integer, qint64(200));
+    QCOMPARE(r->groupSummary(1, 0).integer, qint64(106));
+    QCOMPARE(r->groupSummary(1, 1).integer, qint64(3));
+    QCOMPARE(r->groupSummary(1, 2).integer, qint64(100));
+    QCOMPARE(r->totals[0].type, GridSummaryValue::Type::Fen);
+    QCOMPARE(r->totals[0].integer, qint64(306));
+    // Sums follow the find box.
+    engine.setFind(QStringLiteral("y"), {0});
+    QCOMPARE(engine.compute()->totals[0].integer, qint64(200));
+}
+
+QTEST_GUILESS_MAIN(TestGridEngine)
+#include "tst_gridengine.moc"
