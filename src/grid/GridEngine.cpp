@@ -1,6 +1,9 @@
 #include "grid/GridEngine.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <limits>
 #include <numeric>
@@ -17,6 +20,54 @@ const char* findBytes(const char* haystack, size_t size, QByteArrayView needle)
     const size_t at = hay.find(std::string_view(needle.data(), size_t(needle.size())));
     return at == std::string_view::npos ? nullptr : haystack + at;
 #endif
+}
+
+// Marks every entry whose text contains the needle, in one pass over the
+// column's text block. Entries end in '\0', which no needle holds, so a
+// match never spans two entries. After a match the scan jumps to the next
+// entry: a frequent needle costs one check per entry, not one per match.
+void scanArena(QByteArrayView arena, const std::vector<quint32>& offsets, QByteArrayView needle,
+               std::vector<quint8>& entryMatch)
+{
+    const char* base = arena.data();
+    const size_t size = size_t(arena.size());
+    const size_t n = size_t(needle.size());
+    size_t e = 0;
+    auto mark = [&](size_t at) {
+        while (offsets[e + 1] <= at)
+            ++e;
+        entryMatch[e] = 1;
+        return size_t(offsets[e + 1]);
+    };
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen positions at a time: candidates where the needle's first and
+    // last bytes both fit, each then checked in full.
+    const __m128i first = _mm_set1_epi8(needle.front());
+    const __m128i last = _mm_set1_epi8(needle.back());
+    while (i + n - 1 + 16 <= size) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i + n - 1));
+        unsigned mask =
+            unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+        size_t next = i + 16;
+        while (mask) {
+            const size_t at = i + size_t(__builtin_ctz(mask));
+            if (n <= 2 || std::memcmp(base + at + 1, needle.data() + 1, n - 2) == 0) {
+                next = mark(at);
+                break;
+            }
+            mask &= mask - 1;
+        }
+        i = next;
+    }
+#endif
+    while (i < size) {
+        const char* hit = findBytes(base + i, size - i, needle);
+        if (!hit)
+            break;
+        i = mark(size_t(hit - base));
+    }
 }
 
 int bitsFor(quint64 count)
@@ -263,9 +314,16 @@ void GridEngine::computeMatches()
     const bool narrowing = !m_matchedNeedle.isEmpty() && m_matchedColumns == m_findColumns &&
                            m_needle.contains(m_matchedNeedle) && !m_rowMatch.empty();
     const size_t rows = size_t(m_store->rowCount());
+    // Rows still to be decided: those the shorter text matched, or all.
+    const size_t candidates =
+        narrowing ? size_t(std::count(m_rowMatch.begin(), m_rowMatch.end(), quint8(1))) : rows;
     std::vector<std::vector<quint8>> entryMatch(size_t(m_findColumns.size()));
     std::vector<quint8> rowMatch(rows, 0);
-    for (int i = 0; i < m_findColumns.size(); ++i) {
+    size_t matched = 0;
+    // Once every candidate row matched, the remaining columns are left
+    // unsearched (their entry marks stay empty and are searched in full
+    // should a later text need them).
+    for (int i = 0; i < m_findColumns.size() && matched < candidates; ++i) {
         if (narrowing)
             entryMatch[size_t(i)] = std::move(m_entryMatch[size_t(i)]);
         matchColumn(m_findColumns.at(i), narrowing, entryMatch[size_t(i)]);
@@ -274,9 +332,10 @@ void GridEngine::computeMatches()
             continue;
         const GridColumnData& data = m_store->column(m_findColumns.at(i));
         for (size_t row = 0; row < rows; ++row) {
-            if (narrowing && !m_rowMatch[row])
+            if (rowMatch[row] || (narrowing && !m_rowMatch[row]))
                 continue;
-            rowMatch[row] |= em[data.entry(int(row))];
+            rowMatch[row] = em[data.entry(int(row))];
+            matched += rowMatch[row];
         }
     }
     m_rowMatch.swap(rowMatch);
@@ -291,7 +350,7 @@ void GridEngine::computeMatches()
 void GridEngine::matchColumn(int column, bool narrowing, std::vector<quint8>& entryMatch) const
 {
     const GridColumnData& data = m_store->column(column);
-    const QByteArray& arena = data.searchArena();
+    const QByteArrayView arena = data.searchArena();
     const std::vector<quint32>& offsets = data.searchOffsets();
     const size_t entries = size_t(data.entryCount());
     if (narrowing && entryMatch.size() == entries) {
@@ -300,27 +359,14 @@ void GridEngine::matchColumn(int column, bool narrowing, std::vector<quint8>& en
             for (size_t e = 0; e < entries; ++e) {
                 if (entryMatch[e]) {
                     const size_t len = offsets[e + 1] - offsets[e] - 1;
-                    entryMatch[e] = findBytes(arena.constData() + offsets[e], len, m_needle) ? 1 : 0;
+                    entryMatch[e] = findBytes(arena.data() + offsets[e], len, m_needle) ? 1 : 0;
                 }
             }
             return;
         }
     }
     entryMatch.assign(entries, 0);
-    const char* base = arena.constData();
-    const size_t size = size_t(arena.size());
-    size_t pos = 0;
-    size_t e = 0;
-    while (pos < size) {
-        const char* hit = findBytes(base + pos, size - pos, m_needle);
-        if (!hit)
-            break;
-        const size_t at = size_t(hit - base);
-        while (offsets[e + 1] <= at)
-            ++e;
-        entryMatch[e] = 1;
-        pos = offsets[e + 1];
-    }
+    scanArena(arena, offsets, m_needle, entryMatch);
 }
 
 void GridEngine::buildGroups(GridResult& result) const

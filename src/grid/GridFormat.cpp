@@ -1,5 +1,6 @@
 #include "grid/GridFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -27,17 +28,6 @@ QByteArray groupThousands(const QByteArray& plain)
     return out;
 }
 
-QByteArray trimZeros(QByteArray text)
-{
-    if (!text.contains('.'))
-        return text;
-    while (text.endsWith('0'))
-        text.chop(1);
-    if (text.endsWith('.'))
-        text.chop(1);
-    return text;
-}
-
 } // namespace
 
 GridNumberFormat GridNumberFormat::parse(const QString& displayFormat)
@@ -55,24 +45,45 @@ GridNumberFormat GridNumberFormat::parse(const QString& displayFormat)
     return f;
 }
 
+// Written backwards into a small buffer: amounts are formatted once per
+// distinct value while a million rows load.
 QByteArray FormatFen(qint64 fen, const GridNumberFormat& format)
 {
+    if (format.decimals == 0 || format.decimals == 1)
+        return FormatNumber(double(fen) / 100.0, format);
     const bool negative = fen < 0;
-    // Work on the magnitude as unsigned so the smallest qint64 survives.
-    const quint64 magnitude = negative ? quint64(0) - quint64(fen) : quint64(fen);
-    QByteArray plain = QByteArray::number(magnitude / 100) + '.' +
-                       QByteArray::number(magnitude % 100).rightJustified(2, '0');
+    // The magnitude as unsigned, so that the smallest qint64 survives.
+    quint64 whole = negative ? quint64(0) - quint64(fen) : quint64(fen);
+    const int cents = int(whole % 100);
+    whole /= 100;
+    char buffer[64];
+    char* const end = buffer + sizeof buffer;
+    char* p = end;
+    if (format.decimals < 0) {
+        if (cents % 10)
+            *--p = char('0' + cents % 10);
+        if (cents)
+            *--p = char('0' + cents / 10);
+        if (cents)
+            *--p = '.';
+    } else {
+        for (int extra = std::min(format.decimals, 20) - 2; extra > 0; --extra)
+            *--p = '0';
+        *--p = char('0' + cents % 10);
+        *--p = char('0' + cents / 10);
+        *--p = '.';
+    }
+    int digits = 0;
+    do {
+        if (format.grouping && digits > 0 && digits % 3 == 0)
+            *--p = ',';
+        *--p = char('0' + whole % 10);
+        whole /= 10;
+        ++digits;
+    } while (whole);
     if (negative)
-        plain.prepend('-');
-    if (format.decimals < 0)
-        plain = trimZeros(plain);
-    else if (format.decimals == 0)
-        return FormatNumber(double(fen) / 100.0, format);
-    else if (format.decimals > 2)
-        plain.append(QByteArray(format.decimals - 2, '0'));
-    else if (format.decimals == 1)
-        return FormatNumber(double(fen) / 100.0, format);
-    return format.grouping ? groupThousands(plain) : plain;
+        *--p = '-';
+    return QByteArray(p, end - p);
 }
 
 QByteArray FormatInteger(qint64 value, const GridNumberFormat& format)

@@ -7,9 +7,70 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace {
+
+// Rows travel from the statement to the columns in batches of raw cells, so
+// that reading (SQLite) and storing (the columns) run on two threads at once.
+constexpr int kBatchRows = 4096;
+constexpr size_t kQueuedBatches = 4;
+
+enum CellTag : char
+{
+    kNull,
+    kInteger,
+    kFloat,
+    kText,
+};
+
+struct Batch
+{
+    std::string cells;
+    int rows = 0;
+};
+
+class BatchQueue
+{
+public:
+    void push(Batch batch)
+    {
+        std::unique_lock lock(m_mutex);
+        m_notFull.wait(lock, [this] { return m_batches.size() < kQueuedBatches; });
+        m_batches.push_back(std::move(batch));
+        m_notEmpty.notify_one();
+    }
+    /// False when the queue is closed and empty.
+    bool pop(Batch& batch)
+    {
+        std::unique_lock lock(m_mutex);
+        m_notEmpty.wait(lock, [this] { return !m_batches.empty() || m_closed; });
+        if (m_batches.empty())
+            return false;
+        batch = std::move(m_batches.front());
+        m_batches.pop_front();
+        m_notFull.notify_one();
+        return true;
+    }
+    void close()
+    {
+        std::lock_guard lock(m_mutex);
+        m_closed = true;
+        m_notEmpty.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_notFull;
+    std::condition_variable m_notEmpty;
+    std::deque<Batch> m_batches;
+    bool m_closed = false;
+};
 
 sqlite3* nativeHandle(const QSqlDatabase& db)
 {
@@ -23,13 +84,14 @@ bool bindParams(sqlite3_stmt* stmt, const SqlParams& params)
 {
     for (int i = 0; i < params.size(); ++i) {
         const QVariant& v = params.at(i);
+        const int id = v.typeId();
         int rc = SQLITE_OK;
         if (v.isNull()) {
             rc = sqlite3_bind_null(stmt, i + 1);
-        } else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+        } else if (id == QMetaType::Double || id == QMetaType::Float) {
             rc = sqlite3_bind_double(stmt, i + 1, v.toDouble());
-        } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong ||
-                   v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::Bool) {
+        } else if (id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::UInt ||
+                   id == QMetaType::Bool) {
             rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
         } else {
             const QByteArray text = v.toString().toUtf8();
@@ -41,83 +103,115 @@ bool bindParams(sqlite3_stmt* stmt, const SqlParams& params)
     return true;
 }
 
-// Numbers in a text column read as the rest of the program shows them:
-// whole numbers without decimals, others as the shortest exact text.
-void appendTextCell(GridColumnData& column, sqlite3_stmt* stmt, int i)
+template <typename T> void put(std::string& out, T value)
 {
-    switch (sqlite3_column_type(stmt, i)) {
-    case SQLITE_NULL:
-        column.appendNull();
-        return;
-    case SQLITE_INTEGER: {
-        const QByteArray text = QByteArray::number(sqlite3_column_int64(stmt, i));
-        column.appendText(text.constData(), int(text.size()));
-        return;
-    }
-    case SQLITE_FLOAT: {
-        char buffer[40];
-        const int n = std::snprintf(buffer, sizeof buffer, "%.15g", sqlite3_column_double(stmt, i));
-        column.appendText(buffer, n);
-        return;
-    }
-    default: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-        column.appendText(text, sqlite3_column_bytes(stmt, i));
-        return;
-    }
+    out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+void encodeRow(sqlite3_stmt* stmt, const std::vector<int>& source, std::string& out)
+{
+    for (int i : source) {
+        const int type = i < 0 ? SQLITE_NULL : sqlite3_column_type(stmt, i);
+        if (type == SQLITE_NULL) {
+            out.push_back(kNull);
+        } else if (type == SQLITE_INTEGER) {
+            out.push_back(kInteger);
+            put<qint64>(out, sqlite3_column_int64(stmt, i));
+        } else if (type == SQLITE_FLOAT) {
+            out.push_back(kFloat);
+            put<double>(out, sqlite3_column_double(stmt, i));
+        } else {
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+            const quint32 size = quint32(sqlite3_column_bytes(stmt, i));
+            out.push_back(kText);
+            put<quint32>(out, size);
+            out.append(text, size);
+        }
     }
 }
 
-void appendCell(GridColumnData& column, sqlite3_stmt* stmt, int i)
+template <typename T> T take(const char*& p)
 {
-    if (i < 0) {
+    T value;
+    std::memcpy(&value, p, sizeof value);
+    p += sizeof value;
+    return value;
+}
+
+// Numbers in a text column read as the rest of the program shows them:
+// whole numbers without decimals, others as the shortest exact text.
+void appendToText(GridColumnData& column, char tag, const char*& p)
+{
+    char buffer[40];
+    switch (tag) {
+    case kInteger: {
+        const int n = std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(take<qint64>(p)));
+        column.appendText(buffer, n);
+        return;
+    }
+    case kFloat: {
+        const int n = std::snprintf(buffer, sizeof buffer, "%.15g", take<double>(p));
+        column.appendText(buffer, n);
+        return;
+    }
+    case kText: {
+        const quint32 size = take<quint32>(p);
+        column.appendText(p, int(size));
+        p += size;
+        return;
+    }
+    default:
         column.appendNull();
-        return;
     }
-    const int type = sqlite3_column_type(stmt, i);
-    if (column.kind() == GridDataKind::Text) {
-        appendTextCell(column, stmt, i);
-        return;
+}
+
+void appendToNumber(GridColumnData& column, char tag, const char*& p)
+{
+    QByteArrayView text;
+    if (tag == kText) {
+        const quint32 size = take<quint32>(p);
+        text = QByteArrayView(p, size).trimmed();
+        p += size;
     }
-    if (type == SQLITE_NULL) {
-        column.appendNull();
-        return;
-    }
-    const bool isText = type == SQLITE_TEXT || type == SQLITE_BLOB;
-    const QByteArrayView text =
-        isText ? QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
-                                sqlite3_column_bytes(stmt, i))
-               : QByteArrayView();
+    const qint64 i = tag == kInteger ? take<qint64>(p) : 0;
+    const double d = tag == kFloat ? take<double>(p) : 0.0;
+    bool ok = tag != kNull;
     switch (column.kind()) {
     case GridDataKind::Money: {
-        std::optional<qint64> fen;
-        if (type == SQLITE_INTEGER)
-            fen = sqlite3_column_int64(stmt, i) * 100;
-        else if (type == SQLITE_FLOAT)
-            fen = FenFromDouble(sqlite3_column_double(stmt, i));
-        else
-            fen = ParseFen(text);
-        fen ? column.appendInteger(*fen) : column.appendNull();
+        const std::optional<qint64> fen = tag == kInteger ? std::optional<qint64>(i * 100)
+                                          : tag == kFloat ? std::optional<qint64>(FenFromDouble(d))
+                                                          : ParseFen(text);
+        fen&& ok ? column.appendInteger(*fen) : column.appendNull();
         return;
     }
     case GridDataKind::Integer: {
-        bool ok = true;
-        const qint64 v = type == SQLITE_FLOAT ? qint64(std::llround(sqlite3_column_double(stmt, i)))
-                         : isText             ? text.trimmed().toLongLong(&ok)
-                                              : sqlite3_column_int64(stmt, i);
+        const qint64 v = tag == kInteger ? i : tag == kFloat ? qint64(std::llround(d)) : text.toLongLong(&ok);
         ok ? column.appendInteger(v) : column.appendNull();
         return;
     }
     default: {
-        bool ok = true;
-        const double v = isText ? text.trimmed().toDouble(&ok) : sqlite3_column_double(stmt, i);
+        const double v = tag == kInteger ? double(i) : tag == kFloat ? d : text.toDouble(&ok);
         ok ? column.appendNumber(v) : column.appendNull();
         return;
     }
     }
 }
 
-QString stepAll(sqlite3* db, sqlite3_stmt* stmt, GridStore& store, const std::atomic<bool>* cancel)
+void storeBatch(const Batch& batch, GridStore& store)
+{
+    const char* p = batch.cells.data();
+    for (int row = 0; row < batch.rows; ++row) {
+        for (int c = 0; c < store.columnCount(); ++c) {
+            const char tag = *p++;
+            GridColumnData& column = store.column(c);
+            column.kind() == GridDataKind::Text ? appendToText(column, tag, p)
+                                                : appendToNumber(column, tag, p);
+        }
+        store.rowAppended();
+    }
+}
+
+std::vector<int> sourceColumns(sqlite3_stmt* stmt, const GridStore& store)
 {
     const int resultColumns = sqlite3_column_count(stmt);
     std::vector<int> source(size_t(store.columnCount()), -1);
@@ -130,15 +224,40 @@ QString stepAll(sqlite3* db, sqlite3_stmt* stmt, GridStore& store, const std::at
             }
         }
     }
+    return source;
+}
+
+// Reads on this thread while a second thread fills the columns.
+QString readAll(sqlite3* db, sqlite3_stmt* stmt, GridStore& store, const std::atomic<bool>* cancel)
+{
+    const std::vector<int> source = sourceColumns(stmt, store);
+    BatchQueue queue;
+    std::thread builder([&queue, &store] {
+        Batch batch;
+        while (queue.pop(batch))
+            storeBatch(batch, store);
+    });
+    QString error;
+    Batch batch;
     int rc = SQLITE_ROW;
-    for (int row = 0; (rc = sqlite3_step(stmt)) == SQLITE_ROW; ++row) {
-        if (cancel && (row & 4095) == 0 && cancel->load())
-            return QStringLiteral("cancelled");
-        for (int c = 0; c < store.columnCount(); ++c)
-            appendCell(store.column(c), stmt, source[size_t(c)]);
-        store.rowAppended();
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        encodeRow(stmt, source, batch.cells);
+        if (++batch.rows < kBatchRows)
+            continue;
+        queue.push(std::move(batch));
+        batch = Batch();
+        if (cancel && cancel->load()) {
+            error = QStringLiteral("cancelled");
+            break;
+        }
     }
-    return rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+    if (error.isEmpty() && rc != SQLITE_DONE)
+        error = QString::fromUtf8(sqlite3_errmsg(db));
+    if (batch.rows > 0)
+        queue.push(std::move(batch));
+    queue.close();
+    builder.join();
+    return error;
 }
 
 } // namespace
@@ -154,13 +273,10 @@ GridLoadResult LoadGridRows(const QString& databaseFile, const QString& sql, con
     Db::ScopedConnection::Options options;
     options.readOnly = true;
     Db::ScopedConnection connection(databaseFile, options);
-    if (!connection.isOpen()) {
-        result.error = connection.errorText();
-        return result;
-    }
-    sqlite3* db = nativeHandle(connection.database());
+    sqlite3* db = connection.isOpen() ? nativeHandle(connection.database()) : nullptr;
     if (!db) {
-        result.error = QStringLiteral("不是 SQLite 数据库连接");
+        result.error =
+            connection.isOpen() ? QStringLiteral("不是 SQLite 数据库连接") : connection.errorText();
         return result;
     }
     sqlite3_stmt* stmt = nullptr;
@@ -171,11 +287,8 @@ GridLoadResult LoadGridRows(const QString& databaseFile, const QString& sql, con
         return result;
     }
     auto store = std::make_shared<GridStore>(columns);
-    QString error;
-    if (!bindParams(stmt, params))
-        error = QString::fromUtf8(sqlite3_errmsg(db));
-    else
-        error = stepAll(db, stmt, *store, cancel);
+    const QString error =
+        bindParams(stmt, params) ? readAll(db, stmt, *store, cancel) : QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_finalize(stmt);
     if (!error.isEmpty()) {
         result.error = error;

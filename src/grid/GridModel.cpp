@@ -269,7 +269,19 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    if (kindOf(index) == RowKind::DetailHeading)
-        return Qt::ItemIsEnabled;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    // Saying which rows never have children keeps the tree from remembering
+    // an expanded state for each of them (expanding all would otherwise
+    // hold a persistent index per row).
+    switch (kindOf(index)) {
+    case RowKind::Group:
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    case RowKind::Data:
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable |
+               (m_view->detail() ? Qt::NoItemFlags : Qt::ItemNeverHasChildren);
+    case RowKind::DetailHeading:
+        return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    case RowKind::Detail:
+        break;
+    }
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }

@@ -19,6 +19,38 @@ quint64 hashBytes(QByteArrayView bytes, qint64 integer)
     return h ^ (h >> 29);
 }
 
+quint64 mixValue(quint64 x)
+{
+    x += 0x9e3779b97f4a7c15ULL;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
+}
+
+// True when lower-casing may change the text: ASCII capitals, or any letter
+// outside the caseless CJK, kana and symbol blocks (those go through QString).
+bool mayHaveCase(QByteArrayView text)
+{
+    const auto* p = reinterpret_cast<const uchar*>(text.data());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const uchar c = p[i];
+        if (c < 0x80) {
+            if (c >= 'A' && c <= 'Z')
+                return true;
+            continue;
+        }
+        if ((c & 0xF0) != 0xE0 || i + 2 >= size)
+            return true;
+        const uint cp = (uint(c & 0x0F) << 12) | (uint(p[i + 1] & 0x3F) << 6) | uint(p[i + 2] & 0x3F);
+        const bool caseless = (cp >= 0x2E80 && cp < 0xFF21) || (cp > 0xFF3A && cp < 0xFFF0);
+        if (!caseless)
+            return true;
+        i += 2;
+    }
+    return false;
+}
+
 bool isAscii(QByteArrayView bytes)
 {
     for (char c : bytes) {
@@ -58,7 +90,7 @@ GridColumnData::GridColumnData(GridDataKind kind, const QString& displayFormat)
 QByteArrayView GridColumnData::entryText(quint32 entry) const
 {
     const quint32 begin = m_offsets[entry];
-    return QByteArrayView(m_text.constData() + begin, qsizetype(m_offsets[entry + 1] - begin - 1));
+    return QByteArrayView(m_text.data() + begin, qsizetype(m_offsets[entry + 1] - begin - 1));
 }
 
 qint64 GridColumnData::integerValue(quint32 entry) const
@@ -95,8 +127,8 @@ quint32 GridColumnData::addEntry(QByteArrayView text, qint64 integer, double num
 {
     if (m_offsets.empty())
         m_offsets.push_back(0);
-    m_text.append(text.data(), text.size());
-    m_text.append('\0');
+    m_text.append(text.data(), size_t(text.size()));
+    m_text.push_back('\0');
     m_offsets.push_back(quint32(m_text.size()));
     if (m_kind == GridDataKind::Integer || m_kind == GridDataKind::Money)
         m_integers.push_back(integer);
@@ -124,12 +156,24 @@ quint32 GridColumnData::findOrAdd(QByteArrayView text, qint64 integer, double nu
     return e;
 }
 
+quint64 GridColumnData::slotHash(quint32 entry) const
+{
+    if (m_kind == GridDataKind::Text)
+        return hashBytes(entryText(entry), 0);
+    quint64 bits = quint64(integerValue(entry));
+    if (m_kind == GridDataKind::Number) {
+        const double n = numberValue(entry);
+        std::memcpy(&bits, &n, sizeof bits);
+    }
+    return mixValue(bits);
+}
+
 void GridColumnData::rehash()
 {
     std::vector<quint32> table(m_slots.size() * 2, 0);
     const size_t mask = table.size() - 1;
     for (quint32 e = 1; e < quint32(entryCount()); ++e) {
-        size_t slot = size_t(hashBytes(entryText(e), integerValue(e))) & mask;
+        size_t slot = size_t(slotHash(e)) & mask;
         while (table[slot])
             slot = (slot + 1) & mask;
         table[slot] = e + 1;
@@ -149,6 +193,12 @@ void GridColumnData::appendText(const char* utf8, int size)
         return;
     }
     m_rowEntry.push_back(findOrAdd(QByteArrayView(utf8, size), 0, 0.0));
+    checkSharing();
+}
+
+// Sharing entries stops paying off once most values differ.
+void GridColumnData::checkSharing()
+{
     const int rows = rowCount();
     if (m_sharing && (rows == kShareCheck1 || rows == kShareCheck2) && entryCount() > rows * 3 / 4) {
         m_sharing = false;
@@ -156,17 +206,49 @@ void GridColumnData::appendText(const char* utf8, int size)
     }
 }
 
+// Numbers are looked up by value and formatted only when new.
+quint32 GridColumnData::findOrAddValue(qint64 integer, double number)
+{
+    quint64 bits = quint64(integer);
+    if (m_kind == GridDataKind::Number)
+        std::memcpy(&bits, &number, sizeof bits);
+    auto format = [&] {
+        return m_kind == GridDataKind::Money    ? FormatFen(integer, m_format)
+               : m_kind == GridDataKind::Number ? FormatNumber(number, m_format)
+                                                : FormatInteger(integer, m_format);
+    };
+    if (!m_sharing)
+        return addEntry(format(), integer, number);
+    const size_t mask = m_slots.size() - 1;
+    size_t slot = size_t(mixValue(bits)) & mask;
+    while (quint32 stored = m_slots[slot]) {
+        const quint32 e = stored - 1;
+        quint64 other = quint64(integerValue(e));
+        if (m_kind == GridDataKind::Number) {
+            const double n = numberValue(e);
+            std::memcpy(&other, &n, sizeof other);
+        }
+        if (e != 0 && other == bits)
+            return e;
+        slot = (slot + 1) & mask;
+    }
+    const quint32 e = addEntry(format(), integer, number);
+    m_slots[slot] = e + 1;
+    if (size_t(entryCount()) * 2 > m_slots.size())
+        rehash();
+    return e;
+}
+
 void GridColumnData::appendInteger(qint64 value)
 {
-    const QByteArray text =
-        m_kind == GridDataKind::Money ? FormatFen(value, m_format) : FormatInteger(value, m_format);
-    m_rowEntry.push_back(findOrAdd(text, value, 0.0));
+    m_rowEntry.push_back(findOrAddValue(value, 0.0));
+    checkSharing();
 }
 
 void GridColumnData::appendNumber(double value)
 {
-    const QByteArray text = FormatNumber(value, m_format);
-    m_rowEntry.push_back(findOrAdd(text, 0, value));
+    m_rowEntry.push_back(findOrAddValue(0, value));
+    checkSharing();
 }
 
 void GridColumnData::finish()
@@ -177,7 +259,7 @@ void GridColumnData::finish()
     m_offsets.shrink_to_fit();
     m_integers.shrink_to_fit();
     m_numbers.shrink_to_fit();
-    m_text.squeeze();
+    m_text.shrink_to_fit();
     buildLowerText();
 }
 
@@ -188,25 +270,39 @@ void GridColumnData::buildLowerText()
     const int entries = entryCount();
     for (int e = 0; e < entries; ++e) {
         const QByteArrayView text = entryText(quint32(e));
+        if (!mayHaveCase(text)) {
+            if (!m_lower.empty()) {
+                m_lower.append(text.data(), size_t(text.size()));
+                m_lower.push_back('\0');
+                m_lowerOffsets.push_back(quint32(m_lower.size()));
+            }
+            continue;
+        }
         const QByteArray lower = lowerUtf8(text);
-        if (m_lower.isEmpty()) {
+        if (m_lower.empty()) {
             if (lower == text)
                 continue;
-            m_lower = m_text.left(m_offsets[size_t(e)]);
+            m_lower.assign(m_text, 0, m_offsets[size_t(e)]);
             m_lowerOffsets.assign(m_offsets.begin(), m_offsets.begin() + e + 1);
         }
-        m_lower.append(lower);
-        m_lower.append('\0');
+        m_lower.append(lower.constData(), size_t(lower.size()));
+        m_lower.push_back('\0');
         m_lowerOffsets.push_back(quint32(m_lower.size()));
     }
-    m_lower.squeeze();
+    m_lower.shrink_to_fit();
 }
 
 const std::vector<quint32>& GridColumnData::ranks() const
 {
     if (m_ranks.empty())
-        computeRanks();
+        adoptRanks(sortRanks());
     return m_ranks;
+}
+
+void GridColumnData::adoptRanks(GridRanks ranks) const
+{
+    m_ranks = std::move(ranks.ranks);
+    m_rankCount = ranks.count;
 }
 
 quint32 GridColumnData::rankCount() const
@@ -215,7 +311,7 @@ quint32 GridColumnData::rankCount() const
     return m_rankCount;
 }
 
-void GridColumnData::computeRanks() const
+GridRanks GridColumnData::sortRanks() const
 {
     const int entries = entryCount();
     std::vector<quint32> order(static_cast<size_t>(entries));
@@ -235,8 +331,8 @@ void GridColumnData::computeRanks() const
                 return a == 0;
             return m_numbers[a] != m_numbers[b] ? m_numbers[a] < m_numbers[b] : byBytes(a, b);
         });
-    } else if (isAscii(QByteArrayView(m_text))) {
-        const QByteArray& lower = searchArena();
+    } else if (isAscii(QByteArrayView(m_text.data(), qsizetype(m_text.size())))) {
+        const QByteArrayView lower = searchArena();
         const std::vector<quint32>& lowerOffsets = searchOffsets();
         auto lowerText = [&](quint32 e) { return QByteArrayView(lower.constData() + lowerOffsets[e]); };
         std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
@@ -260,21 +356,23 @@ void GridColumnData::computeRanks() const
             return c != 0 ? c < 0 : byBytes(a, b);
         });
     }
-    m_ranks.assign(size_t(entries), 0);
+    GridRanks out;
+    out.ranks.assign(size_t(entries), 0);
     quint32 rank = 0;
     for (int i = 0; i < entries; ++i) {
         if (i > 0 && !sameText(order[size_t(i - 1)], order[size_t(i)]))
             ++rank;
-        m_ranks[order[size_t(i)]] = rank;
+        out.ranks[order[size_t(i)]] = rank;
     }
-    m_rankCount = entries > 0 ? rank + 1 : 0;
+    out.count = entries > 0 ? rank + 1 : 0;
+    return out;
 }
 
 size_t GridColumnData::memoryBytes() const
 {
-    return size_t(m_text.capacity()) + size_t(m_lower.capacity()) + m_offsets.capacity() * 4 +
-           m_lowerOffsets.capacity() * 4 + m_integers.capacity() * 8 + m_numbers.capacity() * 8 +
-           m_rowEntry.capacity() * 4 + m_ranks.capacity() * 4;
+    return m_text.capacity() + m_lower.capacity() + m_offsets.capacity() * 4 + m_lowerOffsets.capacity() * 4 +
+           m_integers.capacity() * 8 + m_numbers.capacity() * 8 + m_rowEntry.capacity() * 4 +
+           m_ranks.capacity() * 4;
 }
 
 GridStore::GridStore(const QList<GridColumnSpec>& columns)

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 /// A column as a window designs it.
@@ -18,6 +19,13 @@ struct GridColumnSpec
     bool visible = true;
     GridDataKind kind = GridDataKind::Text;
     QString displayFormat; ///< ",0.00" for amounts shown with separators
+};
+
+/// The sort positions of a column's entries.
+struct GridRanks
+{
+    std::vector<quint32> ranks;
+    quint32 count = 0;
 };
 
 /// One column of loaded rows. Each row points at an entry; an entry holds a
@@ -46,16 +54,22 @@ public:
     double doubleValue(quint32 entry) const;
 
     /// The lower-case texts searched by the find box, and their offsets.
-    const QByteArray& searchArena() const { return m_lower.isEmpty() ? m_text : m_lower; }
-    const std::vector<quint32>& searchOffsets() const
+    QByteArrayView searchArena() const
     {
-        return m_lower.isEmpty() ? m_offsets : m_lowerOffsets;
+        const std::string& arena = m_lower.empty() ? m_text : m_lower;
+        return QByteArrayView(arena.data(), qsizetype(arena.size()));
     }
+    const std::vector<quint32>& searchOffsets() const { return m_lower.empty() ? m_offsets : m_lowerOffsets; }
 
     /// Sort position of each entry; equal ranks mean equal texts. Computed on
     /// first use (interface thread only).
     const std::vector<quint32>& ranks() const;
     quint32 rankCount() const;
+    bool hasRanks() const { return !m_ranks.empty(); }
+    /// Computes the ranks without keeping them; safe on any thread.
+    GridRanks sortRanks() const;
+    /// Keeps ranks computed elsewhere (interface thread only).
+    void adoptRanks(GridRanks ranks) const;
 
     void appendNull();
     void appendText(const char* utf8, int size);
@@ -70,15 +84,17 @@ public:
 private:
     quint32 addEntry(QByteArrayView text, qint64 integer, double number);
     quint32 findOrAdd(QByteArrayView text, qint64 integer, double number);
+    quint32 findOrAddValue(qint64 integer, double number);
+    quint64 slotHash(quint32 entry) const;
+    void checkSharing();
     void rehash();
-    void computeRanks() const;
     void buildLowerText();
 
     GridDataKind m_kind;
     GridNumberFormat m_format;
-    QByteArray m_text;
+    std::string m_text; // std::string appends small pieces far faster than QByteArray
     std::vector<quint32> m_offsets;
-    QByteArray m_lower;
+    std::string m_lower;
     std::vector<quint32> m_lowerOffsets;
     std::vector<qint64> m_integers;
     std::vector<double> m_numbers;

@@ -4,6 +4,7 @@
 #include "data/ProgramFolder.h"
 #include "grid/GridLoader.h"
 
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 namespace {
 
 const QChar kPathSeparator(0x1f);
+// Columns with fewer different values rank in moments when first sorted.
+constexpr int kBackgroundRankEntries = 4096;
 
 } // namespace
 
@@ -261,6 +264,42 @@ void GridView::applyLoad(const GridLoadResult& load, quint64 generation)
     }
     setStore(load.store);
     emit bound(true);
+    rankInBackground();
+}
+
+// Sorting and grouping compare ranks. For columns with many different
+// values (addresses, names) ranking takes a while, so it is done now on a
+// worker at idle priority, before the user asks; a sort asked for earlier
+// ranks that column itself.
+void GridView::rankInBackground()
+{
+    const std::shared_ptr<const GridStore> store = m_engine.store();
+    QList<int> columns;
+    for (int c = 0; store && c < store->columnCount(); ++c) {
+        if (!store->column(c).hasRanks() && store->column(c).entryCount() > kBackgroundRankEntries)
+            columns << c;
+    }
+    if (columns.isEmpty())
+        return;
+    using Ranked = QList<QPair<int, GridRanks>>;
+    auto* watcher = new QFutureWatcher<Ranked>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, store] {
+        watcher->deleteLater();
+        if (m_engine.store() != store)
+            return;
+        for (const auto& [column, ranks] : watcher->result()) {
+            if (!store->column(column).hasRanks())
+                store->column(column).adoptRanks(ranks);
+        }
+    });
+    watcher->setFuture(QtConcurrent::run([store, columns] {
+        QThread::currentThread()->setPriority(QThread::IdlePriority);
+        Ranked out;
+        for (int c : columns)
+            out.append({c, store->column(c).sortRanks()});
+        QThread::currentThread()->setPriority(QThread::NormalPriority);
+        return out;
+    }));
 }
 
 void GridView::setStore(std::shared_ptr<const GridStore> store)

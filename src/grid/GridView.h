@@ -184,6 +184,7 @@ private:
     QList<int> rankColumns() const;
     void recompute();
     void applyLoad(const GridLoadResult& load, quint64 generation);
+    void rankInBackground();
     void clampState();
 
     QList<GridColumnSpec> m_columns;

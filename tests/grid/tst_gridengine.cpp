@@ -1,6 +1,7 @@
 #include "grid/GridEngine.h"
 #include "grid/GridFormat.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
@@ -43,6 +44,7 @@ private slots:
     void findMatchesWithinOneValueOnly();
     void findNarrowsAndWidensConsistently();
     void findAfterSharingStops();
+    void findAgreesWithPlainSearch();
     void sortsByRankStably();
     void sortsChineseInPinyinOrder();
     void groupsWithCountsAndSums();
@@ -165,6 +167,45 @@ void TestGridEngine::findAfterSharingStops()
     QCOMPARE(result->store->column(0).text(int(result->rows.front())), QStringLiteral("Zed"));
     engine.setOrder({{0, false}, {1, false}}, 1);
     QCOMPARE(engine.compute()->groups.size(), size_t(10001)); // both "N5" rows in one group
+}
+
+// Long and short values, capitals, Chinese and repeated letters, searched
+// by one text after another as typing does: every result must equal a plain
+// case-insensitive search, in the rows' order.
+void TestGridEngine::findAgreesWithPlainSearch()
+{
+    const QString alphabet = QStringLiteral("aAbB01张伟-. Zz");
+    QRandomGenerator random(7);
+    QList<QPair<QString, qint64>> rows;
+    for (int i = 0; i < 3000; ++i) {
+        QString text;
+        const int length = int(random.bounded(45));
+        for (int k = 0; k < length; ++k)
+            text += alphabet.at(int(random.bounded(alphabet.size())));
+        rows.append({text, 0});
+    }
+    GridEngine engine;
+    engine.setStore(makeStore(rows));
+    QStringList needles;
+    for (int i = 0; i < 40; ++i) {
+        const QString& source = rows.at(int(random.bounded(rows.size()))).first;
+        const int from = source.isEmpty() ? 0 : int(random.bounded(source.size()));
+        needles << source.mid(from, 1 + int(random.bounded(6)));
+        needles << needles.last().left(1) << needles.last() + QStringLiteral("b");
+    }
+    for (const QString& needle : std::as_const(needles)) {
+        QStringList expected;
+        for (const auto& row : std::as_const(rows)) {
+            if (!needle.isEmpty() && row.first.contains(needle, Qt::CaseInsensitive))
+                expected << row.first;
+        }
+        engine.setFind(needle, {0});
+        const QStringList found = names(*engine.compute());
+        if (needle.isEmpty())
+            QCOMPARE(found.size(), rows.size());
+        else
+            QCOMPARE(found, expected);
+    }
 }
 
 void TestGridEngine::sortsByRankStably()
