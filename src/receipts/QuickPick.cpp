@@ -12,6 +12,8 @@
 #include <QTableView>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace {
 
 const QStringList& headings()
@@ -124,6 +126,7 @@ QuickPick::QuickPick(QTableWidget* lines, QWidget* host)
     for (int c = 0; c < int(std::size(kWidths)); ++c)
         m_view->setColumnWidth(c, kWidths[c]);
     m_view->resize(kListWidth, kListHeight);
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_view->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
     // The list belongs to the line being typed: it goes when the keyboard leaves the grid.
@@ -152,16 +155,20 @@ int QuickPick::count() const
     return m_model->rowCount();
 }
 
+// The list is at most ten rows high (heading included) and no higher than
+// its items need, so a short list hides little of the lines below it.
 void QuickPick::showUnderRow(int row)
 {
+    const int rows = std::clamp(count(), 1, 9);
+    const int height = std::min(kListHeight, (rows + 1) * kRowHeight + 2 * m_view->frameWidth());
     const QRect cell = m_lines->visualRect(m_lines->model()->index(row, 1));
     const QPoint left = m_lines->mapTo(m_host, QPoint(-2, 0));
-    QPoint below = m_lines->viewport()->mapTo(m_host, QPoint(0, cell.bottom() + 1));
-    const QPoint above = m_lines->viewport()->mapTo(m_host, QPoint(0, cell.top() - kListHeight));
+    const QPoint below = m_lines->viewport()->mapTo(m_host, QPoint(0, cell.bottom() + 1));
+    const QPoint above = m_lines->viewport()->mapTo(m_host, QPoint(0, cell.top() - height));
     int y = below.y();
-    if (y + kListHeight > m_host->height() && above.y() >= 0)
+    if (y + height > m_host->height() && above.y() >= 0)
         y = above.y();
-    m_view->move(left.x(), y);
+    m_view->setGeometry(left.x(), y, kListWidth, height);
     m_view->show();
     m_view->raise();
 }

@@ -139,6 +139,7 @@ StudentPicker::StudentPicker(TLookupComboBox* box, const QList<QLabel*>& caption
     connect(m_box, &TLookupComboBox::popupAboutToShow, this, &StudentPicker::LoadStudentList);
     connect(m_box, &QComboBox::activated, this, &StudentPicker::choose);
     connect(m_box->lineEdit(), &QLineEdit::textEdited, this, &StudentPicker::nameEdited);
+    m_box->installEventFilter(this);
     m_box->lineEdit()->installEventFilter(this);
 }
 
@@ -212,13 +213,15 @@ void StudentPicker::nameEdited(const QString& text)
     resetChoice();
 }
 
-// The list is bound when the user enters the box as well, so that the first
-// letters typed already search the current students.
+// The first key typed after entering the box binds the list anew, so the
+// search runs over the current students; passing through the box with Tab
+// costs nothing.
 bool StudentPicker::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_box->lineEdit()) {
-        if (event->type() == QEvent::FocusIn || (event->type() == QEvent::KeyPress && !m_loaded))
-            LoadStudentList();
-    }
+    // The box passes its focus events straight on to its line edit, so both are watched.
+    if (event->type() == QEvent::FocusOut && (watched == m_box || watched == m_box->lineEdit()))
+        m_loaded = false;
+    else if (event->type() == QEvent::KeyPress && watched == m_box->lineEdit() && !m_loaded)
+        LoadStudentList();
     return QObject::eventFilter(watched, event);
 }
