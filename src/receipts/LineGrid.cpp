@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -137,9 +138,10 @@ public:
             onCommitted(index.row(), index.column());
     }
 
-    void commitAndClose(QWidget* editor)
+    void close(QWidget* editor, bool commit)
     {
-        emit commitData(editor);
+        if (commit)
+            emit commitData(editor);
         emit closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
 
@@ -305,8 +307,10 @@ void LineGrid::ClearAllLines()
 
 void LineGrid::clearCells()
 {
+    m_pendingError.clear();
     m_quickPick->hide();
-    commitEdit();
+    if (QWidget* editor = m_grid->indexWidget(m_grid->currentIndex()))
+        m_delegate->close(editor, false);
     m_grid->setRowCount(kLineRows);
     for (int r = 0; r < kLineRows; ++r) {
         for (int c = ColCode; c < ColumnCount; ++c)
@@ -357,10 +361,17 @@ void LineGrid::selectLine(int line)
     }
 }
 
+// The store that follows judges the lines and says what is wrong, so taking
+// over the cell shows no box of its own.
 void LineGrid::commitEdit()
 {
-    if (QWidget* editor = m_grid->indexWidget(m_grid->currentIndex()))
-        m_delegate->commitAndClose(editor);
+    m_pendingError.clear();
+    QWidget* editor = m_grid->indexWidget(m_grid->currentIndex());
+    if (!editor)
+        return;
+    m_quietCommit = true;
+    m_delegate->close(editor, true);
+    m_quietCommit = false;
 }
 
 // Every key typed into quantity or price recomputes at once; a value that is
@@ -380,16 +391,22 @@ void LineGrid::typed(QWidget* editor, int row, int column, const QString& value)
     }
 }
 
-// Leaving a quantity or price that is no number says so plainly; the box
+// Leaving a quantity or price that is no number says so plainly. The box
 // comes after the editor has closed, so the grid is not in the middle of a
-// focus change when it opens.
+// focus change when it opens; a click on a save or clear button that caused
+// the leaving takes the message over (or makes it moot).
 void LineGrid::committed(int row, int column)
 {
     if (column != ColNum && column != ColPrice)
         return;
     QString error;
-    if (!RecalcAmounts(row, &error))
-        QTimer::singleShot(0, this, [error] { ShowError(error); });
+    if (RecalcAmounts(row, &error) || m_quietCommit)
+        return;
+    m_pendingError = error;
+    QTimer::singleShot(0, this, [this] {
+        if (!m_pendingError.isEmpty())
+            ShowError(std::exchange(m_pendingError, QString()));
+    });
 }
 
 bool LineGrid::editorKey(int column, QKeyEvent* event)

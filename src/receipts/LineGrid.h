@@ -64,7 +64,7 @@ public:
     int lineCount() const;
     /// Makes line @p line (1-based) current, for pointing at a refused line.
     void selectLine(int line);
-    /// Takes over what is being typed in an open cell editor.
+    /// Takes over what is being typed in an open cell editor (before storing).
     void commitEdit();
 
 protected:
@@ -87,4 +87,6 @@ private:
     QLineEdit* m_total;
     LineDelegate* m_delegate = nullptr;
     QuickPick* m_quickPick = nullptr;
+    bool m_quietCommit = false;
+    QString m_pendingError;
 };

@@ -347,6 +347,38 @@ private Q_SLOTS:
             QCOMPARE(f.grid()->currentRow(), markedLine - 1);
     }
 
+    void theCellBeingTypedCounts()
+    {
+        EditorFixture f;
+        QVERIFY(f.show());
+        f.typeLine(0, QStringLiteral("A"), QStringLiteral("课"), QStringLiteral("2"), QStringLiteral("5"));
+        f.typeCell(0, 3, QStringLiteral("套"), /*leave=*/false);
+        QSignalSpy saved(f.frm(), &TfrmEdit::receiptSaved);
+        f.click("btnSave");
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(scalar(QStringLiteral("select ProUnit from tb_ReceiptDetail where ReceiptNO = ?"),
+                        {saved.at(0).at(0).toString()}),
+                 QStringLiteral("套"));
+    }
+
+    void aWrongNumberLeftOpenIsReportedOnce()
+    {
+        EditorFixture f;
+        QVERIFY(f.show());
+        f.typeLine(0, QStringLiteral("A"), QStringLiteral("课"), QStringLiteral("2"), QStringLiteral("5"));
+        f.typeCell(0, 4, QStringLiteral("-"), /*leave=*/false);
+        f.click("btnSave");
+        QCoreApplication::processEvents();
+        QCOMPARE(f.messages.texts(MessageKind::Error).size(), 1);
+        QCOMPARE(receiptCount(), 0);
+        // Emptying the form says nothing about the number it throws away.
+        f.typeCell(0, 4, QStringLiteral("-"), /*leave=*/false);
+        f.click("btnClean");
+        QCoreApplication::processEvents();
+        QCOMPARE(f.messages.texts(MessageKind::Error).size(), 1);
+        QCOMPARE(f.cell(0, 4), QString());
+    }
+
     void oddTextsAreStoredIntact()
     {
         EditorFixture f;
