@@ -16,7 +16,7 @@ public:
     explicit TempProgramFolder(bool withDatabase = true);
     ~TempProgramFolder();
 
-    QString path() const;          ///< the program folder, with '/'
+    QString path() const; ///< the program folder, with '/'
     QString dataPath(const QString& relative = QString()) const;
     bool isValid() const { return m_dir.isValid() && m_ok; }
 

@@ -18,10 +18,10 @@ bool parseHex(const QString& digits, int* value)
 {
     int v = 0;
     for (const QChar c : digits) {
-        const int d = c.isDigit() && c.unicode() < 128 ? c.unicode() - '0'
+        const int d = c.isDigit() && c.unicode() < 128                   ? c.unicode() - '0'
                       : (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ? c.unicode() - 'a' + 10
                       : (c >= QLatin1Char('A') && c <= QLatin1Char('F')) ? c.unicode() - 'A' + 10
-                                                                           : -1;
+                                                                         : -1;
         if (d < 0)
             return false;
         v = v * 16 + d;

@@ -34,7 +34,8 @@ int BindComboBox1(QComboBox* box, const QString& sql, const QString& column, con
 void FillComboFromTable(const QString& table, const QString& column, QComboBox* box)
 {
     if (!SqlDialect::IsIdentifier(table) || !SqlDialect::IsIdentifier(column)) {
-        ShowMethodError(QStringLiteral("BindComboBox1"), QStringLiteral("无效的表名或列名: ") + table + QLatin1Char('.') + column);
+        ShowMethodError(QStringLiteral("BindComboBox1"),
+                        QStringLiteral("无效的表名或列名: ") + table + QLatin1Char('.') + column);
         return;
     }
     BindComboBox1(box,

@@ -59,14 +59,16 @@ void registerCollations(QSqlDatabase& db)
     auto* collator = new QCollator(QLocale(QLocale::Chinese, QLocale::China));
     collator->setCaseSensitivity(Qt::CaseInsensitive);
     collator->setNumericMode(true);
-    sqlite3_create_collation_v2(sqlite, "PINYIN", SQLITE_UTF16_ALIGNED, collator, pinyinCompare, deleteCollator);
+    sqlite3_create_collation_v2(sqlite, "PINYIN", SQLITE_UTF16_ALIGNED, collator, pinyinCompare,
+                                deleteCollator);
 }
 
 QString uriFor(const QString& path, const Db::ScopedConnection::Options& options)
 {
     QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
-    uri += options.readOnly ? QStringLiteral("?mode=ro") : options.create ? QStringLiteral("?mode=rwc")
-                                                                          : QStringLiteral("?mode=rw");
+    uri += options.readOnly ? QStringLiteral("?mode=ro")
+           : options.create ? QStringLiteral("?mode=rwc")
+                            : QStringLiteral("?mode=rw");
     return uri;
 }
 
@@ -82,7 +84,8 @@ bool OpenFile(QSqlDatabase& db, const QString& path, const ScopedConnection::Opt
         return false;
     }
     db.setDatabaseName(uriFor(path, options));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(options.busyTimeoutMs));
+    db.setConnectOptions(
+        QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(options.busyTimeoutMs));
     if (!db.open()) {
         if (error)
             *error = db.lastError().text();

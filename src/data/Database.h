@@ -48,7 +48,8 @@ private:
 
 /// Opens @p db on @p path; registers the PINYIN collation. Returns false with
 /// @p error filled when the file is missing (unless @p create) or no database.
-bool OpenFile(QSqlDatabase& db, const QString& path, const ScopedConnection::Options& options, QString* error);
+bool OpenFile(QSqlDatabase& db, const QString& path, const ScopedConnection::Options& options,
+              QString* error);
 
 } // namespace Db
 

@@ -74,8 +74,8 @@ void ShowMethodError(const QString& method, const QString& error)
 
 void ShowRoutineError(const QString& routine, const QString& errorType, const QString& message)
 {
-    present(MessageKind::Plain, QStringLiteral("函数名：") + routine + QStringLiteral("\r异常类名：") + errorType +
-                                    QStringLiteral("\r异常信息：") + message);
+    present(MessageKind::Plain, QStringLiteral("函数名：") + routine + QStringLiteral("\r异常类名：") +
+                                    errorType + QStringLiteral("\r异常信息：") + message);
 }
 
 QString ConfirmDeleteOneText()

@@ -58,4 +58,5 @@ using FileDialogPresenter = std::function<QString(FileDialogKind kind, const QSt
                                                   const QString& suggested, const QString& filter)>;
 
 void SetFileDialogPresenter(FileDialogPresenter presenter);
-QString ChooseFile(FileDialogKind kind, const QString& title, const QString& suggested, const QString& filter);
+QString ChooseFile(FileDialogKind kind, const QString& title, const QString& suggested,
+                   const QString& filter);

@@ -7,20 +7,21 @@
 
 struct TReceiptMain
 {
-    QString id, BeginDate, EndDate, ReceiptNO, ReceiptDate, Paytype, Accountant, Recheck, Cashier, Creater, Total,
-        TotalBig, TotalBig9, TotalBig8, TotalBig7, TotalBig6, TotalBig5, TotalBig4, TotalBig3, TotalBig2, TotalBig1,
-        Remark, PrintTimes, LastPrint, LastEditor, LastEditTime;
+    QString id, BeginDate, EndDate, ReceiptNO, ReceiptDate, Paytype, Accountant, Recheck, Cashier, Creater,
+        Total, TotalBig, TotalBig9, TotalBig8, TotalBig7, TotalBig6, TotalBig5, TotalBig4, TotalBig3,
+        TotalBig2, TotalBig1, Remark, PrintTimes, LastPrint, LastEditor, LastEditTime;
 };
 
 struct TReceiptDetail
 {
-    QString id, index, Num, SubTotal, SubTotal9, SubTotal8, SubTotal7, SubTotal6, SubTotal5, SubTotal4, SubTotal3,
-        SubTotal2, SubTotal1, Remark;
+    QString id, index, Num, SubTotal, SubTotal9, SubTotal8, SubTotal7, SubTotal6, SubTotal5, SubTotal4,
+        SubTotal3, SubTotal2, SubTotal1, Remark;
 };
 
 struct TStudent
 {
-    QString id, StudentName, StudentPhone, IDCard, Address, School, Grade, Major, Teacher, Classtime, Classroom;
+    QString id, StudentName, StudentPhone, IDCard, Address, School, Grade, Major, Teacher, Classtime,
+        Classroom;
 };
 
 struct TProduct

@@ -30,9 +30,9 @@ QStringList tableStatements()
     const QString nocase = QStringLiteral(" text collate nocase not null default ''");
     const QString key = QStringLiteral("integer primary key autoincrement");
     const QString studentCols = QStringLiteral("School") + nocase + QStringLiteral(", Grade") + nocase +
-                                QStringLiteral(", StudentName") + nocase + QStringLiteral(", StudentPhone") + text +
-                                QStringLiteral(", IDCard") + text + QStringLiteral(", Address") + text +
-                                QStringLiteral(", Major") + text + QStringLiteral(", Teacher") + text +
+                                QStringLiteral(", StudentName") + nocase + QStringLiteral(", StudentPhone") +
+                                text + QStringLiteral(", IDCard") + text + QStringLiteral(", Address") +
+                                text + QStringLiteral(", Major") + text + QStringLiteral(", Teacher") + text +
                                 QStringLiteral(", Classtime") + text + QStringLiteral(", Classroom") + text;
     QStringList out;
     out << QStringLiteral("create table tb_User (ID %1, Realname%2, Password%3, Power%3, Status%3)")
@@ -47,8 +47,9 @@ QStringList tableStatements()
                           "ReceiptNO text collate nocase not null, Code%2, Name%2, ProUnit%2, "
                           "Num numeric, Price numeric, SubTotal numeric%3, Remark%2)")
                .arg(key, text, digitBoxes(QStringLiteral("SubTotal")));
-    out << QStringLiteral("create table tb_ReceiptNO (Id %1, PreCustom%2, PreDate integer not null default 1, "
-                          "BeginNum%2)")
+    out << QStringLiteral(
+               "create table tb_ReceiptNO (Id %1, PreCustom%2, PreDate integer not null default 1, "
+               "BeginNum%2)")
                .arg(key, text);
     out << QStringLiteral("create table tb_Setting (id integer primary key, Title%1, Label%1, Remark%1, "
                           "Logo blob, QRCode blob)")
@@ -92,7 +93,8 @@ bool insertPresetRows(QSqlDatabase db, QString* error)
     const QString insertUser =
         QStringLiteral("insert into tb_User (Realname, Password, Power, Status) values (?, ?, ?, ?)");
     if (!run(q, insertUser, {kSuperAdmin, emptyHash, kRoleAdmin, kStatusActive}, error) ||
-        !run(q, insertUser, {QStringLiteral("系统管理员"), HashPassword(QString()), kRoleAdmin, kStatusActive}, error))
+        !run(q, insertUser,
+             {QStringLiteral("系统管理员"), HashPassword(QString()), kRoleAdmin, kStatusActive}, error))
         return false;
     if (!run(q, QStringLiteral("insert into tb_Setting (id, Title, Label, Remark) values (1, ?, ?, ?)"),
              {QStringLiteral("Venmarro软件收据"), QStringLiteral("①存根(白)  ②客户(红)  ③财务(黄)"),
@@ -117,10 +119,10 @@ namespace Schema {
 
 QStringList LookupTables()
 {
-    return {QStringLiteral("tb_School"),    QStringLiteral("tb_Grade"),      QStringLiteral("tb_Major"),
-            QStringLiteral("tb_Teacher"),   QStringLiteral("tb_Classtime"),  QStringLiteral("tb_Classroom"),
-            QStringLiteral("tb_Paytype"),   QStringLiteral("tb_Accountant"), QStringLiteral("tb_Recheck"),
-            QStringLiteral("tb_Cashier"),   QStringLiteral("tb_Remark")};
+    return {QStringLiteral("tb_School"),  QStringLiteral("tb_Grade"),      QStringLiteral("tb_Major"),
+            QStringLiteral("tb_Teacher"), QStringLiteral("tb_Classtime"),  QStringLiteral("tb_Classroom"),
+            QStringLiteral("tb_Paytype"), QStringLiteral("tb_Accountant"), QStringLiteral("tb_Recheck"),
+            QStringLiteral("tb_Cashier"), QStringLiteral("tb_Remark")};
 }
 
 QStringList CreateStatements()

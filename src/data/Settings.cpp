@@ -30,6 +30,25 @@ bool isSection(const QString& line)
     return t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'));
 }
 
+// A value that begins and ends with the same quote mark is stored quoted: the
+// marks are dropped on reading, so blanks at either end survive.
+QString unquote(const QString& value)
+{
+    if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
+        value.back() == value.front())
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+QString quoteIfNeeded(const QString& value)
+{
+    if (value.isEmpty())
+        return value;
+    const bool blanks = value.front().isSpace() || value.back().isSpace();
+    const bool quoted = value.size() >= 2 && unquote(value).size() != value.size();
+    return blanks || quoted ? QLatin1Char('"') + value + QLatin1Char('"') : value;
+}
+
 // Splits "key=value"; returns false for blank lines, comments and sections.
 bool splitEntry(const QString& line, QString* key, QString* value)
 {
@@ -40,7 +59,7 @@ bool splitEntry(const QString& line, QString* key, QString* value)
     if (eq <= 0)
         return false;
     *key = t.left(eq).trimmed();
-    *value = t.mid(eq + 1).trimmed();
+    *value = unquote(t.mid(eq + 1).trimmed());
     return true;
 }
 
@@ -154,7 +173,7 @@ bool WriteIniString(const QString& section, const QString& key, const QString& v
     // Values are single lines; a line break would start a new entry.
     QString clean = value;
     clean.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QString entry = key + QLatin1Char('=') + clean;
+    const QString entry = key + QLatin1Char('=') + quoteIfNeeded(clean);
 
     qsizetype sectionLine = -1;
     qsizetype lastOfSection = -1;

@@ -18,7 +18,8 @@ int ReadIniInteger(const QString& section, const QString& key, int defaultValue,
 /// Stored as a whole number; anything other than 0 counts as true.
 bool ReadIniBool(const QString& section, const QString& key, bool defaultValue, const QString& fileName);
 
-bool WriteIniString(const QString& section, const QString& key, const QString& value, const QString& fileName);
+bool WriteIniString(const QString& section, const QString& key, const QString& value,
+                    const QString& fileName);
 bool WriteIniInteger(const QString& section, const QString& key, int value, const QString& fileName);
 /// Writes "1" or "0".
 bool WriteIniBool(const QString& section, const QString& key, bool value, const QString& fileName);

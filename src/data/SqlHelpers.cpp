@@ -51,7 +51,7 @@ bool RunStatement(QSqlQuery& query, const QString& sql, const SqlParams& params,
         return false;
     }
     for (const QVariant& value : params)
-        query.addBindValue(value);
+        query.addBindValue(BindableValue(value));
     if (!query.exec()) {
         if (error)
             *error = query.lastError().text();
@@ -96,7 +96,8 @@ bool SqlHasRows(const QString& sql, const SqlParams& params)
 bool RecordExists(const QString& table, const QString& column, const QString& value, bool ignoreCase)
 {
     if (!SqlDialect::IsIdentifier(table) || !SqlDialect::IsIdentifier(column)) {
-        ShowMethodError(QStringLiteral("Exists"), QStringLiteral("无效的表名或列名: ") + table + QLatin1Char('.') + column);
+        ShowMethodError(QStringLiteral("Exists"),
+                        QStringLiteral("无效的表名或列名: ") + table + QLatin1Char('.') + column);
         return false;
     }
     QString sql = QStringLiteral(" select 1 from ") + table;
@@ -153,7 +154,8 @@ bool ExecDelete(const QString& sql, const SqlParams& params)
     return ExecSql(sql, params);
 }
 
-bool ExecSqlWithBlob(const QString& sql, const QString& blobName, const QByteArray* blob, const QVariantMap& named)
+bool ExecSqlWithBlob(const QString& sql, const QString& blobName, const QByteArray* blob,
+                     const QVariantMap& named)
 {
     QSqlDatabase db = Db::Connection();
     QSqlQuery query(db);
@@ -166,7 +168,8 @@ bool ExecSqlWithBlob(const QString& sql, const QString& blobName, const QByteArr
         return false;
     }
     for (auto it = named.cbegin(); it != named.cend(); ++it)
-        query.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key(), it.value());
+        query.bindValue(it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key(),
+                        BindableValue(it.value()));
     const QString name = blobName.trimmed();
     if (!name.isEmpty()) {
         const QString placeholder = name.startsWith(QLatin1Char(':')) ? name : QLatin1Char(':') + name;
@@ -177,6 +180,13 @@ bool ExecSqlWithBlob(const QString& sql, const QString& blobName, const QByteArr
         return false;
     }
     return query.numRowsAffected() > 0;
+}
+
+QVariant BindableValue(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QString && value.toString().isNull())
+        return QVariant(QStringLiteral(""));
+    return value;
 }
 
 QString FieldText(const QVariant& value)

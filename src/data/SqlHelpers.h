@@ -60,6 +60,10 @@ bool ExecSqlWithBlob(const QString& sql, const QString& blobName, const QByteArr
 /// their own (inside transactions, worker threads).
 bool RunStatement(QSqlQuery& query, const QString& sql, const SqlParams& params, QString* error);
 
+/// Texts are bound as texts: a null QString (an empty field of a record)
+/// becomes "" rather than SQL null. Other values pass unchanged.
+QVariant BindableValue(const QVariant& value);
+
 /// A column's text as the program shows it: null reads as "", whole numbers
 /// without decimals, other numbers as the shortest exact text.
 QString FieldText(const QVariant& value);

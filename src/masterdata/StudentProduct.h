@@ -2,6 +2,7 @@
 
 #include "data/Records.h"
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QStringList>
 
@@ -9,9 +10,10 @@
 /// program-wide records CurrentStudent and CurrentProduct.
 
 /// True when a student with CurrentStudent's School, Grade and StudentName
-/// (without letter case) exists.
+/// (without letter case) exists. A failing query is reported and reads false.
 bool StudentExists();
-/// Inserts CurrentStudent (all ten text columns, nothing trimmed).
+/// Inserts CurrentStudent (all ten text columns, nothing trimmed); true when
+/// a row was inserted. Failures are reported.
 bool InsertStudent();
 
 /// The same two inside the caller's transaction on @p db (receipt saving);
@@ -21,7 +23,20 @@ bool InsertStudent(QSqlDatabase db, const TStudent& student, QString* error);
 
 /// True when a charge item named CurrentProduct.Name exists (without letter case).
 bool ProductNameExists();
-/// Inserts CurrentProduct.
+/// Inserts CurrentProduct (Code, Name, ProUnit, Price, Remark as given).
 bool InsertProduct();
-/// The distinct units of the charge items.
+/// The distinct units of the charge items, in the order the database gives them.
 QStringList GetProductUnits();
+
+/// The charge items whose Code or Name contains @p text (trimmed; letter case
+/// ignored; "%" and "_" are plain characters), newest first (Id descending);
+/// every item for an empty text. At most @p limit items when it is above 0.
+/// Price comes with two decimals. A failing query is reported and gives none.
+QList<TProduct> SearchProducts(const QString& text, int limit = 0);
+
+/// The students for the editor's picker: those with @p text (trimmed, letter
+/// case ignored) in any of the ten shown columns (StudentName, StudentPhone,
+/// School, Grade, IDCard, Address, Major, Teacher, Classtime, Classroom),
+/// newest first; every student for an empty text. At most @p limit students
+/// when it is above 0. A failing query is reported and gives none.
+QList<TStudent> SearchStudents(const QString& text, int limit = 0);

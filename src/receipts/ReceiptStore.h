@@ -26,7 +26,7 @@ struct SaveOutcome
 {
     bool ok = false;
     QString receiptNo; ///< the number stored (recomposed when the shown one was taken)
-    QString error;     ///< what went wrong, for the message box
+    QString error;     ///< what went wrong, for the message box; nothing was stored then
     int badLine = -1;  ///< 1-based grid line that was refused, or -1
 };
 
@@ -34,20 +34,31 @@ struct SaveOutcome
 /// lines, new student and counter are stored together or not at all.
 namespace ReceiptStore {
 
-/// Stores a new receipt: checks every line first, recomposes the number when
-/// it is taken, computes the total's capitals and boxes, stores only lines
-/// with an amount (index 1, 2, ... without gaps), adds the student when new
-/// and advances the counter. Creater is CurrentUser.Realname.
+/// Stores a new receipt: checks every line first (CheckReceipt in
+/// ReceiptCheck.h: amounts are recomputed from quantity × price, the total
+/// from the lines), takes the shown number or composes a new one when it is
+/// taken or empty (refusing when that one is taken too), computes the
+/// total's capitals and boxes, stores only lines with an amount (index 1,
+/// 2, ... without gaps), adds the student when new (School, Grade,
+/// StudentName) and advances the counter, all in one transaction on this
+/// thread's connection. Creater is CurrentUser.Realname, PrintTimes 0.
+/// On success CurrentReceipt.ReceiptNO is the stored number. Reports
+/// nothing itself: the caller shows outcome.error.
 SaveOutcome SaveNewReceipt(const ReceiptDraft& draft);
 
-/// Rewrites a stored receipt (found by draft.main.ReceiptNO): header fields
-/// and lines replaced, LastEditor/LastEditTime set; Creater, PrintTimes and
-/// LastPrint kept.
+/// Rewrites a stored receipt (found by draft.main.ReceiptNO, without letter
+/// case) in one transaction: header fields and lines replaced (renumbered
+/// from 1), LastEditor = CurrentUser.Realname, LastEditTime = now; Creater,
+/// PrintTimes and LastPrint kept. No student is added and the counter stays.
+/// A receipt deleted meanwhile is refused.
 SaveOutcome UpdateReceipt(const ReceiptDraft& draft);
 
-/// A stored receipt with all its lines in stored order; nullopt when absent.
+/// A stored receipt with all its lines in stored order (Id); amounts
+/// (Total, Price, SubTotal) with two decimals. nullopt when absent (a
+/// failing query is reported).
 std::optional<ReceiptDraft> LoadReceipt(const QString& receiptNo);
 
+/// True when a receipt has this number (without letter case).
 bool ReceiptNoExists(const QString& receiptNo);
 
 } // namespace ReceiptStore

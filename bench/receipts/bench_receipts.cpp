@@ -1,0 +1,152 @@
+// Measures the receipt core on a generated database:
+//   bench_receipts <program folder with Data/Data.db>
+// saving a ten-line receipt, the quick-pick search per key, the student
+// picker's query and the recomputation of amounts. The database gains the
+// receipts it saves; run it on a copy.
+
+#include "data/Database.h"
+#include "data/ProgramFolder.h"
+#include "data/Records.h"
+#include "data/SqlHelpers.h"
+#include "masterdata/StudentProduct.h"
+#include "receipts/Amounts.h"
+#include "receipts/Numbering.h"
+#include "receipts/ReceiptCheck.h"
+#include "receipts/ReceiptStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+struct Figures
+{
+    double median = 0, worst = 0;
+};
+
+/// Runs @p work @p rounds times; milliseconds per run.
+Figures measure(int rounds, const std::function<void(int)>& work)
+{
+    QList<double> ms;
+    for (int i = 0; i < rounds; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work(i);
+        ms << t.nsecsElapsed() / 1e6;
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms.last()};
+}
+
+void report(const char* what, const Figures& f, double limit)
+{
+    std::printf("%-52s median %8.3f ms   worst %8.3f ms   (target <= %g ms)\n", what, f.median, f.worst,
+                limit);
+}
+
+ReceiptDraft tenLineDraft(int n)
+{
+    ReceiptDraft d;
+    d.main.ReceiptNO = NewReceiptNo();
+    d.main.ReceiptDate = QStringLiteral("2018-01-25 14:03:09");
+    d.main.Paytype = QStringLiteral("现金");
+    d.main.Accountant = QStringLiteral("会计");
+    d.main.Total = QStringLiteral("0");
+    d.student.School = QStringLiteral("基准学校");
+    d.student.Grade = QStringLiteral("基准班级");
+    d.student.StudentName = QStringLiteral("基准学生%1").arg(n); // a new student every time
+    for (int i = 1; i <= 10; ++i) {
+        d.lines.append({QStringLiteral("P%1").arg(i, 5, 10, QLatin1Char('0')),
+                        QStringLiteral("项目%1").arg(i), QStringLiteral("次"), QString::number(i),
+                        QStringLiteral("%1.25").arg(i * 7), QString(), QString()});
+    }
+    return d;
+}
+
+void benchSave()
+{
+    CurrentUser.Realname = QStringLiteral("基准");
+    const Figures f = measure(50, [](int n) {
+        const SaveOutcome out = ReceiptStore::SaveNewReceipt(tenLineDraft(n));
+        if (!out.ok)
+            std::printf("save failed: %s\n", qPrintable(out.error));
+    });
+    report("save a ten-line receipt (new student, counter)", f, 20);
+}
+
+void benchQuickPick()
+{
+    const QStringList keys = {QString(),
+                              QStringLiteral("P"),
+                              QStringLiteral("P0"),
+                              QStringLiteral("P01"),
+                              QStringLiteral("P012"),
+                              QStringLiteral("P0123"),
+                              QStringLiteral("项目9"),
+                              QStringLiteral("没有这个")};
+    for (int limit : {0, 100}) {
+        const Figures f =
+            measure(keys.size() * 5, [&](int i) { SearchProducts(keys[i % keys.size()], limit); });
+        report(limit ? "quick pick per key, 100 rows at most" : "quick pick per key, all matching rows", f,
+               30);
+    }
+    report("quick pick, empty text, all items", measure(10, [](int) { SearchProducts(QString(), 0); }), 30);
+    report("quick pick, no match (whole table read)",
+           measure(10, [](int) { SearchProducts(QStringLiteral("没有这个"), 0); }), 30);
+}
+
+void benchStudents()
+{
+    report("student picker, every student", measure(5, [](int) { SearchStudents(QString(), 0); }), 200);
+    report("student picker, first 200", measure(10, [](int) { SearchStudents(QString(), 200); }), 200);
+    report("student picker, typed name, 200 at most",
+           measure(10, [](int) { SearchStudents(QStringLiteral("学生张"), 200); }), 200);
+    report("student picker, no match (whole table read)",
+           measure(5, [](int) { SearchStudents(QStringLiteral("没有这个"), 200); }), 200);
+}
+
+void benchRecalc()
+{
+    const ReceiptDraft d = tenLineDraft(0);
+    const Figures f = measure(1000, [&](int) {
+        Money total;
+        for (const ReceiptLine& line : d.lines)
+            total += MultiplyAmount(line.Num, line.Price).value_or(Money());
+        MoneyToChinese(total);
+        TotalBigBoxes(total);
+    });
+    report("recompute ten amounts, total, capitals, boxes", f, 1);
+    CheckedReceipt checked;
+    SaveOutcome outcome;
+    report("check a whole ten-line draft before saving",
+           measure(1000, [&](int) { CheckReceipt(d, &checked, &outcome); }), 1);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2 ||
+        !QFileInfo(QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("Data/Data.db"))).isFile()) {
+        std::fprintf(stderr, "usage: bench_receipts <program folder with Data/Data.db>\n");
+        return 2;
+    }
+    SetProgramFolder(QString::fromLocal8Bit(argv[1]));
+    std::printf("receipts %s, lines %s, students %s, charge items %s\n",
+                qPrintable(QueryToStrings(QStringLiteral("select count(*) from tb_ReceiptMain")).value(0)),
+                qPrintable(QueryToStrings(QStringLiteral("select count(*) from tb_ReceiptDetail")).value(0)),
+                qPrintable(QueryToStrings(QStringLiteral("select count(*) from tb_Student")).value(0)),
+                qPrintable(QueryToStrings(QStringLiteral("select count(*) from tb_Product")).value(0)));
+    benchRecalc();
+    benchQuickPick();
+    benchStudents();
+    benchSave();
+    return 0;
+}

@@ -1,0 +1,15 @@
+#include "app/AppState.h"
+
+namespace {
+bool g_quickPick = true;
+}
+
+bool QuickPickFlag()
+{
+    return g_quickPick;
+}
+
+void SetQuickPickFlag(bool on)
+{
+    g_quickPick = on;
+}

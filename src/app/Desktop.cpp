@@ -1,0 +1,90 @@
+#include "app/Desktop.h"
+
+#include "app/AppInfo.h"
+#include "data/ProgramFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHostAddress>
+#include <QNetworkInterface>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+QString LocalIpAddress()
+{
+    const QList<QHostAddress> addresses = QNetworkInterface::allAddresses();
+    for (const QHostAddress& address : addresses) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
+            return address.toString();
+    }
+    return QString();
+}
+
+QString DesktopShortcutPath()
+{
+    QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (desktop.isEmpty())
+        desktop = QDir::homePath() + QStringLiteral("/Desktop");
+    return desktop + QLatin1Char('/') + ProgramTitle() + QLatin1Char(' ') + VersionText().left(5) +
+           QStringLiteral(".desktop");
+}
+
+namespace {
+// Values of a .desktop file: Exec needs its argument quoted with '"', '`',
+// '$' and '\' escaped; other keys take the text as it is.
+QString quotedExec(const QString& path)
+{
+    QString escaped = path;
+    for (const QChar c : {QLatin1Char('\\'), QLatin1Char('"'), QLatin1Char('`'), QLatin1Char('$')})
+        escaped.replace(c, QStringLiteral("\\") + c);
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+} // namespace
+
+bool CreateDesktopShortcut()
+{
+    const QString path = DesktopShortcutPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString executable = QCoreApplication::applicationFilePath();
+    const QString text =
+        QStringLiteral("[Desktop Entry]\nType=Application\nVersion=1.0\nName=%1 %2\n"
+                       "Comment=%1\nExec=%3\nPath=%4\nIcon=accessories-calculator\n"
+                       "Terminal=false\n")
+            .arg(ProgramTitle(), VersionText().left(5), quotedExec(executable), ProgramFolder());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(text.toUtf8());
+    if (!file.commit())
+        return false;
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeUser);
+    return true;
+}
+
+bool StartCalculator()
+{
+#ifdef Q_OS_WIN
+    const QStringList candidates = {QStringLiteral("calc.exe")};
+#else
+    const QStringList candidates = {QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"),
+                                    QStringLiteral("mate-calc"),        QStringLiteral("galculator"),
+                                    QStringLiteral("qalculate-gtk"),    QStringLiteral("xcalc")};
+#endif
+    for (const QString& name : candidates) {
+        const QString program = QStandardPaths::findExecutable(name);
+        if (!program.isEmpty())
+            return QProcess::startDetached(program, {});
+    }
+    return false;
+}
+
+QString BackupFolder()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("D:/") + ProgramTitle() + QStringLiteral("（备份目录）");
+#else
+    return QDir::homePath() + QLatin1Char('/') + ProgramTitle() + QStringLiteral("（备份目录）");
+#endif
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "data/Records.h"
+
+#include <QStringList>
+
+#include <optional>
+
+/// Account look-ups of the login dialog.
+namespace Login {
+
+/// The names of the active accounts, in the table's order.
+QStringList ActiveUserNames();
+
+/// The active account named @p name (without letter case) whose password
+/// hash matches @p password; nullopt when there is none.
+std::optional<TUser> FindActiveUser(const QString& name, const QString& password);
+
+/// The texts the login dialog shows.
+QString ConnectionFailedText();
+QString LoginFailedText();
+
+} // namespace Login

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/BaseFrm.h"
+
+#include <memory>
+
+namespace Ui {
+class TfrmLogin;
+}
+
+/// The login dialog: checks a name and password against the active
+/// accounts and fills CurrentUser.
+class TfrmLogin : public TfrmBase
+{
+    Q_OBJECT
+public:
+    explicit TfrmLogin(QWidget* parent = nullptr);
+    ~TfrmLogin() override;
+
+    /// Fills the name box with the active accounts and presets the last name.
+    void LoadUserList();
+
+    /// Shows a new login dialog modally and destroys it; true when a user
+    /// logged in.
+    static bool Execute();
+
+public Q_SLOTS:
+    /// The login action ("登录", also Enter in either box).
+    void ActionLogin();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void setupBanner();
+    void connectSignals();
+
+    std::unique_ptr<Ui::TfrmLogin> ui;
+};

@@ -1,0 +1,194 @@
+#include "app/MainFrm.h"
+
+#include "ui_MainFrm.h"
+
+#include "app/AppInfo.h"
+#include "app/AppState.h"
+#include "app/Desktop.h"
+#include "app/Shell.h"
+#include "custom/Translation.h"
+#include "data/Messages.h"
+#include "data/ProgramFolder.h"
+#include "data/Records.h"
+#include "data/Settings.h"
+#include "receipts/ReceiptNoFrm.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QLabel>
+#include <QStyle>
+
+namespace {
+
+int tagOf(const QAction* action)
+{
+    return action ? action->property("tag").toInt() : 0;
+}
+
+QLabel* statusPanel(QWidget* parent, const QString& name, int width, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setFixedWidth(width);
+    return label;
+}
+
+} // namespace
+
+TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TfrmMain>())
+{
+    ui->setupUi(this);
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPixelSize(15);
+    setFont(f);
+    setWindowTitle(ProgramTitle());
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::FormCreate()
+{
+    SetQuickPickFlag(ReadIniBool(QStringLiteral("Main"), QStringLiteral("ShowSgProduct"), true, kConfigIni));
+    setupMenuVisibility();
+    setupMenuIcons();
+    connectMenus();
+    ui->pcMain->setCurrentIndex(0);
+    setupStatusBar();
+    ApplyTranslation(this);
+}
+
+void TfrmMain::setupMenuVisibility()
+{
+    ui->mniUser->setVisible(CurrentUser.Realname == kSuperAdmin);
+    // Restoring and the backup folder are for administrators, as the restore
+    // window itself demands.
+    const bool admin = CurrentUserIsAdmin();
+    ui->mniRestoreDB->setVisible(admin);
+    ui->mniBackupFolder->setVisible(admin);
+    // The remote settings never change the database in use; the entry stays hidden.
+    ui->mniSqlServer->setVisible(false);
+    ui->mniDivider1->setEnabled(false);
+    ui->mniDivider2->setEnabled(false);
+    // Template entries are made at run time and keep their texts.
+    ui->mniTemplate->setProperty("tqNoTranslate", true);
+}
+
+void TfrmMain::setupMenuIcons()
+{
+    ui->mniStudent->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    ui->mniProduct->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
+    ui->mniStat->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
+}
+
+void TfrmMain::connectMenus()
+{
+    connect(ui->mniSystem, &QMenu::triggered, this, [this](QAction* a) { mniSystemClick(tagOf(a)); });
+    connect(ui->mniBaseData, &QMenu::triggered, this, [this](QAction* a) { mniBaseDataClick(tagOf(a)); });
+    connect(ui->mniHelper, &QMenu::triggered, this, [this](QAction* a) { mniHelperClick(tagOf(a)); });
+    for (QAction* action : {ui->mniSqlServer, ui->mniLogo, ui->mniQRCode, ui->mniSetting, ui->mniDivider1,
+                            ui->mniStudent, ui->mniProduct, ui->mniStat}) {
+        connect(action, &QAction::triggered, this, [this, action] { mniMainClick(tagOf(action)); });
+    }
+    connect(ui->mniCalculator, &QAction::triggered, this,
+            [this] { mniHelperClick(tagOf(ui->mniCalculator)); });
+}
+
+void TfrmMain::setupStatusBar()
+{
+    QStatusBar* bar = ui->StatusBar1;
+    bar->addWidget(statusPanel(bar, QStringLiteral("pnlUser"), 300,
+                               QStringLiteral("当前用户: ") + CurrentUser.Realname + QStringLiteral(" [ ") +
+                                   CurrentUser.Power + QStringLiteral(" ]")));
+    bar->addWidget(
+        statusPanel(bar, QStringLiteral("pnlIP"), 200, QStringLiteral("本机 IP: ") + LocalIpAddress()));
+    bar->addWidget(statusPanel(bar, QStringLiteral("pnlMode"), 200, QStringLiteral("联网方式: 单机版")));
+    bar->addWidget(statusPanel(bar, QStringLiteral("pnlFolder"), 1000,
+                               QStringLiteral("程序目录: ") + QDir::toNativeSeparators(ProgramFolder())));
+    bar->installEventFilter(this);
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->StatusBar1 && event->type() == QEvent::MouseButtonDblClick) {
+        StatusBar1DblClick();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+QAction* TfrmMain::menuAction(const QString& objectName) const
+{
+    if (auto* menu = findChild<QMenu*>(objectName))
+        return menu->menuAction();
+    return findChild<QAction*>(objectName);
+}
+
+void TfrmMain::mniSystemClick(int tag)
+{
+    switch (tag) {
+    case 4:
+        if (QDir(BackupFolder()).exists())
+            OpenWithShell(BackupFolder());
+        else
+            ShowInfo(QStringLiteral("尚未备份，目录不存在！"));
+        break;
+    case 6:
+        CreateDesktopShortcut();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmMain::mniMainClick(int tag)
+{
+    Q_UNUSED(tag);
+}
+
+void TfrmMain::mniBaseDataClick(int tag)
+{
+    switch (tag) {
+    case 1:
+        TfrmReceiptNo::ShowInstance(this);
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmMain::mniHelperClick(int tag)
+{
+    switch (tag) {
+    case 3:
+        openHelpAddress(QStringLiteral("HomePage"));
+        break;
+    case 4:
+        openHelpAddress(QStringLiteral("QQ"));
+        break;
+    case 5:
+        openHelpAddress(QStringLiteral("WangWang"));
+        break;
+    case 9:
+        StartCalculator();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmMain::openHelpAddress(const QString& key)
+{
+    const QString address = ReadIniString(QStringLiteral("Help"), key, QString(), kConfigIni).trimmed();
+    if (address.isEmpty()) {
+        ShowInfo(QStringLiteral("尚未设置该网址，请在配置文件 Data/Config.ini 的 [Help] 节填写 ") + key +
+                 QStringLiteral("。"));
+        return;
+    }
+    OpenWithShell(address);
+}
+
+void TfrmMain::StatusBar1DblClick()
+{
+    OpenWithShell(ProgramFolder());
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QAction;
+class QLabel;
+
+namespace Ui {
+class TfrmMain;
+}
+
+/// The main window: the editor and list tabs, the menus from which every
+/// other window opens, and the status bar.
+class TfrmMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    /// The menu entry or submenu with this object name (tests, other windows).
+    QAction* menuAction(const QString& objectName) const;
+
+public Q_SLOTS:
+    void mniSystemClick(int tag);
+    void mniMainClick(int tag);
+    void mniBaseDataClick(int tag);
+    void mniHelperClick(int tag);
+    void StatusBar1DblClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void setupMenuVisibility();
+    void setupMenuIcons();
+    void connectMenus();
+    void setupStatusBar();
+    void openHelpAddress(const QString& key);
+
+    std::unique_ptr<Ui::TfrmMain> ui;
+};

@@ -1,0 +1,84 @@
+#include "data/TextRows.h"
+
+#include "data/Database.h"
+#include "data/Messages.h"
+
+#include <QSqlDriver>
+#include <QVarLengthArray>
+
+#include <sqlite3.h>
+
+namespace {
+
+sqlite3* nativeHandle(const QSqlDatabase& db)
+{
+    if (!db.isOpen())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.data());
+}
+
+int bind(sqlite3_stmt* statement, int index, const QVariant& raw)
+{
+    const QVariant value = BindableValue(raw);
+    if (value.isNull())
+        return sqlite3_bind_null(statement, index);
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+        return sqlite3_bind_int64(statement, index, value.toLongLong());
+    case QMetaType::Double:
+        return sqlite3_bind_double(statement, index, value.toDouble());
+    default: {
+        const QString text = value.toString();
+        return sqlite3_bind_text16(statement, index, text.utf16(), static_cast<int>(text.size() * 2),
+                                   SQLITE_TRANSIENT);
+    }
+    }
+}
+
+/// Finalizes the statement on every way out.
+struct Statement
+{
+    sqlite3_stmt* handle = nullptr;
+    ~Statement() { sqlite3_finalize(handle); }
+};
+
+} // namespace
+
+bool ReadTextRows(const QString& method, const QString& sql, const SqlParams& params, int columns,
+                  const std::function<void(const QString* values)>& row)
+{
+    sqlite3* db = nativeHandle(Db::Connection());
+    if (!db) {
+        ShowMethodError(method, QStringLiteral("无法打开数据库"));
+        return false;
+    }
+    Statement statement;
+    int rc =
+        sqlite3_prepare16_v2(db, sql.utf16(), static_cast<int>(sql.size() * 2), &statement.handle, nullptr);
+    for (int i = 0; rc == SQLITE_OK && i < params.size(); ++i)
+        rc = bind(statement.handle, i + 1, params[i]);
+    if (rc != SQLITE_OK) {
+        ShowMethodError(method, QString::fromUtf8(sqlite3_errmsg(db)));
+        return false;
+    }
+    QVarLengthArray<QString, 16> values(columns);
+    while ((rc = sqlite3_step(statement.handle)) == SQLITE_ROW) {
+        for (int i = 0; i < columns; ++i) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.handle, i));
+            const int bytes = sqlite3_column_bytes(statement.handle, i);
+            values[i] = text && bytes > 0 ? QString::fromUtf8(text, bytes) : QString();
+        }
+        row(values.constData());
+    }
+    if (rc != SQLITE_DONE) {
+        ShowMethodError(method, QString::fromUtf8(sqlite3_errmsg(db)));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "data/SqlHelpers.h"
+
+#include <QString>
+
+#include <functional>
+
+/// Reads many rows fast: the query runs straight on SQLite over this
+/// thread's connection, and each row arrives as texts. QtSql builds a
+/// QVariant for every value of every row, which costs more than the query
+/// itself on lists of 100,000 rows (the student picker).
+///
+/// @p row receives the @p columns texts of a row (null reads as "", numbers
+/// as SQLite writes them: 12, 12.5). Parameters bind as in RunStatement.
+/// A failure is reported with ShowMethodError naming @p method; returns
+/// false then (rows already delivered stay delivered).
+bool ReadTextRows(const QString& method, const QString& sql, const SqlParams& params, int columns,
+                  const std::function<void(const QString* values)>& row);

@@ -1,0 +1,102 @@
+#include "receipts/ReceiptCheck.h"
+
+#include "app/DateFormats.h"
+#include "receipts/Amounts.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+bool looksLikeNumber(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
+    return re.match(text.trimmed()).hasMatch();
+}
+
+bool refuse(SaveOutcome* outcome, const QString& message, int line = -1)
+{
+    outcome->ok = false;
+    outcome->error = message;
+    outcome->badLine = line;
+    return false;
+}
+
+QString lineMessage(int line, const QString& what)
+{
+    return QStringLiteral("第%1行的%2").arg(line).arg(what);
+}
+
+bool isStoredLine(const ReceiptLine& line)
+{
+    const bool hasAmount = !line.SubTotal.trimmed().isEmpty();
+    const bool hasFactors = !line.Num.trimmed().isEmpty() && !line.Price.trimmed().isEmpty();
+    return hasAmount || hasFactors;
+}
+
+bool checkLine(const ReceiptLine& line, int number, CheckedLine* out, SaveOutcome* outcome)
+{
+    if (!looksLikeNumber(line.Num))
+        return refuse(outcome, lineMessage(number, QStringLiteral("数量不是有效的数字")), number);
+    if (!looksLikeNumber(line.Price))
+        return refuse(outcome, lineMessage(number, QStringLiteral("单价不是有效的数字")), number);
+    const std::optional<Money> price = Money::parse(line.Price);
+    const std::optional<Money> amount = MultiplyAmount(line.Num, line.Price);
+    if (!price || !amount || !AmountInRange(*price) || !AmountInRange(*amount))
+        return refuse(outcome, lineMessage(number, QStringLiteral("金额过大")), number);
+    out->Code = line.Code.trimmed();
+    out->Name = line.Name.trimmed();
+    out->ProUnit = line.ProUnit.trimmed();
+    out->Num = line.Num.trimmed();
+    out->Price = price->toText();
+    out->SubTotal = amount->toText();
+    out->Remark = line.Remark.trimmed();
+    out->boxes = SubTotalBoxes(*amount);
+    return true;
+}
+
+bool checkTotal(const ReceiptDraft& draft, CheckedReceipt* checked, SaveOutcome* outcome)
+{
+    Money total;
+    if (checked->lines.isEmpty()) {
+        const std::optional<Money> typed = Money::parse(draft.main.Total);
+        if (!typed)
+            return refuse(outcome, QStringLiteral("合计金额不是有效的数字"));
+        total = *typed;
+    } else {
+        for (const CheckedLine& line : std::as_const(checked->lines)) {
+            total += *Money::parse(line.SubTotal);
+            if (!AmountInRange(total))
+                break;
+        }
+    }
+    if (total.isNegative())
+        return refuse(outcome, QStringLiteral("合计金额不能为负数"));
+    if (!AmountInRange(total))
+        return refuse(outcome, QStringLiteral("合计金额过大"));
+    checked->total = total;
+    checked->totalText = total.toText();
+    checked->totalBig = MoneyToChinese(total);
+    checked->totalBoxes = TotalBigBoxes(total);
+    return true;
+}
+
+} // namespace
+
+bool CheckReceipt(const ReceiptDraft& draft, CheckedReceipt* checked, SaveOutcome* outcome)
+{
+    *checked = CheckedReceipt();
+    const QDateTime date =
+        QDateTime::fromString(draft.main.ReceiptDate.trimmed(), QLatin1String(kDateTimeFormat));
+    if (!date.isValid())
+        return refuse(outcome, QStringLiteral("收据日期无效：") + draft.main.ReceiptDate);
+    checked->receiptDate = DateTimeToText(date);
+    for (int i = 0; i < draft.lines.size(); ++i) {
+        if (!isStoredLine(draft.lines[i]))
+            continue;
+        CheckedLine line;
+        if (!checkLine(draft.lines[i], i + 1, &line, outcome))
+            return false;
+        checked->lines.append(line);
+    }
+    return checkTotal(draft, checked, outcome);
+}

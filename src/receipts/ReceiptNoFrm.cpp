@@ -1,0 +1,170 @@
+#include "receipts/ReceiptNoFrm.h"
+
+#include "ui_ReceiptNoFrm.h"
+
+#include "data/Messages.h"
+#include "data/Records.h"
+#include "receipts/Numbering.h"
+
+#include <QDate>
+#include <QKeyEvent>
+#include <QPointer>
+
+namespace {
+
+QPointer<TfrmReceiptNo> g_instance;
+bool g_editingStoredReceipt = false;
+
+QString todayPart()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyMMdd"));
+}
+
+} // namespace
+
+/// Discards the keys that must not reach the counter field.
+class TfrmReceiptNo::DigitKeyFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && edtBeginNumKeyPress(static_cast<QKeyEvent*>(event)))
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TfrmReceiptNo::TfrmReceiptNo(QWidget* parent) : TfrmBase(parent), ui(new Ui::TfrmReceiptNo)
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("frmReceiptNo"));
+    ui->edtBeginNum->installEventFilter(new DigitKeyFilter(ui->edtBeginNum));
+    connectSignals();
+    applyEditingState();
+}
+
+TfrmReceiptNo::~TfrmReceiptNo()
+{
+    delete ui;
+}
+
+TfrmReceiptNo* TfrmReceiptNo::Instance(QWidget* owner)
+{
+    if (!g_instance)
+        g_instance = new TfrmReceiptNo(owner);
+    return g_instance;
+}
+
+TfrmReceiptNo* TfrmReceiptNo::ShowInstance(QWidget* owner)
+{
+    TfrmReceiptNo* dialog = Instance(owner);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    return dialog;
+}
+
+void TfrmReceiptNo::SetEditingStoredReceipt(bool editing)
+{
+    g_editingStoredReceipt = editing;
+    if (g_instance)
+        g_instance->applyEditingState();
+}
+
+void TfrmReceiptNo::connectSignals()
+{
+    connect(ui->chkPreCustom, &QCheckBox::toggled, this, &TfrmReceiptNo::chkPreCustomClick);
+    connect(ui->chkPreDate, &QCheckBox::toggled, this, &TfrmReceiptNo::chkPreCustomClick);
+    connect(ui->edtPreCustom, &QLineEdit::textChanged, this, &TfrmReceiptNo::chkPreCustomClick);
+    connect(ui->edtPreDate, &QLineEdit::textChanged, this, &TfrmReceiptNo::chkPreCustomClick);
+    connect(ui->edtBeginNum, &QLineEdit::textChanged, this, &TfrmReceiptNo::chkPreCustomClick);
+    connect(ui->btnSave, &QPushButton::clicked, this, &TfrmReceiptNo::btnSaveClick);
+}
+
+void TfrmReceiptNo::showEvent(QShowEvent* event)
+{
+    FormShow();
+    TfrmBase::showEvent(event);
+}
+
+void TfrmReceiptNo::FormShow()
+{
+    ui->edtPreDate->setText(todayPart());
+    // A missing scheme has been reported; the fields then start empty.
+    const NumberingScheme scheme =
+        ReadNumberingScheme().value_or(NumberingScheme{QString(), false, QString()});
+    ui->edtPreCustom->setText(scheme.preCustom);
+    ui->chkPreCustom->setChecked(!scheme.preCustom.isEmpty());
+    ui->chkPreDate->setChecked(scheme.preDate);
+    ui->edtBeginNum->setText(scheme.beginNum);
+    chkPreCustomClick(); // also when no assignment above changed anything
+}
+
+void TfrmReceiptNo::chkPreCustomClick()
+{
+    const bool custom = ui->chkPreCustom->isChecked();
+    const bool date = ui->chkPreDate->isChecked();
+    ui->edtPreCustom->setEnabled(custom);
+    ui->edtPreDate->setEnabled(date);
+    FReceiptNOPreCustom = custom ? ui->edtPreCustom->text().trimmed() : QString();
+    FReceiptNOPreDate = date ? ui->edtPreDate->text().trimmed() : QString();
+    FReceiptNOBeginNum = ui->edtBeginNum->text().trimmed();
+    ui->lblPreview->setText(FReceiptNOPreCustom + FReceiptNOPreDate + FReceiptNOBeginNum);
+}
+
+bool TfrmReceiptNo::edtBeginNumKeyPress(const QKeyEvent* event)
+{
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false; // arrows, Home, End: no character
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return false;
+    default:
+        break;
+    }
+    if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut) ||
+        event->matches(QKeySequence::SelectAll) || event->matches(QKeySequence::Undo))
+        return false;
+    const QChar c = text.front();
+    return !(text.size() == 1 && c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+}
+
+void TfrmReceiptNo::btnSaveClick()
+{
+    if (!CurrentUserIsAdmin()) {
+        ShowInfo(QStringLiteral("只有管理员才能修改收据单号"));
+        return;
+    }
+    const QString counter = ui->edtBeginNum->text().trimmed();
+    // A counter that cannot advance would stop every receipt from being
+    // saved, so it is not stored (text can still be pasted in).
+    if (!NextCounter(counter)) {
+        ShowInfo(QStringLiteral("起始数字只能由数字0-9组成，且不能为空"));
+        return;
+    }
+    NumberingScheme scheme;
+    scheme.preCustom = ui->chkPreCustom->isChecked() ? ui->edtPreCustom->text().trimmed() : QString();
+    scheme.preDate = ui->chkPreDate->isChecked();
+    scheme.beginNum = counter;
+    if (!SaveNumberingScheme(scheme)) {
+        ui->lblMsg->setText(QStringLiteral("提示: 保存失败"));
+        return;
+    }
+    Q_EMIT schemeSaved(NewReceiptNo());
+    ui->lblMsg->setText(QStringLiteral("提示: 保存成功"));
+}
+
+void TfrmReceiptNo::applyEditingState()
+{
+    ui->btnSave->setEnabled(!g_editingStoredReceipt);
+    ui->btnSave->setToolTip(g_editingStoredReceipt
+                                ? QStringLiteral("正在修改已保存的收据，修改完成或取消后才能保存单号设置")
+                                : QString());
+}

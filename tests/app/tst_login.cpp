@@ -1,0 +1,200 @@
+#include "TestSupport.h"
+
+#include "app/LoginFrm.h"
+#include "data/ProgramFolder.h"
+#include "data/Records.h"
+#include "data/Settings.h"
+#include "data/SqlHelpers.h"
+#include "users/PasswordHash.h"
+
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+struct LoginDialog
+{
+    TfrmLogin dialog;
+    QComboBox* name = nullptr;
+    QLineEdit* password = nullptr;
+    LoginDialog()
+    {
+        name = dialog.findChild<QComboBox*>(QStringLiteral("cbbRealname"));
+        password = dialog.findChild<QLineEdit*>(QStringLiteral("edtPassword"));
+        dialog.show();
+    }
+    void attempt(const QString& user, const QString& pass)
+    {
+        name->setEditText(user);
+        password->setText(pass);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("btnLogin")), Qt::LeftButton);
+    }
+};
+
+void setPassword(const QString& user, const QString& password)
+{
+    QVERIFY(ExecSql(QStringLiteral("update tb_User set Password = ? where Realname = ?"),
+                    {HashPassword(password), user}));
+}
+} // namespace
+
+class TestLogin : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { CurrentUser = TUser(); }
+
+    void firstStartProposesSystemAdministrator()
+    {
+        TempProgramFolder folder;
+        LoginDialog login;
+        QCOMPARE(login.name->currentText(), QStringLiteral("系统管理员"));
+        QCOMPARE(login.name->count(), 2);
+        QVERIFY(login.password->text().isEmpty());
+        QVERIFY(QTest::qWaitForWindowExposed(&login.dialog));
+        QTRY_COMPARE(login.dialog.focusWidget(), login.password);
+        QVERIFY(login.dialog.windowTitle().startsWith(QStringLiteral("登录 - Tallyquill V2018.2")));
+    }
+
+    void logins_data()
+    {
+        QTest::addColumn<QString>("typedName");
+        QTest::addColumn<QString>("typedPassword");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("realname");
+        QTest::newRow("empty password of a new account") << "超级管理员"
+                                                         << "" << true << "超级管理员";
+        QTest::newRow("right password") << "系统管理员"
+                                        << "s3cret'" << true << "系统管理员";
+        QTest::newRow("blanks trimmed from name and password") << "  系统管理员\t"
+                                                               << " s3cret' " << true << "系统管理员";
+        QTest::newRow("name as stored, not as typed") << "Ann"
+                                                      << "" << true << "ann";
+        QTest::newRow("wrong password") << "系统管理员"
+                                        << "wrong" << false << "系统管理员";
+        QTest::newRow("empty instead of a password") << "系统管理员"
+                                                     << "" << false << "系统管理员";
+        QTest::newRow("disabled account") << "停用"
+                                          << "" << false << "停用";
+        QTest::newRow("unknown name") << "nobody"
+                                      << "" << false << "nobody";
+        QTest::newRow("sql in the name") << "' or '1'='1"
+                                         << "" << false << "' or '1'='1";
+    }
+    void logins()
+    {
+        QFETCH(QString, typedName);
+        QFETCH(QString, typedPassword);
+        QFETCH(bool, accepted);
+        QFETCH(QString, realname);
+        TempProgramFolder folder;
+        setPassword(QStringLiteral("系统管理员"), QStringLiteral("s3cret'"));
+        QVERIFY(ExecSql(
+            QStringLiteral("insert into tb_User (Realname, Password, Power, Status) values (?, ?, ?, ?)"),
+            {QStringLiteral("ann"), HashPassword(QString()), kRoleUser, kStatusActive}));
+        QVERIFY(ExecSql(
+            QStringLiteral("insert into tb_User (Realname, Password, Power, Status) values (?, ?, ?, ?)"),
+            {QStringLiteral("停用"), HashPassword(QString()), kRoleAdmin, kStatusDisabled}));
+        MessageRecorder recorder;
+        LoginDialog login;
+        login.attempt(typedName, typedPassword);
+
+        QCOMPARE(login.dialog.result() == QDialog::Accepted, accepted);
+        QCOMPARE(CurrentUser.Realname, realname);
+        QCOMPARE(CurrentUser.Status, QStringLiteral("有效"));
+        if (accepted) {
+            QVERIFY(recorder.isEmpty());
+            QVERIFY(!CurrentUser.Id.isEmpty());
+            QVERIFY(!CurrentUser.Power.isEmpty());
+            QCOMPARE(ReadIniString("Main", "LastLogin", QString(), kConfigIni), typedName);
+        } else {
+            QCOMPARE(recorder.texts(MessageKind::Info),
+                     QStringList{QStringLiteral(
+                         "登录失败，可能存在以下原因：\r\r1、用户名或密码错误；\r2、帐号失效。")});
+            QVERIFY(login.password->text().isEmpty());
+            QVERIFY(login.dialog.isVisible());
+            QVERIFY(CurrentUser.Id.isEmpty());
+            QCOMPARE(ReadIniString("Main", "LastLogin", QStringLiteral("none"), kConfigIni),
+                     QStringLiteral("none"));
+        }
+    }
+
+    void enterLogsInAndFailuresNeverLock()
+    {
+        TempProgramFolder folder;
+        MessageRecorder recorder;
+        LoginDialog login;
+        for (int i = 0; i < 3; ++i) {
+            login.name->setEditText(QStringLiteral("系统管理员"));
+            QTest::keyClicks(login.password, QStringLiteral("bad"));
+            QTest::keyClick(login.password, Qt::Key_Return);
+            QVERIFY(login.dialog.isVisible());
+        }
+        QCOMPARE(recorder.texts(MessageKind::Info).size(), 3);
+        QCOMPARE(recorder.texts(MessageKind::Info).size(), 3);
+        QTest::keyClick(login.name, Qt::Key_Return); // empty password is right
+        QCOMPARE(login.dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(CurrentUser.Power, QStringLiteral("管理员"));
+    }
+
+    void escapeAndCloseEndWithoutLogin()
+    {
+        TempProgramFolder folder;
+        {
+            LoginDialog login;
+            QTest::keyClick(login.password, Qt::Key_Escape);
+            QVERIFY(!login.dialog.isVisible());
+            QCOMPARE(login.dialog.result(), int(QDialog::Rejected));
+        }
+        {
+            LoginDialog login;
+            QTest::mouseClick(login.dialog.findChild<QPushButton*>(QStringLiteral("btnClose")),
+                              Qt::LeftButton);
+            QVERIFY(!login.dialog.isVisible());
+            QCOMPARE(login.dialog.result(), int(QDialog::Rejected));
+        }
+        QVERIFY(CurrentUser.Id.isEmpty());
+    }
+
+    void corruptDatabaseRefusesAndStaysUnchanged()
+    {
+        TempProgramFolder folder(false);
+        {
+            QFile f(DatabaseFile());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not a database, just text\n");
+        }
+        const auto hash = [] {
+            QFile f(DatabaseFile());
+            f.open(QIODevice::ReadOnly);
+            return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+        };
+        const QByteArray before = hash();
+        MessageRecorder recorder;
+        LoginDialog login;
+        QCOMPARE(login.name->count(), 0);
+        recorder.clear();
+        login.attempt(QStringLiteral("系统管理员"), QString());
+        QCOMPARE(recorder.texts(MessageKind::Error), QStringList{QStringLiteral("连接数据库失败")});
+        QVERIFY(login.dialog.isVisible());
+        QCOMPARE(hash(), before);
+    }
+
+    void configurationProblemsDoNotStopLogin()
+    {
+        TempProgramFolder folder;
+        QFile::remove(DataPath(QStringLiteral("Config.ini")));
+        QVERIFY(QDir().mkpath(DataPath(QStringLiteral("Config.ini")))); // cannot be read or written
+        LoginDialog login;
+        QCOMPARE(login.name->currentText(), QString());
+        login.attempt(QStringLiteral("系统管理员"), QString());
+        QCOMPARE(login.dialog.result(), int(QDialog::Accepted));
+    }
+};
+
+QTEST_MAIN(TestLogin)
+#include "tst_login.moc"

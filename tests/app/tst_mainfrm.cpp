@@ -1,0 +1,212 @@
+#include "TestSupport.h"
+
+#include "app/AppState.h"
+#include "app/Desktop.h"
+#include "app/MainFrm.h"
+#include "app/Shell.h"
+#include "data/ProgramFolder.h"
+#include "data/Records.h"
+#include "data/Settings.h"
+#include "data/SqlHelpers.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+QStringList g_opened;
+void recordOpen(const QString& target)
+{
+    g_opened << target;
+}
+
+TUser userNamed(const QString& name, const QString& power)
+{
+    TUser u;
+    u.Id = QStringLiteral("1");
+    u.Realname = name;
+    u.Power = power;
+    u.Status = kStatusActive;
+    return u;
+}
+} // namespace
+
+class TestMainFrm : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_home;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("HOME", m_home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/.config")).toUtf8());
+        SetShellOpener(recordOpen);
+    }
+    void init() { g_opened.clear(); }
+
+    void menuVisibility_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("power");
+        QTest::addColumn<bool>("users");
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("super administrator") << "超级管理员"
+                                             << "管理员" << true << true;
+        QTest::newRow("another administrator") << "系统管理员"
+                                               << "管理员" << false << true;
+        QTest::newRow("ordinary user") << "张三"
+                                       << "普通用户" << false << false;
+        QTest::newRow("ordinary user named like the super administrator") << "超级管理员"
+                                                                          << "普通用户" << true << false;
+    }
+    void menuVisibility()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, power);
+        QFETCH(bool, users);
+        QFETCH(bool, restore);
+        TempProgramFolder folder;
+        CurrentUser = userNamed(name, power);
+        TfrmMain main;
+        QCOMPARE(main.menuAction(QStringLiteral("mniUser"))->isVisible(), users);
+        QCOMPARE(main.menuAction(QStringLiteral("mniRestoreDB"))->isVisible(), restore);
+        QCOMPARE(main.menuAction(QStringLiteral("mniBackupFolder"))->isVisible(), restore);
+        QVERIFY(!main.menuAction(QStringLiteral("mniSqlServer"))->isVisible());
+        QVERIFY(main.menuAction(QStringLiteral("mniStudent"))->isVisible());
+    }
+
+    void layoutOfTheWindow()
+    {
+        TempProgramFolder folder;
+        CurrentUser = userNamed(QStringLiteral("系统管理员"), kRoleAdmin);
+        TfrmMain main;
+        QCOMPARE(main.windowTitle(), QStringLiteral("Tallyquill"));
+        auto* tabs = main.findChild<QTabWidget*>(QStringLiteral("pcMain"));
+        QCOMPARE(tabs->count(), 2);
+        QCOMPARE(tabs->tabText(0), QStringLiteral("收据编辑"));
+        QCOMPARE(tabs->tabText(1), QStringLiteral("收据记录"));
+        QCOMPARE(tabs->currentIndex(), 0);
+
+        QStringList top;
+        for (QAction* a : main.menuBar()->actions())
+            top << a->text();
+        QCOMPARE(top,
+                 QStringList({"系统设置", "远程连接", "设置Logo", "设置二维码", "抬头设置", "切换收据模板",
+                              "基础资料", "|", "学生信息", "收费项目", "收据统计", "|", "帮助", "计算器"}));
+        QStringList baseData;
+        for (QAction* a : main.findChild<QMenu*>(QStringLiteral("mniBaseData"))->actions())
+            baseData << (a->isSeparator() ? QStringLiteral("-")
+                                          : a->text() + QLatin1Char(':') + a->property("tag").toString());
+        QCOMPARE(baseData, QStringList({"收据编号:1", "-", "学校信息:2", "班级信息:3", "-", "上课内容:4",
+                                        "上课老师:5", "上课时间:6", "上课地点:7", "-", "付款方式:8",
+                                        "会计老师:9", "复核老师:10", "出纳老师:11", "备注:12"}));
+
+        QCOMPARE(main.findChild<QLabel*>(QStringLiteral("pnlUser"))->text(),
+                 QStringLiteral("当前用户: 系统管理员 [ 管理员 ]"));
+        QVERIFY(
+            main.findChild<QLabel*>(QStringLiteral("pnlIP"))->text().startsWith(QStringLiteral("本机 IP: ")));
+        QCOMPARE(main.findChild<QLabel*>(QStringLiteral("pnlMode"))->text(),
+                 QStringLiteral("联网方式: 单机版"));
+        QCOMPARE(main.findChild<QLabel*>(QStringLiteral("pnlFolder"))->text(),
+                 QStringLiteral("程序目录: ") + QDir::toNativeSeparators(ProgramFolder()));
+        QCOMPARE(main.findChild<QLabel*>(QStringLiteral("pnlUser"))->width(), 300);
+    }
+
+    void statusBarDoubleClickOpensProgramFolder()
+    {
+        TempProgramFolder folder;
+        CurrentUser = userNamed(QStringLiteral("系统管理员"), kRoleAdmin);
+        TfrmMain main;
+        main.show();
+        QTest::mouseDClick(main.statusBar(), Qt::LeftButton);
+        QCOMPARE(g_opened, QStringList{ProgramFolder()});
+    }
+
+    void helpAddressesComeFromSettings()
+    {
+        TempProgramFolder folder;
+        CurrentUser = userNamed(QStringLiteral("系统管理员"), kRoleAdmin);
+        MessageRecorder recorder;
+        TfrmMain main;
+        main.menuAction(QStringLiteral("mniHomePage"))->trigger();
+        QVERIFY(g_opened.isEmpty());
+        QCOMPARE(recorder.texts(MessageKind::Info).size(), 1);
+
+        QVERIFY(WriteIniString("Help", "QQ", QStringLiteral("https://example.org/qq"), kConfigIni));
+        main.menuAction(QStringLiteral("mniQQ"))->trigger();
+        QCOMPARE(g_opened, QStringList{QStringLiteral("https://example.org/qq")});
+    }
+
+    void backupFolderMissingIsReported()
+    {
+        TempProgramFolder folder;
+        CurrentUser = userNamed(QStringLiteral("系统管理员"), kRoleAdmin);
+        MessageRecorder recorder;
+        TfrmMain main;
+        main.menuAction(QStringLiteral("mniBackupFolder"))->trigger();
+        QCOMPARE(recorder.texts(MessageKind::Info), QStringList{QStringLiteral("尚未备份，目录不存在！")});
+        QVERIFY(QDir().mkpath(BackupFolder()));
+        main.menuAction(QStringLiteral("mniBackupFolder"))->trigger();
+        QCOMPARE(g_opened, QStringList{BackupFolder()});
+        QDir(BackupFolder()).removeRecursively();
+    }
+
+    void desktopShortcutIsReplacedNotDuplicated()
+    {
+        TempProgramFolder folder;
+        CurrentUser = userNamed(QStringLiteral("系统管理员"), kRoleAdmin);
+        TfrmMain main;
+        main.menuAction(QStringLiteral("mniShortcut"))->trigger();
+        main.menuAction(QStringLiteral("mniShortcut"))->trigger();
+        const QString path = DesktopShortcutPath();
+        QVERIFY(path.endsWith(QStringLiteral("/Tallyquill V2018.desktop")));
+        const QStringList files = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files);
+        QCOMPARE(files, QStringList{QFileInfo(path).fileName()});
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        QVERIFY(text.contains(QStringLiteral("Name=Tallyquill V2018")));
+        QVERIFY(text.contains(QStringLiteral("Exec=\"") + QCoreApplication::applicationFilePath()));
+    }
+
+    void interfaceTextsReachMenusButNotTabsOrStatusBar()
+    {
+        TempProgramFolder folder;
+        CurrentUser = userNamed(QStringLiteral("系统管理员"), kRoleAdmin);
+        for (const auto& [from, to] : {std::pair{"学生信息", "学员信息"}, std::pair{"收据编辑", "开票"},
+                                       std::pair{"联网方式: 单机版", "x"}, std::pair{"基础资料", "资料"}})
+            QVERIFY(ExecSql(QStringLiteral("insert into tb_Translate (OldValue, NewValue) values (?, ?)"),
+                            {QString::fromUtf8(from), QString::fromUtf8(to)}));
+        TfrmMain main;
+        QCOMPARE(main.menuAction(QStringLiteral("mniStudent"))->text(), QStringLiteral("学员信息"));
+        QCOMPARE(main.findChild<QMenu*>(QStringLiteral("mniBaseData"))->title(), QStringLiteral("资料"));
+        QCOMPARE(main.findChild<QTabWidget*>(QStringLiteral("pcMain"))->tabText(0),
+                 QStringLiteral("收据编辑"));
+        QCOMPARE(main.findChild<QLabel*>(QStringLiteral("pnlMode"))->text(),
+                 QStringLiteral("联网方式: 单机版"));
+    }
+
+    void quickPickFlagDefaultsOn()
+    {
+        TempProgramFolder folder;
+        CurrentUser = userNamed(QStringLiteral("系统管理员"), kRoleAdmin);
+        {
+            TfrmMain main;
+            QVERIFY(QuickPickFlag());
+        }
+        QVERIFY(WriteIniBool("Main", "ShowSgProduct", false, kConfigIni));
+        TfrmMain main;
+        QVERIFY(!QuickPickFlag());
+    }
+};
+
+QTEST_MAIN(TestMainFrm)
+#include "tst_mainfrm.moc"

@@ -1,0 +1,202 @@
+#include "TestSupport.h"
+
+#include "data/Database.h"
+#include "data/SqlHelpers.h"
+#include "receipts/Numbering.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+class TestNumbering : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void nextCounter_data();
+    void nextCounter();
+    void compose_data();
+    void compose();
+    void newReceiptNoReadsStoredScheme();
+    void advanceStoresNextCounter_data();
+    void advanceStoresNextCounter();
+    void advanceRefusesBrokenScheme_data();
+    void advanceRefusesBrokenScheme();
+    void saveSchemeKeepsQuotesAndMakesMissingRow();
+};
+
+namespace {
+
+void setScheme(const QVariant& preCustom, const QVariant& preDate, const QVariant& beginNum)
+{
+    QVERIFY(ExecSql(QStringLiteral("update tb_ReceiptNO set PreCustom = ?, PreDate = ?, BeginNum = ?"),
+                    {preCustom, preDate, beginNum}));
+}
+
+QString storedBeginNum()
+{
+    return QueryToStrings(QStringLiteral("select BeginNum from tb_ReceiptNO")).value(0);
+}
+
+QString today()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyMMdd"));
+}
+
+} // namespace
+
+void TestNumbering::nextCounter_data()
+{
+    QTest::addColumn<QString>("counter");
+    QTest::addColumn<QString>("next"); // empty: refused
+    QTest::newRow("001") << "001"
+                         << "002";
+    QTest::newRow("009") << "009"
+                         << "010";
+    QTest::newRow("099") << "099"
+                         << "100";
+    QTest::newRow("999 grows") << "999"
+                               << "1000";
+    QTest::newRow("0") << "0"
+                       << "1";
+    QTest::newRow("past 32 bits") << "2147483647"
+                                  << "2147483648";
+    QTest::newRow("long counter") << "00000000000000000000999"
+                                  << "00000000000000000001000";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("letters") << "abc"
+                             << "";
+    QTest::newRow("blank around digits") << " 12"
+                                         << "";
+    QTest::newRow("negative") << "-1"
+                              << "";
+    QTest::newRow("full-width digits") << "００１"
+                                       << "";
+}
+
+void TestNumbering::nextCounter()
+{
+    QFETCH(QString, counter);
+    QFETCH(QString, next);
+    const std::optional<QString> result = NextCounter(counter);
+    QCOMPARE(result.has_value(), !next.isEmpty());
+    if (result)
+        QCOMPARE(*result, next);
+}
+
+void TestNumbering::compose_data()
+{
+    QTest::addColumn<QString>("preCustom");
+    QTest::addColumn<bool>("preDate");
+    QTest::addColumn<QString>("number");
+    QTest::newRow("date prefix only") << "" << true << "171202001";
+    QTest::newRow("custom and date") << "SK" << true << "SK171202001";
+    QTest::newRow("custom only") << "SK-" << false << "SK-001";
+    QTest::newRow("counter only") << "" << false << "001";
+}
+
+void TestNumbering::compose()
+{
+    QFETCH(QString, preCustom);
+    QFETCH(bool, preDate);
+    QFETCH(QString, number);
+    const NumberingScheme scheme{preCustom, preDate, QStringLiteral("001")};
+    QCOMPARE(ComposeReceiptNo(scheme, QDate(2017, 12, 2)), number);
+}
+
+void TestNumbering::newReceiptNoReadsStoredScheme()
+{
+    TempProgramFolder folder;
+    MessageRecorder messages;
+    QVERIFY(folder.isValid());
+    // The delivered scheme: date prefix on, counter 001.
+    QCOMPARE(NewReceiptNo(), today() + QStringLiteral("001"));
+    setScheme(QStringLiteral("O'K"), 0, QStringLiteral("0042"));
+    QCOMPARE(NewReceiptNo(), QStringLiteral("O'K0042"));
+    QCOMPARE(ReadBeginNum(), QStringLiteral("0042"));
+    QVERIFY(messages.isEmpty());
+}
+
+void TestNumbering::advanceStoresNextCounter_data()
+{
+    QTest::addColumn<QString>("counter");
+    QTest::addColumn<QString>("next");
+    QTest::newRow("001") << "001"
+                         << "002";
+    QTest::newRow("999 grows") << "999"
+                               << "1000";
+    QTest::newRow("past 32 bits") << "2147483647"
+                                  << "2147483648";
+}
+
+void TestNumbering::advanceStoresNextCounter()
+{
+    QFETCH(QString, counter);
+    QFETCH(QString, next);
+    TempProgramFolder folder;
+    MessageRecorder messages;
+    setScheme(QString(), 1, counter);
+    QVERIFY(AdvanceReceiptNo());
+    QCOMPARE(storedBeginNum(), next);
+    QVERIFY(messages.isEmpty());
+}
+
+void TestNumbering::advanceRefusesBrokenScheme_data()
+{
+    QTest::addColumn<bool>("deleteRow");
+    QTest::addColumn<QString>("counter");
+    QTest::addColumn<QString>("message"); // part of the error box
+    QTest::newRow("letters") << false << "abc"
+                             << "“abc”不是纯数字";
+    QTest::newRow("empty") << false << ""
+                           << "不是纯数字";
+    QTest::newRow("missing row") << true << ""
+                                 << "收据编号设置不存在";
+}
+
+void TestNumbering::advanceRefusesBrokenScheme()
+{
+    QFETCH(bool, deleteRow);
+    QFETCH(QString, counter);
+    QFETCH(QString, message);
+    TempProgramFolder folder;
+    MessageRecorder messages;
+    setScheme(QString(), 1, counter);
+    if (deleteRow)
+        QVERIFY(ExecSql(QStringLiteral("delete from tb_ReceiptNO")));
+    QVERIFY(!AdvanceReceiptNo());
+    const QStringList errors = messages.texts(MessageKind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(message), qPrintable(errors.first()));
+    QCOMPARE(storedBeginNum(), counter);
+
+    // Inside a transaction the same refusal comes back as text, without a box.
+    messages.clear();
+    QString error;
+    QVERIFY(!AdvanceReceiptNo(Db::Connection(), &error));
+    QVERIFY(error.contains(message));
+    QVERIFY(messages.isEmpty());
+}
+
+void TestNumbering::saveSchemeKeepsQuotesAndMakesMissingRow()
+{
+    TempProgramFolder folder;
+    MessageRecorder messages;
+    QVERIFY(SaveNumberingScheme({QStringLiteral("A'B"), false, QStringLiteral("007")}));
+    QSqlQuery q = GetQuery(QStringLiteral("select PreCustom, PreDate, BeginNum from tb_ReceiptNO"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("A'B"));
+    QCOMPARE(q.value(1).toInt(), 0);
+    QCOMPARE(q.value(2).toString(), QStringLiteral("007"));
+    QVERIFY(!q.next());
+    q.finish();
+
+    // Without its row the table gets one, so numbering works again.
+    QVERIFY(ExecSql(QStringLiteral("delete from tb_ReceiptNO")));
+    QVERIFY(SaveNumberingScheme({QString(), true, QStringLiteral("100")}));
+    QCOMPARE(QueryToStrings(QStringLiteral("select BeginNum from tb_ReceiptNO")), QStringList{"100"});
+    QCOMPARE(NewReceiptNo(), today() + QStringLiteral("100"));
+    QVERIFY(messages.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestNumbering)
+#include "tst_numbering.moc"

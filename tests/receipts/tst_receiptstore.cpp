@@ -1,0 +1,454 @@
+#include "TestSupport.h"
+
+#include "app/DateFormats.h"
+#include "data/Database.h"
+#include "data/Records.h"
+#include "data/SqlHelpers.h"
+#include "receipts/ReceiptStore.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+Q_DECLARE_METATYPE(ReceiptLine)
+
+class TestReceiptStore : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void storesOnlyLinesWithAmountsRenumbered();
+    void takenNumberIsComposedAgain();
+    void refusesWhenComposedNumberIsTakenToo();
+    void brokenCounterStoresNothing_data();
+    void brokenCounterStoresNothing();
+    void failingLineInsertStoresNothing();
+    void refusedDrafts_data();
+    void refusedDrafts();
+    void amountsRecomputedExactly();
+    void totalWithoutLines_data();
+    void totalWithoutLines();
+    void studentAddedOnce();
+    void editReplacesLinesAndKeepsCreator();
+    void editOfDeletedReceiptIsRefused();
+    void awkwardTextsStoredIntact();
+
+private:
+    TempProgramFolder* m_folder = nullptr;
+    MessageRecorder* m_messages = nullptr;
+};
+
+namespace {
+
+ReceiptLine line(const QString& code, const QString& num, const QString& price, const QString& subTotal)
+{
+    return ReceiptLine{code,     QStringLiteral("名称") + code, QStringLiteral("次"), num, price, subTotal,
+                       QString()};
+}
+
+ReceiptDraft draft(const QString& receiptNo)
+{
+    ReceiptDraft d;
+    d.main.ReceiptNO = receiptNo;
+    d.main.ReceiptDate = QStringLiteral("2018-01-25 14:03:09");
+    d.main.Paytype = QStringLiteral("现金");
+    d.main.Accountant = QStringLiteral("会计甲");
+    d.main.Recheck = QStringLiteral("复核乙");
+    d.main.Cashier = QStringLiteral("出纳丙");
+    d.main.Total = QStringLiteral("0.00");
+    d.main.Remark = QStringLiteral("收据备注");
+    d.student.StudentName = QStringLiteral("张三");
+    d.student.School = QStringLiteral("一中");
+    d.student.Grade = QStringLiteral("一班");
+    d.student.StudentPhone = QStringLiteral("13800000000");
+    d.student.Major = QStringLiteral("钢琴");
+    d.lines = QList<ReceiptLine>(10);
+    return d;
+}
+
+ReceiptDraft oneLineDraft(const QString& receiptNo)
+{
+    ReceiptDraft d = draft(receiptNo);
+    d.lines[0] =
+        line(QStringLiteral("A01"), QStringLiteral("1"), QStringLiteral("45"), QStringLiteral("45.00"));
+    return d;
+}
+
+/// Runs a statement that changes no rows (schema changes).
+bool run(const QString& sql)
+{
+    QSqlQuery query(Db::Connection());
+    QString error;
+    return RunStatement(query, sql, {}, &error);
+}
+
+int count(const QString& table)
+{
+    return QueryToStrings(QStringLiteral("select count(*) from ") + table).value(0).toInt();
+}
+
+QString counter()
+{
+    return QueryToStrings(QStringLiteral("select BeginNum from tb_ReceiptNO")).value(0);
+}
+
+QVariantMap row(const QString& sql, const SqlParams& params = {})
+{
+    QVariantMap out;
+    QSqlQuery q = GetQuery(sql, params);
+    if (q.next()) {
+        for (int i = 0; i < q.record().count(); ++i)
+            out.insert(q.record().fieldName(i), q.value(i));
+    }
+    return out;
+}
+
+QStringList boxes(const QVariantMap& r, const QString& prefix)
+{
+    QStringList out;
+    for (int i = 9; i >= 1; --i)
+        out << r.value(prefix + QString::number(i)).toString();
+    return out;
+}
+
+} // namespace
+
+void TestReceiptStore::init()
+{
+    m_folder = new TempProgramFolder;
+    m_messages = new MessageRecorder;
+    QVERIFY(m_folder->isValid());
+    // Numbers without a date part keep the expectations fixed.
+    QVERIFY(
+        ExecSql(QStringLiteral("update tb_ReceiptNO set PreCustom = 'T', PreDate = 0, BeginNum = '001'")));
+    CurrentUser.Realname = QStringLiteral("操作员甲");
+    CurrentReceipt = TReceiptMain();
+}
+
+void TestReceiptStore::cleanup()
+{
+    // Nothing in these tests should raise a box: refusals travel in SaveOutcome.
+    QVERIFY2(m_messages->isEmpty(), qPrintable(m_messages->messages.value(0).text));
+    delete m_messages;
+    delete m_folder;
+}
+
+void TestReceiptStore::storesOnlyLinesWithAmountsRenumbered()
+{
+    ReceiptDraft d = draft(QStringLiteral("T001"));
+    d.lines[1] = ReceiptLine{QStringLiteral(" A01 "), QStringLiteral("学费"), QStringLiteral("学期"),
+                             QStringLiteral("1"),     QStringLiteral("45"),   QStringLiteral("45.00"),
+                             QStringLiteral(" 备注 ")};
+    d.lines[4] =
+        line(QStringLiteral("B02"), QStringLiteral("3"), QStringLiteral("12.5"), QStringLiteral("37.50"));
+    d.lines[6] = ReceiptLine{QStringLiteral("C03"), QStringLiteral("无金额"), {}, {}, {}, {}, {}};
+    const SaveOutcome out = ReceiptStore::SaveNewReceipt(d);
+    QVERIFY2(out.ok, qPrintable(out.error));
+    QCOMPARE(out.receiptNo, QStringLiteral("T001"));
+    QCOMPARE(CurrentReceipt.ReceiptNO, QStringLiteral("T001"));
+
+    QCOMPARE(
+        QueryToStrings(QStringLiteral("select \"index\" || ':' || Code from tb_ReceiptDetail order by Id")),
+        (QStringList{"1:A01", "2:B02"}));
+    const QVariantMap first = row(QStringLiteral("select * from tb_ReceiptDetail where \"index\" = 1"));
+    QCOMPARE(first.value("ReceiptNO").toString(), QStringLiteral("T001"));
+    QCOMPARE(first.value("Remark").toString(), QStringLiteral("备注"));
+    QCOMPARE(first.value("SubTotal").toDouble(), 45.0);
+    QCOMPARE(boxes(first, "SubTotal"), (QStringList{"", "", "", "", "￥", "4", "5", "0", "0"}));
+
+    const QVariantMap header = row(QStringLiteral("select * from tb_ReceiptMain"));
+    QCOMPARE(header.value("Total").toDouble(), 82.5);
+    QCOMPARE(header.value("TotalBig").toString(), QStringLiteral("捌拾贰元伍角"));
+    QCOMPARE(boxes(header, "TotalBig"), (QStringList{"", "", "", "", "", "捌", "贰", "伍", "零"}));
+    QCOMPARE(header.value("Creater").toString(), QStringLiteral("操作员甲"));
+    QCOMPARE(header.value("PrintTimes").toInt(), 0);
+    QCOMPARE(header.value("ReceiptDate").toString(), QStringLiteral("2018-01-25 14:03:09"));
+    QCOMPARE(header.value("StudentName").toString(), QStringLiteral("张三"));
+    QVERIFY(header.value("LastEditor").toString().isEmpty());
+    QVERIFY(header.value("LastEditTime").isNull());
+
+    QCOMPARE(count("tb_Student"), 1);
+    QCOMPARE(counter(), QStringLiteral("002"));
+
+    const std::optional<ReceiptDraft> loaded = ReceiptStore::LoadReceipt(QStringLiteral("t001"));
+    QVERIFY(loaded);
+    QCOMPARE(loaded->main.Total, QStringLiteral("82.50"));
+    QCOMPARE(loaded->lines.size(), 2);
+    QCOMPARE(loaded->lines[1].Price, QStringLiteral("12.50"));
+    QCOMPARE(loaded->lines[1].SubTotal, QStringLiteral("37.50"));
+    QCOMPARE(loaded->lines[1].Num, QStringLiteral("3"));
+}
+
+void TestReceiptStore::takenNumberIsComposedAgain()
+{
+    QVERIFY(ReceiptStore::SaveNewReceipt(oneLineDraft(QStringLiteral("T001"))).ok);
+    // The number shown before is taken (also in other letter case): a new one is composed.
+    SaveOutcome out = ReceiptStore::SaveNewReceipt(oneLineDraft(QStringLiteral("t001")));
+    QVERIFY2(out.ok, qPrintable(out.error));
+    QCOMPARE(out.receiptNo, QStringLiteral("T002"));
+    out = ReceiptStore::SaveNewReceipt(oneLineDraft(QString()));
+    QCOMPARE(out.receiptNo, QStringLiteral("T003"));
+    QCOMPARE(QueryToStrings(QStringLiteral("select ReceiptNO from tb_ReceiptMain order by Id")),
+             (QStringList{"T001", "T002", "T003"}));
+    QCOMPARE(counter(), QStringLiteral("004"));
+    QVERIFY(ReceiptStore::ReceiptNoExists(QStringLiteral("t002")));
+    QVERIFY(!ReceiptStore::ReceiptNoExists(QStringLiteral("T004")));
+}
+
+void TestReceiptStore::refusesWhenComposedNumberIsTakenToo()
+{
+    QVERIFY(ReceiptStore::SaveNewReceipt(oneLineDraft(QStringLiteral("T001"))).ok);
+    QVERIFY(ExecSql(QStringLiteral("update tb_ReceiptNO set BeginNum = '001'")));
+    const SaveOutcome out = ReceiptStore::SaveNewReceipt(oneLineDraft(QStringLiteral("T001")));
+    QVERIFY(!out.ok);
+    QVERIFY2(out.error.contains(QStringLiteral("“T001”已经存在")), qPrintable(out.error));
+    QCOMPARE(count("tb_ReceiptMain"), 1);
+    QCOMPARE(count("tb_ReceiptDetail"), 1);
+    QCOMPARE(counter(), QStringLiteral("001"));
+}
+
+void TestReceiptStore::brokenCounterStoresNothing_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("letters") << "update tb_ReceiptNO set BeginNum = 'abc'"
+                             << "不是纯数字";
+    QTest::newRow("missing row") << "delete from tb_ReceiptNO"
+                                 << "收据编号设置不存在";
+}
+
+void TestReceiptStore::brokenCounterStoresNothing()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, message);
+    QVERIFY(ExecSql(statement));
+    const SaveOutcome out = ReceiptStore::SaveNewReceipt(oneLineDraft(QStringLiteral("T001")));
+    QVERIFY(!out.ok);
+    QVERIFY2(out.error.contains(message), qPrintable(out.error));
+    QVERIFY(out.error.contains(QStringLiteral("没有保存任何数据")));
+    QCOMPARE(count("tb_ReceiptMain"), 0);
+    QCOMPARE(count("tb_ReceiptDetail"), 0);
+    QCOMPARE(count("tb_Student"), 0);
+}
+
+void TestReceiptStore::failingLineInsertStoresNothing()
+{
+    QVERIFY(run(QStringLiteral("create trigger fail_second_line before insert on tb_ReceiptDetail "
+                               "when new.\"index\" = 2 begin select raise(abort, 'line refused'); end")));
+    ReceiptDraft d = oneLineDraft(QStringLiteral("T001"));
+    d.lines[3] =
+        line(QStringLiteral("B02"), QStringLiteral("2"), QStringLiteral("10"), QStringLiteral("20.00"));
+    SaveOutcome out = ReceiptStore::SaveNewReceipt(d);
+    QVERIFY(!out.ok);
+    QVERIFY2(out.error.contains(QStringLiteral("line refused")), qPrintable(out.error));
+    QVERIFY(out.error.contains(QStringLiteral("没有保存任何数据")));
+    QCOMPARE(count("tb_ReceiptMain"), 0);
+    QCOMPARE(count("tb_ReceiptDetail"), 0);
+    QCOMPARE(count("tb_Student"), 0);
+    QCOMPARE(counter(), QStringLiteral("001"));
+
+    // The connection is fine afterwards: the same receipt stores once the fault is gone.
+    QVERIFY(run(QStringLiteral("drop trigger fail_second_line")));
+    out = ReceiptStore::SaveNewReceipt(d);
+    QVERIFY2(out.ok, qPrintable(out.error));
+    QCOMPARE(out.receiptNo, QStringLiteral("T001"));
+    QCOMPARE(count("tb_ReceiptDetail"), 2);
+}
+
+void TestReceiptStore::refusedDrafts_data()
+{
+    QTest::addColumn<QList<ReceiptLine>>("lines"); // put at the start of the grid
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("badLine");
+    const QString date = QStringLiteral("2018-01-25 14:03:09");
+    const ReceiptLine ok = line("A", "1", "5", "5.00");
+    const ReceiptLine empty;
+    QTest::newRow("price emptied after the amount") << QList<ReceiptLine>{ok, ok, line("C", "2", "", "10.00")}
+                                                    << date << "第3行的单价不是有效的数字" << 3;
+    QTest::newRow("quantity cleared after the amount")
+        << QList<ReceiptLine>{line("A", "", "5", "5.00")} << date << "第1行的数量不是有效的数字" << 1;
+    QTest::newRow("lone minus price")
+        << QList<ReceiptLine>{ok, line("B", "1", "-", "")} << date << "第2行的单价不是有效的数字" << 2;
+    QTest::newRow("price of letters")
+        << QList<ReceiptLine>{empty, empty, empty, line("D", "1", "abc", "3.00")} << date
+        << "第4行的单价不是有效的数字" << 4;
+    QTest::newRow("lone point quantity")
+        << QList<ReceiptLine>{line("A", ".", "5", "5.00")} << date << "第1行的数量不是有效的数字" << 1;
+    QTest::newRow("amount of 10^13") << QList<ReceiptLine>{line("A", "1", "10000000000000", "")} << date
+                                     << "第1行的金额过大" << 1;
+    QTest::newRow("huge quantity") << QList<ReceiptLine>{line("A", "99999999999999999999", "1", "")} << date
+                                   << "第1行的金额过大" << 1;
+    QTest::newRow("negative total") << QList<ReceiptLine>{ok, line("B", "1", "-6", "-6.00")} << date
+                                    << "合计金额不能为负数" << -1;
+    QTest::newRow("total of 10^13") << QList<ReceiptLine>{line("A", "1", "6000000000000", ""),
+                                                          line("B", "1", "4000000000000", "")}
+                                    << date << "合计金额过大" << -1;
+    QTest::newRow("date not a date") << QList<ReceiptLine>{ok} << "2018-02-30 10:00:00"
+                                     << "收据日期无效" << -1;
+}
+
+void TestReceiptStore::refusedDrafts()
+{
+    QFETCH(QList<ReceiptLine>, lines);
+    QFETCH(QString, date);
+    QFETCH(QString, message);
+    QFETCH(int, badLine);
+    ReceiptDraft d = draft(QStringLiteral("T001"));
+    d.main.ReceiptDate = date;
+    for (int i = 0; i < lines.size(); ++i)
+        d.lines[i] = lines[i];
+    const SaveOutcome out = ReceiptStore::SaveNewReceipt(d);
+    QVERIFY(!out.ok);
+    QVERIFY2(out.error.startsWith(message), qPrintable(out.error));
+    QCOMPARE(out.badLine, badLine);
+    QCOMPARE(count("tb_ReceiptMain"), 0);
+    QCOMPARE(count("tb_ReceiptDetail"), 0);
+    QCOMPARE(counter(), QStringLiteral("001"));
+}
+
+void TestReceiptStore::amountsRecomputedExactly()
+{
+    ReceiptDraft d = draft(QStringLiteral("T001"));
+    d.lines[0] = line("A", "3", "0.335", "1.00"); // 1.005 exactly: 1.01, whatever the grid showed
+    d.lines[1] = line("B", "1", "0.1", "0.10");
+    d.lines[2] = line("C", "1", "0.2", "");        // quantity and price but no amount yet
+    d.lines[3] = line("D", "1", "-0.01", "-0.01"); // a discount line
+    d.main.Total = QStringLiteral("999.99");       // typed over; the lines decide
+    const SaveOutcome out = ReceiptStore::SaveNewReceipt(d);
+    QVERIFY2(out.ok, qPrintable(out.error));
+    const std::optional<ReceiptDraft> loaded = ReceiptStore::LoadReceipt(out.receiptNo);
+    QVERIFY(loaded);
+    QStringList amounts;
+    for (const ReceiptLine& l : loaded->lines)
+        amounts << l.SubTotal;
+    QCOMPARE(amounts, (QStringList{"1.01", "0.10", "0.20", "-0.01"}));
+    QCOMPARE(loaded->main.Total, QStringLiteral("1.30"));
+    QCOMPARE(loaded->main.TotalBig, QStringLiteral("壹元叁角"));
+    QCOMPARE(loaded->lines[0].Price, QStringLiteral("0.34"));
+    const QVariantMap discount = row(QStringLiteral("select * from tb_ReceiptDetail where Code = 'D'"));
+    QCOMPARE(boxes(discount, "SubTotal"), (QStringList{"", "", "", "", "￥", "-", "0", "0", "1"}));
+}
+
+void TestReceiptStore::totalWithoutLines_data()
+{
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("stored"); // empty: refused
+    QTest::newRow("typed total") << "500"
+                                 << "500.00";
+    QTest::newRow("zero") << "0"
+                          << "0.00";
+    QTest::newRow("not a number") << "abc"
+                                  << "";
+}
+
+void TestReceiptStore::totalWithoutLines()
+{
+    QFETCH(QString, total);
+    QFETCH(QString, stored);
+    ReceiptDraft d = draft(QStringLiteral("T001"));
+    d.lines[0] = ReceiptLine{QStringLiteral("A"), QStringLiteral("没有金额"), {}, {}, {}, {}, {}};
+    d.main.Total = total;
+    const SaveOutcome out = ReceiptStore::SaveNewReceipt(d);
+    QCOMPARE(out.ok, !stored.isEmpty());
+    QCOMPARE(count("tb_ReceiptDetail"), 0);
+    if (stored.isEmpty()) {
+        QCOMPARE(out.error, QStringLiteral("合计金额不是有效的数字"));
+        QCOMPARE(count("tb_ReceiptMain"), 0);
+        return;
+    }
+    QCOMPARE(ReceiptStore::LoadReceipt(out.receiptNo)->main.Total, stored);
+}
+
+void TestReceiptStore::studentAddedOnce()
+{
+    QVERIFY(ReceiptStore::SaveNewReceipt(oneLineDraft(QString())).ok);
+    ReceiptDraft d = oneLineDraft(QString());
+    d.student.StudentName = QStringLiteral("张三");
+    d.student.StudentPhone = QStringLiteral("另一个电话"); // not part of the identity
+    QVERIFY(ReceiptStore::SaveNewReceipt(d).ok);
+    QCOMPARE(count("tb_Student"), 1);
+    d.student.StudentName = QStringLiteral("Zhang");
+    QVERIFY(ReceiptStore::SaveNewReceipt(d).ok);
+    d.student.StudentName = QStringLiteral("zhang"); // letter case does not make another student
+    QVERIFY(ReceiptStore::SaveNewReceipt(d).ok);
+    d.student.Grade = QStringLiteral("二班");
+    QVERIFY(ReceiptStore::SaveNewReceipt(d).ok);
+    QCOMPARE(QueryToStrings(QStringLiteral("select Grade || StudentName from tb_Student order by Id")),
+             (QStringList{"一班张三", "一班Zhang", "二班zhang"}));
+}
+
+void TestReceiptStore::editReplacesLinesAndKeepsCreator()
+{
+    ReceiptDraft d = draft(QStringLiteral("T001"));
+    d.lines[0] = line("A", "1", "10", "10.00");
+    d.lines[1] = line("B", "1", "20", "20.00");
+    d.lines[2] = line("C", "1", "30", "30.00");
+    QVERIFY(ReceiptStore::SaveNewReceipt(d).ok);
+    QVERIFY(ExecSql(
+        QStringLiteral("update tb_ReceiptMain set PrintTimes = 3, LastPrint = '2018-02-01 10:00:00'")));
+
+    CurrentUser.Realname = QStringLiteral("管理员乙");
+    ReceiptDraft edited = *ReceiptStore::LoadReceipt(QStringLiteral("T001"));
+    edited.lines.resize(10);
+    edited.lines[1] = ReceiptLine(); // the middle line removed
+    edited.main.Remark = QStringLiteral("已更正");
+    edited.student.StudentName = QStringLiteral("李四"); // an edit adds no student
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    const SaveOutcome out = ReceiptStore::UpdateReceipt(edited);
+    QVERIFY2(out.ok, qPrintable(out.error));
+
+    QCOMPARE(
+        QueryToStrings(QStringLiteral("select \"index\" || ':' || Code from tb_ReceiptDetail order by Id")),
+        (QStringList{"1:A", "2:C"}));
+    const QVariantMap header = row(QStringLiteral("select * from tb_ReceiptMain"));
+    QCOMPARE(header.value("Creater").toString(), QStringLiteral("操作员甲"));
+    QCOMPARE(header.value("PrintTimes").toInt(), 3);
+    QCOMPARE(header.value("LastPrint").toString(), QStringLiteral("2018-02-01 10:00:00"));
+    QCOMPARE(header.value("LastEditor").toString(), QStringLiteral("管理员乙"));
+    QVERIFY(TextToDateTime(header.value("LastEditTime").toString()) >= before);
+    QCOMPARE(header.value("Remark").toString(), QStringLiteral("已更正"));
+    QCOMPARE(header.value("Total").toDouble(), 40.0);
+    QCOMPARE(header.value("TotalBig").toString(), QStringLiteral("肆拾元整"));
+    QCOMPARE(header.value("StudentName").toString(), QStringLiteral("李四"));
+    QCOMPARE(count("tb_Student"), 1);
+    QCOMPARE(counter(), QStringLiteral("002"));
+}
+
+void TestReceiptStore::editOfDeletedReceiptIsRefused()
+{
+    QVERIFY(ReceiptStore::SaveNewReceipt(oneLineDraft(QStringLiteral("T001"))).ok);
+    ReceiptDraft edited = *ReceiptStore::LoadReceipt(QStringLiteral("T001"));
+    QVERIFY(ExecSql(QStringLiteral("delete from tb_ReceiptMain")));
+    QVERIFY(ExecSql(QStringLiteral("delete from tb_ReceiptDetail")));
+    const SaveOutcome out = ReceiptStore::UpdateReceipt(edited);
+    QVERIFY(!out.ok);
+    QVERIFY2(out.error.contains(QStringLiteral("“T001”已不存在")), qPrintable(out.error));
+    QCOMPARE(count("tb_ReceiptMain"), 0);
+    QCOMPARE(count("tb_ReceiptDetail"), 0);
+    QVERIFY(!ReceiptStore::LoadReceipt(QStringLiteral("T001")));
+}
+
+void TestReceiptStore::awkwardTextsStoredIntact()
+{
+    ReceiptDraft d = oneLineDraft(QStringLiteral("T001"));
+    d.student.StudentName = QStringLiteral("O'Neil \"小明\"; drop table tb_Student; --");
+    d.student.Address = QString(1000, QChar(0x8def)); // 1000 × 路
+    d.main.Remark = QStringLiteral("😀 emoji ' \\ %");
+    d.lines[0].Code = QStringLiteral("A'01");
+    d.lines[0].Name = QString(1000, QLatin1Char('n'));
+    const SaveOutcome out = ReceiptStore::SaveNewReceipt(d);
+    QVERIFY2(out.ok, qPrintable(out.error));
+    const std::optional<ReceiptDraft> loaded = ReceiptStore::LoadReceipt(out.receiptNo);
+    QVERIFY(loaded);
+    QCOMPARE(loaded->student.StudentName, d.student.StudentName);
+    QCOMPARE(loaded->student.Address, d.student.Address);
+    QCOMPARE(loaded->main.Remark, d.main.Remark);
+    QCOMPARE(loaded->lines.value(0).Code, QStringLiteral("A'01"));
+    QCOMPARE(loaded->lines.value(0).Name, d.lines[0].Name);
+    QCOMPARE(count("tb_Student"), 1);
+}
+
+QTEST_GUILESS_MAIN(TestReceiptStore)
+#include "tst_receiptstore.moc"
