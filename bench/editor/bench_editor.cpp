@@ -149,10 +149,19 @@ void benchStudentPicker(TfrmEdit& frm)
                        QTest::keyClick(box->lineEdit(), '1');
                    }),
            200);
-    const QString keys = QStringLiteral("12345");
-    report("further keys typed into the student name",
-           measure(20, [&](int i) { QTest::keyClick(box->lineEdit(), keys.at(i % keys.size()).toLatin1()); }),
+    // A new search each time: the box is emptied, then a common family name
+    // is typed (as an input method sends it), matched anywhere in the names.
+    const QStringList names = {QStringLiteral("王"), QStringLiteral("李"), QStringLiteral("张"),
+                               QStringLiteral("刘")};
+    report("a name typed into the student box: list searched",
+           measure(20,
+                   [&](int i) {
+                       box->lineEdit()->clear();
+                       QTest::sendKeyEvent(QTest::Click, box->lineEdit(), Qt::Key_unknown,
+                                           names.at(i % names.size()), Qt::NoModifier);
+                   }),
            30);
+    std::printf("   the last search found %d students\n", box->completer()->completionCount());
 }
 
 } // namespace
