@@ -76,7 +76,7 @@ void closeCell(QLineEdit* editor)
     QCoreApplication::processEvents();
 }
 
-void benchAmounts(QTableWidget* grid)
+void fillTenLines(QTableWidget* grid)
 {
     for (int r = 0; r < 10; ++r) {
         const QStringList values = {QStringLiteral("P%1").arg(r), QStringLiteral("项目%1").arg(r),
@@ -85,6 +85,24 @@ void benchAmounts(QTableWidget* grid)
         for (int c = 0; c < values.size(); ++c)
             grid->item(r, c + 1)->setText(values.at(c));
     }
+}
+
+void benchRecalcAmounts()
+{
+    QWidget host;
+    auto* grid = new QTableWidget(&host);
+    auto* total = new QLineEdit(&host);
+    LineGrid lines(grid, total, &host);
+    lines.SetupLineGrids();
+    fillTenLines(grid);
+    report("RecalcAmounts: one line and the total of ten",
+           measure(1000, [&](int i) { lines.RecalcAmounts(i % 10); }), 1);
+    std::printf("   total %s\n", qPrintable(total->text()));
+}
+
+void benchAmounts(QTableWidget* grid)
+{
+    fillTenLines(grid);
     // Re-typing the last digit of a price: the amount of that line and the
     // total over all ten lines follow the key.
     QLineEdit* price = openCell(grid, 9, 5);
@@ -190,6 +208,7 @@ int main(int argc, char** argv)
     frm.activateWindow();
     (void)QTest::qWaitForWindowActive(&frm);
     auto* grid = frm.findChild<QTableWidget*>(QStringLiteral("sgAdd"));
+    benchRecalcAmounts();
     benchAmounts(grid);
     benchQuickPick(frm, grid);
     benchStudentPicker(frm);
