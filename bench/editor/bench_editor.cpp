@@ -5,6 +5,8 @@
 // quick-pick list on a click and on a typed code, and opening the student
 // picker. Nothing is stored.
 
+#include "BenchTiming.h"
+
 #include "app/DateFormats.h"
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
@@ -25,36 +27,9 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 
 namespace {
-
-struct Figures
-{
-    double median = 0, worst = 0;
-};
-
-/// Runs @p work @p rounds times; milliseconds per run.
-Figures measure(int rounds, const std::function<void(int)>& work)
-{
-    QList<double> ms;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work(i);
-        ms << t.nsecsElapsed() / 1e6;
-    }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.last()};
-}
-
-void report(const char* what, const Figures& f, double limit)
-{
-    std::printf("%-52s median %8.3f ms   worst %8.3f ms   (target <= %g ms)\n", what, f.median, f.worst,
-                limit);
-}
 
 QString count(const char* table)
 {
