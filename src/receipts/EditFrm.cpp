@@ -194,12 +194,10 @@ void TfrmEdit::EndEdit()
 
 void TfrmEdit::ClearStudentFields()
 {
-    for (QWidget* field : {static_cast<QWidget*>(ui->cbbStudentName),
-                           static_cast<QWidget*>(ui->edtStudentPhone), static_cast<QWidget*>(ui->edtIDCard),
-                           static_cast<QWidget*>(ui->edtAddress), static_cast<QWidget*>(ui->cbbSchool),
-                           static_cast<QWidget*>(ui->cbbGrade), static_cast<QWidget*>(ui->cbbMajor),
-                           static_cast<QWidget*>(ui->cbbTeacher), static_cast<QWidget*>(ui->cbbClasstime),
-                           static_cast<QWidget*>(ui->cbbClassroom), static_cast<QWidget*>(ui->cbbRemark)})
+    const QList<QWidget*> fields = {ui->cbbStudentName, ui->edtStudentPhone, ui->edtIDCard, ui->edtAddress,
+                                    ui->cbbSchool,      ui->cbbGrade,        ui->cbbMajor,  ui->cbbTeacher,
+                                    ui->cbbClasstime,   ui->cbbClassroom,    ui->cbbRemark};
+    for (QWidget* field : fields)
         SetWidgetText(field, QString());
     m_picker->resetChoice();
 }
@@ -266,8 +264,7 @@ void TfrmEdit::showMain(const ReceiptDraft& receipt)
         ui->dtpReceiptDate->setDateTime(date);
     else
         ShowError(QStringLiteral("收据日期“%1”无法识别，请重新选择日期。").arg(m.ReceiptDate));
-    const std::optional<Money> total = Money::parse(m.Total);
-    ui->edtTotal->setText(total ? total->toText() : m.Total);
+    ui->edtTotal->setText(m.Total); // two decimals from the store
     m_picker->resetChoice();
 }
 

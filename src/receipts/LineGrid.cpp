@@ -63,12 +63,6 @@ QString shown(const QString& text)
     return text.size() > 24 ? text.left(24) + QStringLiteral("…") : text;
 }
 
-QString twoDecimals(const QString& text)
-{
-    const std::optional<Money> value = Money::parse(text);
-    return value ? value->toText() : text;
-}
-
 } // namespace
 
 /// Cell editors of the line grid: drop-down lists for unit and remark,
@@ -329,28 +323,19 @@ QList<ReceiptLine> LineGrid::lines() const
 }
 
 // The stored total stays as it was shown; the lines do not recompute it.
+// Prices and amounts come from the store with two decimals.
 void LineGrid::setLines(const QList<ReceiptLine>& lines)
 {
     clearCells();
     ensureRows(std::max<int>(kLineRows, static_cast<int>(lines.size())));
     for (int r = 0; r < lines.size(); ++r) {
         const ReceiptLine& line = lines.at(r);
-        const QStringList values = {line.Code,
-                                    line.Name,
-                                    line.ProUnit,
-                                    line.Num,
-                                    twoDecimals(line.Price),
-                                    twoDecimals(line.SubTotal),
-                                    line.Remark};
+        const QStringList values = {line.Code,  line.Name,     line.ProUnit, line.Num,
+                                    line.Price, line.SubTotal, line.Remark};
         for (int c = ColCode; c < ColumnCount; ++c)
             setText(r, c, values.at(c - ColCode));
     }
     m_grid->setCurrentCell(0, ColCode);
-}
-
-int LineGrid::lineCount() const
-{
-    return m_grid->rowCount();
 }
 
 void LineGrid::selectLine(int line)

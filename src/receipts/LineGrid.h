@@ -61,7 +61,6 @@ public:
     /// Shows stored lines (prices and amounts with two decimals); the grid
     /// grows when there are more than ten.
     void setLines(const QList<ReceiptLine>& lines);
-    int lineCount() const;
     /// Makes line @p line (1-based) current, for pointing at a refused line.
     void selectLine(int line);
     /// Takes over what is being typed in an open cell editor (before storing).

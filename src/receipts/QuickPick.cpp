@@ -2,7 +2,6 @@
 
 #include "custom/Translation.h"
 #include "masterdata/StudentProduct.h"
-#include "receipts/Money.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -28,12 +27,6 @@ constexpr int kWidths[] = {50, 200, 200, 150, 150, 150};
 constexpr int kListWidth = 980;
 constexpr int kRowHeight = 30;
 constexpr int kListHeight = 10 * kRowHeight;
-
-QString twoDecimals(const QString& text)
-{
-    const std::optional<Money> value = Money::parse(text);
-    return value ? value->toText() : text;
-}
 
 } // namespace
 
@@ -78,7 +71,7 @@ public:
         case 3:
             return p.ProUnit;
         case 4:
-            return twoDecimals(p.Price);
+            return p.Price; // two decimals from the search
         case 5:
             return p.Remark;
         default:
@@ -197,8 +190,7 @@ void QuickPick::pickRow(int row)
         hide();
         return;
     }
-    TProduct product = m_model->product(row);
-    product.Price = twoDecimals(product.Price);
+    const TProduct product = m_model->product(row);
     CurrentProduct = product;
     hide();
     emit picked(product);

@@ -157,11 +157,6 @@ void StudentPicker::LoadStudentList()
     m_loaded = true;
 }
 
-int StudentPicker::rowCount() const
-{
-    return m_model->rowCount();
-}
-
 void StudentPicker::resetChoice()
 {
     m_filledByChoice = false;

@@ -39,9 +39,6 @@ public:
     /// text in the box stays. Runs on every opening of the drop-down.
     void LoadStudentList();
 
-    /// The number of students in the bound list.
-    int rowCount() const;
-
     /// Forgets a former choice, so that later typing leaves the other fields
     /// alone (after the editor's fields were cleared or loaded).
     void resetChoice();
