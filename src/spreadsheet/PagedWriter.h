@@ -83,7 +83,7 @@ private:
     QString m_path;
     QString m_sheetName;
     QList<Column> m_columns;
-    QList<QPair<Row, RowKind>> m_headings;
+    QList<Row> m_headings; ///< repeated at the top of continuation sheets
     bool m_started = false;
     bool m_headingsDone = false;
     int m_sheets = 0;

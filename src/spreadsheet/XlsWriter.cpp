@@ -37,6 +37,21 @@ quint16 columnWidth(double chars)
     return width > 0 ? static_cast<quint16>((width * 7 + 5) / 7 * 256) : 0;
 }
 
+// Writes everything or says why not: a short write is retried, so that the
+// system's reason (disk full, file too large) becomes the error text.
+bool writeAll(QFileDevice& device, const QByteArray& bytes, QString* reason)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const qint64 n = device.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) {
+            *reason = device.errorString();
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
 } // namespace
 
 XlsWriter::XlsWriter() : PagedWriter(RowsPerSheet(kXlsRows), kXlsColumns) {}
@@ -158,8 +173,9 @@ bool XlsWriter::flushSpool()
 {
     if (failed() || !m_spool)
         return false;
-    if (!m_pending.isEmpty() && m_spool->write(m_pending) != m_pending.size()) {
-        failWriting(m_spool->errorString());
+    QString reason;
+    if (!writeAll(*m_spool, m_pending, &reason)) {
+        failWriting(reason);
         return false;
     }
     m_pending.clear();
@@ -217,8 +233,9 @@ QByteArray XlsWriter::sheetTail(bool first) const
 
 bool XlsWriter::write(const QByteArray& bytes)
 {
-    if (m_out->write(bytes) != bytes.size()) {
-        failWriting(m_out->errorString());
+    QString reason;
+    if (!writeAll(*m_out, bytes, &reason)) {
+        failWriting(reason);
         return false;
     }
     return true;

@@ -470,6 +470,7 @@ void TestWorkbookWriter::failedWriteLeavesOldFile()
     std::signal(SIGXFSZ, oldHandler);
 
     QVERIFY(!finished);
+    QVERIFY2(!error.contains(QStringLiteral("Unknown error")), qPrintable(error)); // the system's reason
     QVERIFY2(error.startsWith(QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(path)),
              qPrintable(error));
     QFile kept(path);
