@@ -219,6 +219,26 @@ bool PagedWriter::nextSheet()
     return true;
 }
 
+bool PagedWriter::finish(QString* error)
+{
+    if (!m_started && !failed())
+        fail(QStringLiteral("没有开始写入工作簿"));
+    if (!failed())
+        complete();
+    const bool ok = !failed();
+    const QString text = m_error;
+    cancel();
+    if (!ok && error)
+        *error = text;
+    return ok;
+}
+
+void PagedWriter::cancel()
+{
+    discard();
+    reset();
+}
+
 void PagedWriter::fail(const QString& text)
 {
     if (m_error.isEmpty())

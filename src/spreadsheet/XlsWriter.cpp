@@ -294,29 +294,14 @@ bool XlsWriter::writeFile()
     return write(layout.trailer());
 }
 
-bool XlsWriter::finish(QString* error)
+void XlsWriter::complete()
 {
-    if (!started() && !failed())
-        fail(QStringLiteral("没有开始写入工作簿"));
-    if (!failed() && m_out) {
-        endBlock();
-        m_sheets.last().end = m_spoolSize;
-        if (flushSpool() && writeFile() && !m_out->commit())
-            failWriting(m_out->errorString());
-    }
-    const bool ok = !failed();
-    const QString text = errorText();
-    discard();
-    reset();
-    if (!ok && error)
-        *error = text;
-    return ok;
-}
-
-void XlsWriter::cancel()
-{
-    discard();
-    reset();
+    if (!m_out)
+        return;
+    endBlock();
+    m_sheets.last().end = m_spoolSize;
+    if (flushSpool() && writeFile() && !m_out->commit())
+        failWriting(m_out->errorString());
 }
 
 // Drops both temporary files; the target is only ever touched by commit().
