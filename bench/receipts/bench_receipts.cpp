@@ -4,6 +4,8 @@
 // picker's query and the recomputation of amounts. The database gains the
 // receipts it saves; run it on a copy.
 
+#include "BenchTiming.h"
+
 #include "data/Database.h"
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
@@ -16,39 +18,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 
 namespace {
-
-struct Figures
-{
-    double median = 0, worst = 0;
-};
-
-/// Runs @p work @p rounds times; milliseconds per run.
-Figures measure(int rounds, const std::function<void(int)>& work)
-{
-    QList<double> ms;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work(i);
-        ms << t.nsecsElapsed() / 1e6;
-    }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.last()};
-}
-
-void report(const char* what, const Figures& f, double limit)
-{
-    std::printf("%-52s median %8.3f ms   worst %8.3f ms   (target <= %g ms)\n", what, f.median, f.worst,
-                limit);
-}
 
 ReceiptDraft tenLineDraft(int n)
 {
@@ -80,16 +54,30 @@ void benchSave()
     report("save a ten-line receipt (new student, counter)", f, 20);
 }
 
+/// Texts a user types: the prefixes of a code that exists, a part of a
+/// name and one that matches nothing.
+QStringList typedKeys(const QString& code, const QString& name)
+{
+    QStringList keys = {QString()};
+    for (int n = 1; n <= code.size(); ++n)
+        keys << code.left(n);
+    keys << name.left(2) << QStringLiteral("没有这个");
+    return keys;
+}
+
+QString middleValue(const QString& column, const QString& table)
+{
+    return QueryToStrings(
+               QStringLiteral("select %1 from %2 order by Id limit 1 offset (select count(*) / 2 from %2)")
+                   .arg(column, table))
+        .value(0);
+}
+
 void benchQuickPick()
 {
-    const QStringList keys = {QString(),
-                              QStringLiteral("P"),
-                              QStringLiteral("P0"),
-                              QStringLiteral("P01"),
-                              QStringLiteral("P012"),
-                              QStringLiteral("P0123"),
-                              QStringLiteral("项目9"),
-                              QStringLiteral("没有这个")};
+    const QStringList keys = typedKeys(middleValue(QStringLiteral("Code"), QStringLiteral("tb_Product")),
+                                       middleValue(QStringLiteral("Name"), QStringLiteral("tb_Product")));
+    std::printf("quick-pick keys: %s\n", qPrintable(keys.join(QStringLiteral(" | "))));
     for (int limit : {0, 100}) {
         const Figures f =
             measure(keys.size() * 5, [&](int i) { SearchProducts(keys[i % keys.size()], limit); });
@@ -103,10 +91,14 @@ void benchQuickPick()
 
 void benchStudents()
 {
+    const QString typed = middleValue(QStringLiteral("StudentName"), QStringLiteral("tb_Student")).left(2);
+    std::printf("typed student text: %s\n", qPrintable(typed));
     report("student picker, every student", measure(5, [](int) { SearchStudents(QString(), 0); }), 200);
     report("student picker, first 200", measure(10, [](int) { SearchStudents(QString(), 200); }), 200);
-    report("student picker, typed name, 200 at most",
-           measure(10, [](int) { SearchStudents(QStringLiteral("学生张"), 200); }), 200);
+    report("student picker, typed text, all matches", measure(5, [&](int) { SearchStudents(typed, 0); }),
+           200);
+    report("student picker, typed text, 200 at most", measure(10, [&](int) { SearchStudents(typed, 200); }),
+           200);
     report("student picker, no match (whole table read)",
            measure(5, [](int) { SearchStudents(QStringLiteral("没有这个"), 200); }), 200);
 }

@@ -11,6 +11,7 @@
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
 #include "data/Settings.h"
+#include "receipts/EditFrm.h"
 #include "receipts/ReceiptNoFrm.h"
 
 #include <QDir>
@@ -53,6 +54,7 @@ void TfrmMain::FormCreate()
     setupMenuVisibility();
     setupMenuIcons();
     connectMenus();
+    createPages();
     ui->pcMain->setCurrentIndex(0);
     setupStatusBar();
     ApplyTranslation(this);
@@ -92,6 +94,29 @@ void TfrmMain::connectMenus()
     }
     connect(ui->mniCalculator, &QAction::triggered, this,
             [this] { mniHelperClick(tagOf(ui->mniCalculator)); });
+}
+
+void TfrmMain::createPages()
+{
+    m_edit = new TfrmEdit(ui->tsEdit);
+    m_edit->setObjectName(QStringLiteral("frmEdit"));
+    ui->layoutEdit->addWidget(m_edit);
+    connect(m_edit, &TfrmEdit::receiptNoDoubleClicked, this, &TfrmMain::showNumberingDialog);
+    connect(m_edit, &TfrmEdit::editModeChanged, this, &TfrmMain::editorModeChanged);
+}
+
+void TfrmMain::showNumberingDialog()
+{
+    TfrmReceiptNo* dialog = TfrmReceiptNo::ShowInstance(this);
+    connect(dialog, &TfrmReceiptNo::schemeSaved, m_edit, &TfrmEdit::RefreshReceiptNo, Qt::UniqueConnection);
+}
+
+// While a stored receipt is corrected its number stays; the numbering
+// scheme cannot be changed meanwhile.
+void TfrmMain::editorModeChanged(bool editing)
+{
+    ui->mniReceiptNo->setEnabled(!editing);
+    TfrmReceiptNo::SetEditingStoredReceipt(editing);
 }
 
 void TfrmMain::setupStatusBar()
@@ -150,7 +175,7 @@ void TfrmMain::mniBaseDataClick(int tag)
 {
     switch (tag) {
     case 1:
-        TfrmReceiptNo::ShowInstance(this);
+        showNumberingDialog();
         break;
     default:
         break;

@@ -100,12 +100,11 @@ bool updateHeader(QSqlDatabase db, const QString& receiptNo, const ReceiptDraft&
         params << box;
     params << m.Remark << CurrentUser.Realname << DateTimeToText(QDateTime::currentDateTime()) << receiptNo;
     const QString sql = QStringLiteral(
-        "update tb_ReceiptMain set ReceiptDate = ?, School = ?, Grade = ?, StudentName = ?, StudentPhone = "
-        "?, "
-        "IDCard = ?, Address = ?, Major = ?, Teacher = ?, Classtime = ?, Classroom = ?, Paytype = ?, "
-        "Accountant = ?, Recheck = ?, Cashier = ?, Total = ?, TotalBig = ?, TotalBig9 = ?, TotalBig8 = ?, "
-        "TotalBig7 = ?, TotalBig6 = ?, TotalBig5 = ?, TotalBig4 = ?, TotalBig3 = ?, TotalBig2 = ?, "
-        "TotalBig1 = ?, Remark = ?, LastEditor = ?, LastEditTime = ? where ReceiptNO = ?");
+        "update tb_ReceiptMain set ReceiptDate = ?, School = ?, Grade = ?, StudentName = ?, "
+        "StudentPhone = ?, IDCard = ?, Address = ?, Major = ?, Teacher = ?, Classtime = ?, Classroom = ?, "
+        "Paytype = ?, Accountant = ?, Recheck = ?, Cashier = ?, Total = ?, TotalBig = ?, TotalBig9 = ?, "
+        "TotalBig8 = ?, TotalBig7 = ?, TotalBig6 = ?, TotalBig5 = ?, TotalBig4 = ?, TotalBig3 = ?, "
+        "TotalBig2 = ?, TotalBig1 = ?, Remark = ?, LastEditor = ?, LastEditTime = ? where ReceiptNO = ?");
     QSqlQuery query(db);
     if (!RunStatement(query, sql, params, error))
         return false;

@@ -56,16 +56,25 @@ public:
 
     /// Starts a workbook at @p path; the first sheet is named @p sheetName
     /// (further sheets get " (2)", " (3)" ...; names are cut to 31 characters).
+    /// When any column has a caption, the captions become the first heading
+    /// row; further heading rows may follow before the first other row. Fails
+    /// with "无法写入文件：<path>\n<reason>" when the folder cannot be written.
     virtual bool begin(const QString& path, const QString& sheetName, const QList<Column>& columns,
                        QString* error) = 0;
-    /// Appends one row; @p outlineLevel indents grouped rows (0: none).
+    /// Appends one row; @p outlineLevel indents grouped rows (0: none, at
+    /// most 7). False once anything failed: finish() then gives the reason.
     virtual bool writeRow(const Row& cells, RowKind kind = RowKind::Data, int outlineLevel = 0) = 0;
-    /// Writes the file and moves it into place.
+    /// Writes the file and moves it into place. On failure nothing is left
+    /// under the file's name (an existing file stays as it was).
     virtual bool finish(QString* error) = 0;
     /// Abandons the workbook; nothing is left on disk.
     virtual void cancel() = 0;
 };
 
 std::unique_ptr<WorkbookWriter> CreateWorkbookWriter(Format format);
+
+/// Tests only: continue on a further sheet after @p rows rows (0 restores the
+/// formats' own limits), so that continuation is tested without a million rows.
+void SetRowsPerSheetForTesting(int rows);
 
 } // namespace Sheet
