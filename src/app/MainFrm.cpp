@@ -12,6 +12,7 @@
 #include "data/Records.h"
 #include "data/Settings.h"
 #include "receipts/EditFrm.h"
+#include "receipts/ListFrm.h"
 #include "receipts/ReceiptNoFrm.h"
 
 #include <QDir>
@@ -103,6 +104,12 @@ void TfrmMain::createPages()
     ui->layoutEdit->addWidget(m_edit);
     connect(m_edit, &TfrmEdit::receiptNoDoubleClicked, this, &TfrmMain::showNumberingDialog);
     connect(m_edit, &TfrmEdit::editModeChanged, this, &TfrmMain::editorModeChanged);
+    m_list = new TfrmList(ui->tsList);
+    ui->layoutList->addWidget(m_list);
+    // An administrator's double-click in the list opens the receipt for
+    // correction; whatever the editor stores shows in the list.
+    connect(m_list, &TfrmList::openReceiptRequested, m_edit, &TfrmEdit::OpenReceipt);
+    connect(m_edit, &TfrmEdit::receiptSaved, m_list, &TfrmList::BindReceiptMain);
 }
 
 void TfrmMain::showNumberingDialog()

@@ -7,6 +7,7 @@
 class QAction;
 class QLabel;
 class TfrmEdit;
+class TfrmList;
 
 namespace Ui {
 class TfrmMain;
@@ -26,6 +27,7 @@ public:
 
     /// The receipt editor of the first tab.
     TfrmEdit* editor() const { return m_edit; }
+    TfrmList* list() const { return m_list; }
 
 public Q_SLOTS:
     void mniSystemClick(int tag);
@@ -50,4 +52,5 @@ private:
 
     std::unique_ptr<Ui::TfrmMain> ui;
     TfrmEdit* m_edit = nullptr;
+    TfrmList* m_list = nullptr;
 };

@@ -1,0 +1,282 @@
+#include "receipts/ListFrm.h"
+
+#include "ui_ListFrm.h"
+
+#include "custom/Translation.h"
+#include "data/Messages.h"
+#include "data/ProgramFolder.h"
+#include "data/Records.h"
+#include "data/Settings.h"
+#include "grid/DataGrid.h"
+#include "receipts/ReceiptListStore.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+
+namespace {
+
+TfrmList* g_instance = nullptr;
+
+const QString kMain = QStringLiteral("Main");
+const QString kQuickSelect = QStringLiteral("QuickSelect");
+
+} // namespace
+
+TfrmList::TfrmList(QWidget* parent) : QWidget(parent), ui(new Ui::TfrmList)
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("frmList"));
+    g_instance = this;
+    FormCreate();
+}
+
+TfrmList::~TfrmList()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+    delete ui;
+}
+
+TfrmList* TfrmList::Instance()
+{
+    return g_instance;
+}
+
+DataGrid* TfrmList::grid() const
+{
+    return ui->tvList;
+}
+
+void TfrmList::FormCreate()
+{
+    setupGrid();
+    setupPopupMenu();
+    connectSignals();
+    const QDateTime now = QDateTime::currentDateTime();
+    ui->dtpBeginDate->setDateTime(now);
+    ui->dtpEndDate->setDateTime(now);
+    // The quick range chosen last time; its button sets the dates and binds.
+    const int quick = ReadIniInteger(kMain, kQuickSelect, 0, kConfigIni);
+    const QList<QRadioButton*> buttons = {ui->rbtnAll, ui->rbtnToday, ui->rbtnLastMonth, ui->rbtnThisMonth};
+    if (quick == 0) {
+        ui->rbtnAll->setChecked(true);
+        setPickersEnabled(false);
+    } else if (quick > 0 && quick < buttons.size()) {
+        buttons.at(quick)->setChecked(true);
+        rbtnAllClick(buttons.at(quick));
+    }
+}
+
+void TfrmList::setupGrid()
+{
+    DataGrid* grid = ui->tvList;
+    grid->setColumns(ReceiptListStore::ReceiptMainColumns());
+    grid->setKeyField(QStringLiteral("ReceiptNO"));
+    grid->setSummaries({{QStringLiteral("Total"), SummaryKind::Sum, QStringLiteral(",0.00")}});
+}
+
+void TfrmList::setupPopupMenu()
+{
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("pmList"));
+    const struct
+    {
+        const char* name;
+        const char* caption;
+        int tag;
+    } entries[] = {
+        {"mniExpand", "展开节点", 1},
+        {"mniCollapse", "收拢节点", 2},
+        {nullptr, nullptr, 0},
+        {"mniSaveCxGridStyle", "保存显示格式", 3},
+        {"mniRestoreCxGridStyle", "恢复显示格式", 4},
+        {nullptr, nullptr, 0},
+        {"mniDeleteSelected", "删除选中收据", 5},
+        {"mniDeleteAll", "删除全部收据", 6},
+    };
+    for (const auto& e : entries) {
+        if (!e.name) {
+            m_popup->addSeparator();
+            continue;
+        }
+        QAction* action = m_popup->addAction(QString::fromUtf8(e.caption));
+        action->setObjectName(QString::fromLatin1(e.name));
+        action->setProperty("tag", e.tag);
+        const int tag = e.tag;
+        connect(action, &QAction::triggered, this, [this, tag] { PopupClick(tag); });
+    }
+    ui->tvList->setRowMenu(m_popup);
+}
+
+void TfrmList::connectSignals()
+{
+    for (QRadioButton* button : {ui->rbtnAll, ui->rbtnToday, ui->rbtnLastMonth, ui->rbtnThisMonth})
+        connect(button, &QRadioButton::clicked, this, [this, button] { rbtnAllClick(button); });
+    connect(ui->btnQuery, &QPushButton::clicked, this, &TfrmList::btnQueryClick);
+    connect(ui->btnExport, &QPushButton::clicked, this, &TfrmList::btnExportClick);
+    connect(ui->tvList, &DataGrid::cellClicked, this, &TfrmList::tvListCellClick);
+    connect(ui->tvList, &DataGrid::cellDoubleClicked, this, &TfrmList::tvListCellDblClick);
+}
+
+// The list lives in its tab for the whole run: it binds, restores the
+// layout and applies the interface texts when it is first shown, not at
+// every switch between the tabs (that would undo the user's arrangement).
+void TfrmList::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TfrmList::FormShow()
+{
+    BindReceiptMain();
+    RestoreGridLayout(ui->tvList);
+    ApplyTranslation(this, {ui->tvList});
+}
+
+// "查询" is the window's default button.
+void TfrmList::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        btnQueryClick();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TfrmList::setPickersEnabled(bool enabled)
+{
+    ui->dtpBeginDate->setEnabled(enabled);
+    ui->dtpEndDate->setEnabled(enabled);
+}
+
+void TfrmList::rbtnAllClick(QRadioButton* sender)
+{
+    const int tag = sender->property("tag").toInt();
+    const auto range = ReceiptListStore::QuickRange(tag, QDate::currentDate());
+    setPickersEnabled(tag != 0);
+    if (range) {
+        ui->dtpBeginDate->setDateTime(range->begin);
+        ui->dtpEndDate->setDateTime(range->end);
+    }
+    WriteIniInteger(kMain, kQuickSelect, tag, kConfigIni);
+    BindReceiptMain();
+}
+
+void TfrmList::BindReceiptMain()
+{
+    ui->tvList->setKeyField(QStringLiteral("ReceiptNO"));
+    std::optional<ReceiptListStore::DateRange> range;
+    if (!ui->rbtnAll->isChecked())
+        range = ReceiptListStore::DateRange{ui->dtpBeginDate->dateTime(), ui->dtpEndDate->dateTime()};
+    const ReceiptListStore::Statement statement = ReceiptListStore::ListStatement(range);
+    BindCxGrid(ui->tvList, statement.sql, statement.params);
+}
+
+void TfrmList::btnQueryClick()
+{
+    BindReceiptMain();
+}
+
+void TfrmList::btnExportClick()
+{
+    ExportGridToExcel(windowTitle(), ui->tvList, true);
+}
+
+void TfrmList::tvListCellClick()
+{
+    CurrentReceipt.ReceiptNO = GridKeyValue(ui->tvList);
+}
+
+void TfrmList::tvListCellDblClick()
+{
+    if (!CurrentUserIsAdmin()) {
+        ShowInfo(QStringLiteral("只有管理员才能修改收据"));
+        return;
+    }
+    emit openReceiptRequested(CurrentReceipt.ReceiptNO);
+}
+
+void TfrmList::PopupClick(int tag)
+{
+    switch (tag) {
+    case 1:
+        ui->tvList->expandAll();
+        break;
+    case 2:
+        ui->tvList->collapseAll();
+        break;
+    case 3:
+        SaveGridLayout(ui->tvList);
+        break;
+    case 4:
+        RestoreGridLayout(ui->tvList);
+        break;
+    case 5:
+        deleteSelectedClick();
+        break;
+    case 6:
+        deleteAllClick();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmList::deleteSelectedClick()
+{
+    if (!CurrentUserIsAdmin()) {
+        ShowInfo(QStringLiteral("只有管理员才能删除数据"));
+        return;
+    }
+    if (!ShowConfirm(ConfirmDeleteOneText()))
+        return;
+    DeleteReceiptMainByNO();
+}
+
+void TfrmList::deleteAllClick()
+{
+    if (!CurrentUserIsAdmin()) {
+        ShowInfo(QStringLiteral("只有管理员才能删除数据"));
+        return;
+    }
+    if (!ShowConfirm(ConfirmDeleteAllText()))
+        return;
+    DeleteAllReceipts();
+}
+
+void TfrmList::DeleteReceiptMainByNO()
+{
+    // The number is taken from the focused row again: with no data row in
+    // focus (none shown, or a group row) nothing is deleted.
+    const QString receiptNo = GridKeyValue(ui->tvList);
+    if (ui->tvList->view()->focusedRow() < 0 || receiptNo.isEmpty())
+        return;
+    CurrentReceipt.ReceiptNO = receiptNo;
+    bool found = false;
+    QString error;
+    if (!ReceiptListStore::DeleteReceipt(receiptNo, &found, &error)) {
+        ShowMethodError(QStringLiteral("DeleteReceiptMainByNO"), error);
+        return;
+    }
+    ui->tvList->view()->removeRowsWithKey(receiptNo);
+}
+
+void TfrmList::DeleteReceiptDetailByNO()
+{
+    ReceiptListStore::DeleteReceiptDetail(CurrentReceipt.ReceiptNO);
+}
+
+void TfrmList::DeleteAllReceipts()
+{
+    QString error;
+    if (!ReceiptListStore::DeleteAllReceipts(&error)) {
+        ShowMethodError(QStringLiteral("DeleteAllReceipts"), error);
+        return;
+    }
+    ui->tvList->view()->clearRows();
+    BindReceiptMain();
+}
