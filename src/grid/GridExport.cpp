@@ -57,13 +57,9 @@ public:
         m_total = qint64(m_result->rows.size() + m_result->groups.size());
     }
 
+    // The writer puts the column captions in the heading row itself.
     bool writeAll()
     {
-        QList<QVariant> heading;
-        for (int c : std::as_const(m_columns))
-            heading << m_view.columnCaption(c);
-        if (!m_writer.writeRow(heading, Sheet::RowKind::Heading))
-            return false;
         const GridResult& r = *m_result;
         if (r.groupColumns.isEmpty()) {
             for (quint32 p = 0; p < quint32(r.rows.size()); ++p) {
@@ -215,13 +211,13 @@ bool WriteGridWorkbook(GridView& view, const QString& path, const QString& sheet
     if (GridView* detail = view.detail())
         detail->setBindsHeld(true);
     TreeWriter tree(view, *writer, progress);
-    const bool written = tree.writeAll();
     bool ok = false;
-    if (!written) {
-        writer->cancel();
-        failure = tree.cancelled() ? QString() : QStringLiteral("写入表格行失败");
-    } else {
+    if (tree.writeAll()) {
         ok = writer->finish(&failure);
+    } else if (tree.cancelled()) {
+        writer->cancel();
+    } else {
+        writer->finish(&failure); // fails, with the reason, and leaves nothing behind
     }
     view.setBindsHeld(false);
     if (GridView* detail = view.detail())
