@@ -1,0 +1,392 @@
+#include "TestSupport.h"
+
+#include "app/DateFormats.h"
+#include "app/Shell.h"
+#include "data/ProgramFolder.h"
+#include "data/Records.h"
+#include "data/Settings.h"
+#include "grid/DataGrid.h"
+#include "grid/GridModel.h"
+#include "grid/GridTreeView.h"
+#include "receipts/ListFrm.h"
+#include "receipts/ReceiptListStore.h"
+
+#include <QAction>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using ReceiptListStore::DateRange;
+
+namespace {
+
+QStringList g_opened;
+void recordOpen(const QString& target)
+{
+    g_opened << target;
+}
+
+void addReceipt(const QString& no, const QDateTime& date, const QString& total, int lines = 0)
+{
+    QVERIFY(
+        ExecSql(QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, Total) values (?, ?, ?)"),
+                {no, DateTimeToText(date), total}));
+    for (int i = 1; i <= lines; ++i) {
+        QVERIFY(ExecSql(
+            QStringLiteral("insert into tb_ReceiptDetail (ReceiptNO, \"index\", Name) values (?, ?, ?)"),
+            {no, i, QStringLiteral("项目%1").arg(i)}));
+    }
+}
+
+int count(const QString& sql, const SqlParams& params = {})
+{
+    QSqlQuery q = GetQuery(sql, params);
+    return q.next() ? q.value(0).toInt() : -1;
+}
+
+QStringList listedNumbers(TfrmList* list)
+{
+    QStringList out;
+    GridView* view = list->grid()->view();
+    for (quint32 row : view->result()->rows)
+        out << view->text(row, 0);
+    return out;
+}
+
+} // namespace
+
+class TestListFrm : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void quickRanges_data();
+    void quickRanges();
+    void rangeBoundsAreInclusive();
+    void quickSelectAtStart_data();
+    void quickSelectAtStart();
+    void allIgnoresPickersQueryTakesEditedDates();
+    void clickSetsCurrentReceiptKeysDoNot();
+    void doubleClickOpensForAdministratorsOnly();
+    void deletingNeedsAnAdministrator_data();
+    void deletingNeedsAnAdministrator();
+    void deleteOneLeavesOtherReceiptsAlone();
+    void deleteAll();
+    void showingRestoresLayoutAndTranslates();
+    void exportOffersWindowCaption();
+
+private:
+    std::unique_ptr<TfrmList> showList();
+    void waitBound(TfrmList* list);
+    void trigger(TfrmList* list, const char* action);
+    void clickRow(TfrmList* list, int row);
+
+    std::unique_ptr<TempProgramFolder> m_folder;
+    std::unique_ptr<MessageRecorder> m_messages;
+};
+
+void TestListFrm::init()
+{
+    m_folder = std::make_unique<TempProgramFolder>();
+    QVERIFY(m_folder->isValid());
+    m_messages = std::make_unique<MessageRecorder>();
+    CurrentUser.Realname = QStringLiteral("系统管理员");
+    CurrentUser.Power = kRoleAdmin;
+    CurrentReceipt = TReceiptMain();
+    const QDateTime now(QDate::currentDate(), QTime(12, 0));
+    addReceipt(QStringLiteral("R001"), now.addYears(-1), QStringLiteral("100"), 2);
+    addReceipt(QStringLiteral("R002"), QDateTime(QDate::currentDate().addDays(-1), QTime(23, 59, 59)),
+               QStringLiteral("20.5"), 1);
+    addReceipt(QStringLiteral("R003"), QDateTime(QDate::currentDate(), QTime(0, 0)),
+               QStringLiteral("1234.56"), 3);
+    addReceipt(QStringLiteral("R004"), now, QStringLiteral("7"));
+    g_opened.clear();
+    SetShellOpener(recordOpen);
+}
+
+void TestListFrm::cleanup()
+{
+    SetShellOpener(nullptr);
+    m_messages.reset();
+    m_folder.reset();
+}
+
+std::unique_ptr<TfrmList> TestListFrm::showList()
+{
+    auto list = std::make_unique<TfrmList>();
+    list->resize(1200, 700);
+    list->show();
+    waitBound(list.get());
+    return list;
+}
+
+void TestListFrm::waitBound(TfrmList* list)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!list->grid()->view()->isBinding(), 10000);
+}
+
+void TestListFrm::trigger(TfrmList* list, const char* action)
+{
+    auto* a = list->popupMenu()->findChild<QAction*>(QString::fromLatin1(action));
+    QVERIFY2(a, action);
+    a->trigger();
+}
+
+void TestListFrm::clickRow(TfrmList* list, int row)
+{
+    QTreeView* rows = list->grid()->rows();
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                      rows->visualRect(list->grid()->model()->index(row, 1)).center());
+}
+
+void TestListFrm::quickRanges_data()
+{
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QString>("begin");
+    QTest::addColumn<QString>("end");
+    QTest::newRow("all: no range") << 0 << QDate(2018, 1, 25) << QString() << QString();
+    QTest::newRow("today") << 1 << QDate(2018, 1, 25) << "2018-01-25 00:00:00"
+                           << "2018-01-25 23:59:59";
+    QTest::newRow("last month in January") << 2 << QDate(2018, 1, 25) << "2017-12-01 00:00:00"
+                                           << "2017-12-31 23:59:59";
+    QTest::newRow("last month is a leap February") << 2 << QDate(2020, 3, 31) << "2020-02-01 00:00:00"
+                                                   << "2020-02-29 23:59:59";
+    QTest::newRow("this month, leap February") << 3 << QDate(2024, 2, 10) << "2024-02-01 00:00:00"
+                                               << "2024-02-29 23:59:59";
+    QTest::newRow("this month, plain February") << 3 << QDate(2023, 2, 28) << "2023-02-01 00:00:00"
+                                                << "2023-02-28 23:59:59";
+    QTest::newRow("this month, December") << 3 << QDate(2018, 12, 1) << "2018-12-01 00:00:00"
+                                          << "2018-12-31 23:59:59";
+    QTest::newRow("unknown tag") << 7 << QDate(2018, 1, 25) << QString() << QString();
+}
+
+void TestListFrm::quickRanges()
+{
+    QFETCH(int, tag);
+    QFETCH(QDate, today);
+    QFETCH(QString, begin);
+    QFETCH(QString, end);
+    const std::optional<DateRange> range = ReceiptListStore::QuickRange(tag, today);
+    QCOMPARE(range.has_value(), !begin.isEmpty());
+    if (range) {
+        QCOMPARE(DateTimeToText(range->begin), begin);
+        QCOMPARE(DateTimeToText(range->end), end);
+    }
+}
+
+// Both ends belong to the range, to the second; values are bound.
+void TestListFrm::rangeBoundsAreInclusive()
+{
+    const DateRange range = *ReceiptListStore::QuickRange(2, QDate(2018, 1, 25));
+    addReceipt(QStringLiteral("B1"), range.begin, QStringLiteral("1"));
+    addReceipt(QStringLiteral("B2"), range.end, QStringLiteral("1"));
+    addReceipt(QStringLiteral("B3"), range.begin.addSecs(-1), QStringLiteral("1"));
+    addReceipt(QStringLiteral("B4"), range.end.addSecs(1), QStringLiteral("1"));
+    const ReceiptListStore::Statement s = ReceiptListStore::ListStatement(range);
+    QSqlQuery q = GetQuery(s.sql, s.params);
+    QStringList found;
+    while (q.next())
+        found << q.value(QStringLiteral("ReceiptNO")).toString();
+    QCOMPARE(found, QStringList({"B2", "B1"})); // newest inserted first
+    QCOMPARE(ReceiptListStore::ListStatement(std::nullopt).params.size(), 0);
+}
+
+void TestListFrm::quickSelectAtStart_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("checked");
+    QTest::addColumn<bool>("pickersEnabled");
+    QTest::addColumn<int>("listed");
+    QTest::newRow("all") << 0 << "rbtnAll" << false << 4;
+    QTest::newRow("today") << 1 << "rbtnToday" << true << 2;
+    QTest::newRow("out of range leaves all, pickers on") << 9 << "rbtnAll" << true << 4;
+}
+
+void TestListFrm::quickSelectAtStart()
+{
+    QFETCH(int, stored);
+    QFETCH(QString, checked);
+    QFETCH(bool, pickersEnabled);
+    QFETCH(int, listed);
+    QVERIFY(WriteIniInteger(QStringLiteral("Main"), QStringLiteral("QuickSelect"), stored, kConfigIni));
+    auto list = showList();
+    QVERIFY(list->findChild<QRadioButton*>(checked)->isChecked());
+    QCOMPARE(list->findChild<QDateTimeEdit*>(QStringLiteral("dtpBeginDate"))->isEnabled(), pickersEnabled);
+    QCOMPARE(list->grid()->view()->visibleRowCount(), listed);
+    QCOMPARE(ReadIniInteger(QStringLiteral("Main"), QStringLiteral("QuickSelect"), -1, kConfigIni), stored);
+    if (stored == 1) {
+        auto* begin = list->findChild<QDateTimeEdit*>(QStringLiteral("dtpBeginDate"));
+        QCOMPARE(begin->dateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
+    }
+}
+
+void TestListFrm::allIgnoresPickersQueryTakesEditedDates()
+{
+    auto list = showList();
+    auto* begin = list->findChild<QDateTimeEdit*>(QStringLiteral("dtpBeginDate"));
+    auto* end = list->findChild<QDateTimeEdit*>(QStringLiteral("dtpEndDate"));
+    QTest::mouseClick(list->findChild<QRadioButton*>(QStringLiteral("rbtnToday")), Qt::LeftButton);
+    waitBound(list.get());
+    QCOMPARE(listedNumbers(list.get()), QStringList({"R004", "R003"}));
+    QCOMPARE(ReadIniInteger(QStringLiteral("Main"), QStringLiteral("QuickSelect"), -1, kConfigIni), 1);
+
+    // Edited dates count only with "查询".
+    begin->setDateTime(QDateTime(QDate::currentDate().addDays(-1), QTime(23, 59, 59)));
+    end->setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    QCOMPARE(listedNumbers(list.get()), QStringList({"R004", "R003"}));
+    QTest::mouseClick(list->findChild<QPushButton*>(QStringLiteral("btnQuery")), Qt::LeftButton);
+    waitBound(list.get());
+    QCOMPARE(listedNumbers(list.get()), QStringList({"R003", "R002"}));
+
+    QTest::mouseClick(list->findChild<QRadioButton*>(QStringLiteral("rbtnAll")), Qt::LeftButton);
+    waitBound(list.get());
+    QVERIFY(!begin->isEnabled());
+    QCOMPARE(listedNumbers(list.get()), QStringList({"R004", "R003", "R002", "R001"}));
+    QCOMPARE(ReadIniInteger(QStringLiteral("Main"), QStringLiteral("QuickSelect"), -1, kConfigIni), 0);
+}
+
+void TestListFrm::clickSetsCurrentReceiptKeysDoNot()
+{
+    auto list = showList();
+    clickRow(list.get(), 2);
+    QCOMPARE(CurrentReceipt.ReceiptNO, QStringLiteral("R002"));
+    QTest::keyClick(list->grid()->rows(), Qt::Key_Down);
+    QCOMPARE(GridKeyValue(list->grid()), QStringLiteral("R001"));
+    QCOMPARE(CurrentReceipt.ReceiptNO, QStringLiteral("R002"));
+}
+
+// A user's double-click: a click, then the second press arriving as a
+// double-click, then its release.
+void TestListFrm::doubleClickOpensForAdministratorsOnly()
+{
+    auto list = showList();
+    QSignalSpy open(list.get(), &TfrmList::openReceiptRequested);
+    QTreeView* rows = list->grid()->rows();
+    const QPoint at = rows->visualRect(list->grid()->model()->index(1, 1)).center();
+    auto doubleClick = [&] {
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(rows->viewport(), Qt::LeftButton, {}, at);
+    };
+    CurrentUser.Power = kRoleUser;
+    doubleClick();
+    QCOMPARE(open.count(), 0);
+    QCOMPARE(m_messages->texts(MessageKind::Info), QStringList{QStringLiteral("只有管理员才能修改收据")});
+    CurrentUser.Power = kRoleAdmin;
+    doubleClick();
+    QCOMPARE(open.count(), 1);
+    QCOMPARE(open.first().first().toString(), QStringLiteral("R003"));
+}
+
+void TestListFrm::deletingNeedsAnAdministrator_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("delete selected") << "mniDeleteSelected";
+    QTest::newRow("delete all") << "mniDeleteAll";
+}
+
+void TestListFrm::deletingNeedsAnAdministrator()
+{
+    QFETCH(QString, action);
+    auto list = showList();
+    clickRow(list.get(), 0);
+    CurrentUser.Power = kRoleUser;
+    trigger(list.get(), action.toLatin1().constData());
+    QCOMPARE(m_messages->texts(MessageKind::Info), QStringList{QStringLiteral("只有管理员才能删除数据")});
+    QVERIFY(m_messages->texts(MessageKind::Confirm).isEmpty()); // refused before any question
+    QCOMPARE(count(QStringLiteral("select count(*) from tb_ReceiptMain")), 4);
+    QCOMPARE(count(QStringLiteral("select count(*) from tb_ReceiptDetail")), 6);
+}
+
+void TestListFrm::deleteOneLeavesOtherReceiptsAlone()
+{
+    auto list = showList();
+    clickRow(list.get(), 1); // R003 with three lines
+    m_messages->confirmAnswer = false;
+    trigger(list.get(), "mniDeleteSelected");
+    QCOMPARE(m_messages->texts(MessageKind::Confirm), QStringList{ConfirmDeleteOneText()});
+    QCOMPARE(count(QStringLiteral("select count(*) from tb_ReceiptMain")), 4);
+
+    m_messages->confirmAnswer = true;
+    trigger(list.get(), "mniDeleteSelected");
+    QVERIFY(!list->grid()->view()->isBinding()); // taken off the list, not reloaded
+    QCOMPARE(listedNumbers(list.get()), QStringList({"R004", "R002", "R001"}));
+    QCOMPARE(CurrentReceipt.ReceiptNO, QStringLiteral("R003"));
+    QCOMPARE(count(QStringLiteral("select count(*) from tb_ReceiptMain where ReceiptNO = ?"), {"R003"}), 0);
+    QCOMPARE(count(QStringLiteral("select count(*) from tb_ReceiptDetail where ReceiptNO = ?"), {"R003"}), 0);
+    QCOMPARE(count(QStringLiteral("select count(*) from tb_ReceiptDetail")), 3);
+    QVERIFY(m_messages->texts(MessageKind::Error).isEmpty());
+
+    // With a group row in focus there is no receipt to delete.
+    list->grid()->view()->groupBy(QStringLiteral("ReceiptNO"));
+    trigger(list.get(), "mniDeleteSelected");
+    QCOMPARE(count(QStringLiteral("select count(*) from tb_ReceiptMain")), 3);
+}
+
+void TestListFrm::deleteAll()
+{
+    auto list = showList();
+    m_messages->confirmAnswer = true;
+    trigger(list.get(), "mniDeleteAll");
+    QCOMPARE(m_messages->texts(MessageKind::Confirm), QStringList{ConfirmDeleteAllText()});
+    waitBound(list.get());
+    QCOMPARE(count(QStringLiteral("select count(*) from tb_ReceiptMain")), 0);
+    QCOMPARE(count(QStringLiteral("select count(*) from tb_ReceiptDetail")), 0);
+    QCOMPARE(list->grid()->view()->visibleRowCount(), 0);
+    QCOMPARE(GridKeyValue(list->grid()), QStringLiteral("0"));
+}
+
+void TestListFrm::showingRestoresLayoutAndTranslates()
+{
+    QVERIFY(QDir().mkpath(DataPath(QStringLiteral("Grid"))));
+    QFile layout(DataPath(QStringLiteral("Grid/tvList.ini")));
+    QVERIFY(layout.open(QIODevice::WriteOnly));
+    layout.write("[View]\nSort=Total:desc\n[Columns]\nTotal.Width=150\n");
+    layout.close();
+    for (const auto& pair : QList<QStringList>{{"收据编号", "票据号"}, {"删除选中收据", "删除这张收据"}})
+        QVERIFY(ExecSql(QStringLiteral("insert into tb_Translate (OldValue, NewValue) values (?, ?)"),
+                        {pair[0], pair[1]}));
+    auto list = showList();
+    QCOMPARE(listedNumbers(list.get()), QStringList({"R003", "R001", "R002", "R004"}));
+    QCOMPARE(list->grid()->rows()->header()->sectionSize(2), 150);
+    QCOMPARE(list->grid()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("票据号"));
+    QCOMPARE(list->popupMenu()->findChild<QAction*>(QStringLiteral("mniDeleteSelected"))->text(),
+             QStringLiteral("删除这张收据"));
+    QCOMPARE(list->grid()->view()->footerText(QStringLiteral("Total")), QStringLiteral("1,362.06"));
+
+    // The pop-up saves the arrangement and brings it back.
+    list->grid()->view()->setSort({});
+    trigger(list.get(), "mniSaveCxGridStyle");
+    list->grid()->view()->setColumnSort(QStringLiteral("ReceiptNO"), Qt::AscendingOrder);
+    trigger(list.get(), "mniRestoreCxGridStyle");
+    QVERIFY(list->grid()->view()->sort().isEmpty());
+}
+
+void TestListFrm::exportOffersWindowCaption()
+{
+    auto list = showList();
+    QString suggested;
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("list.xls"));
+    SetFileDialogPresenter([&](FileDialogKind, const QString&, const QString& name, const QString&) {
+        suggested = name;
+        return path;
+    });
+    QTest::mouseClick(list->findChild<QPushButton*>(QStringLiteral("btnExport")), Qt::LeftButton);
+    QCOMPARE(suggested, QStringLiteral("frmList（导出日期") +
+                            QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
+                            QStringLiteral("）.xls"));
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(g_opened, QStringList{path});
+}
+
+QTEST_MAIN(TestListFrm)
+#include "tst_listfrm.moc"
