@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -68,6 +69,20 @@ double shellMs(const QString& database, const QString& sql)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+// Lets the event loop run (sleeping while there is nothing to do) until
+// @p done says so.
+void runUntil(const std::function<bool()>& done)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(10);
+    loop.exec();
+}
+
 void bindAndCompare(DataGrid* grid)
 {
     const ReceiptListStore::Statement s = ReceiptListStore::ListStatement(std::nullopt);
@@ -84,8 +99,7 @@ void bindAndCompare(DataGrid* grid)
     sinceTick.start();
     ticker.start();
     BindCxGrid(grid, s.sql, s.params);
-    while (!bound)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    runUntil([&bound] { return bound; });
     QObject::disconnect(done);
     grid->rows()->viewport()->repaint();
     const double ms = double(t.nsecsElapsed()) / 1e6;
@@ -106,10 +120,14 @@ void waitForRanks(GridView* view)
     QElapsedTimer t;
     t.start();
     const auto store = view->result()->store;
-    for (int c = 0; c < store->columnCount(); ++c) {
-        while (store->column(c).entryCount() > 4096 && !store->column(c).hasRanks())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
+    runUntil([&store] {
+        for (int c = 0; c < store->columnCount(); ++c) {
+            const GridColumnData& data = store->column(c);
+            if (data.entryCount() > 4096 && data.ranksByCollation() && !data.hasRanks())
+                return false;
+        }
+        return true;
+    });
     std::printf("%-44s %9lld ms\n", "  (background ranking finished after)", t.elapsed());
 }
 
@@ -134,8 +152,11 @@ int main(int argc, char** argv)
     grid.show();
     QCoreApplication::processEvents();
 
+    std::printf("memory before binding: VmRSS %.0f MB (anonymous %.0f MB, files %.0f MB)\n",
+                memoryMb("VmRSS:"), memoryMb("RssAnon:"), memoryMb("RssFile:"));
     bindAndCompare(&grid);
-    std::printf("memory after binding: VmRSS %.0f MB, of which rows %zu MB\n", memoryMb("VmRSS:"),
+    std::printf("memory after binding: VmRSS %.0f MB (anonymous %.0f MB), of which rows %zu MB\n",
+                memoryMb("VmRSS:"), memoryMb("RssAnon:"),
                 grid.view()->result()->store->memoryBytes() / 1048576);
     const int rows = grid.view()->visibleRowCount();
     const double target = rows > 500000 ? 1000 : 150;
@@ -206,6 +227,29 @@ int main(int argc, char** argv)
 
     std::printf("memory after the grid work: VmRSS %.0f MB, VmHWM %.0f MB (target <= %d MB)\n",
                 memoryMb("VmRSS:"), memoryMb("VmHWM:"), rows > 500000 ? 500 : 250);
+    // A second binding keeps the rows shown until the new ones are read.
+    bindAndCompare(&grid);
+    std::printf("memory after binding again: VmRSS %.0f MB, VmHWM %.0f MB\n", memoryMb("VmRSS:"),
+                memoryMb("VmHWM:"));
 
+    if (rows <= 500000) {
+        QTemporaryDir out;
+        QElapsedTimer t;
+        t.start();
+        qint64 lastDone = 0;
+        QString error;
+        const bool ok = WriteGridWorkbook(
+            *view, out.filePath(QStringLiteral("list.xls")), QStringLiteral("frmList"),
+            [&](qint64 done, qint64) {
+                lastDone = done;
+                return true;
+            },
+            &error);
+        report(ok ? "export to .xls" : "export to .xls FAILED", double(t.nsecsElapsed()) / 1e6, 10000);
+        std::printf("  progress reported up to %lld rows; file %lld bytes %s\n", lastDone,
+                    QFileInfo(out.filePath(QStringLiteral("list.xls"))).size(), qPrintable(error));
+        std::printf("memory after the export: VmRSS %.0f MB, VmHWM %.0f MB\n", memoryMb("VmRSS:"),
+                    memoryMb("VmHWM:"));
+    }
     return 0;
 }

@@ -330,13 +330,18 @@ void GridEngine::computeMatches()
         const std::vector<quint8>& em = entryMatch[size_t(i)];
         if (std::find(em.begin(), em.end(), quint8(1)) == em.end())
             continue;
-        const GridColumnData& data = m_store->column(m_findColumns.at(i));
-        for (size_t row = 0; row < rows; ++row) {
-            if (rowMatch[row] || (narrowing && !m_rowMatch[row]))
-                continue;
-            rowMatch[row] = em[data.entry(int(row))];
-            matched += rowMatch[row];
-        }
+        // Without branches: about half the rows match, which no branch
+        // predictor guesses.
+        m_store->column(m_findColumns.at(i)).withEntries([&](const auto& entries) {
+            if (narrowing) {
+                for (size_t row = 0; row < rows; ++row)
+                    rowMatch[row] |= em[entries[row]] & m_rowMatch[row];
+            } else {
+                for (size_t row = 0; row < rows; ++row)
+                    rowMatch[row] |= em[entries[row]];
+            }
+        });
+        matched = size_t(std::count(rowMatch.begin(), rowMatch.end(), quint8(1)));
     }
     m_rowMatch.swap(rowMatch);
     m_entryMatch.swap(entryMatch);

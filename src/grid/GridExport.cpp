@@ -1,5 +1,6 @@
 #include "grid/GridExport.h"
 
+#include "grid/GridLoader.h"
 #include "grid/GridView.h"
 #include "spreadsheet/WorkbookWriter.h"
 
@@ -219,6 +220,8 @@ bool WriteGridWorkbook(GridView& view, const QString& path, const QString& sheet
     } else {
         writer->finish(&failure); // fails, with the reason, and leaves nothing behind
     }
+    writer.reset();
+    ReturnFreedMemory(); // the workbook's table of texts
     view.setBindsHeld(false);
     if (GridView* detail = view.detail())
         detail->setBindsHeld(false);

@@ -6,6 +6,10 @@
 
 #include <sqlite3.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
@@ -300,5 +304,19 @@ GridLoadResult LoadGridRows(const QString& databaseFile, const QString& sql, con
             store->column(column).ranks();
     }
     result.store = std::move(store);
+    ReturnFreedMemory();
     return result;
+}
+
+void ReturnFreedMemory()
+{
+#ifdef __GLIBC__
+    // Blocks of half a megabyte and more (columns, sort orders) are mapped
+    // on their own and go back to the system when freed. glibc would
+    // otherwise raise that threshold after each large free and keep the
+    // freed blocks of a million-row grid in its heap.
+    static const bool fixed = mallopt(M_MMAP_THRESHOLD, 512 * 1024) != 0;
+    Q_UNUSED(fixed);
+    malloc_trim(0);
+#endif
 }

@@ -23,3 +23,7 @@ struct GridLoadResult
 GridLoadResult LoadGridRows(const QString& databaseFile, const QString& sql, const SqlParams& params,
                             const QList<GridColumnSpec>& columns, const QList<int>& rankColumns = {},
                             const std::atomic<bool>* cancel = nullptr);
+
+/// Hands memory freed by large loads and sorts back to the system (glibc
+/// keeps it otherwise, and a million rows leave hundreds of megabytes).
+void ReturnFreedMemory();

@@ -118,9 +118,40 @@ double GridColumnData::doubleValue(quint32 entry) const
     return 0.0;
 }
 
-void GridColumnData::reserve(int rows)
+void GridColumnData::pushEntry(quint32 entry)
 {
-    m_rowEntry.reserve(size_t(rows));
+    if (m_width == 1 && entry > 0xff)
+        widen(entry > 0xffff ? 4 : 2);
+    else if (m_width == 2 && entry > 0xffff)
+        widen(4);
+    switch (m_width) {
+    case 1:
+        m_entries8.push_back(quint8(entry));
+        break;
+    case 2:
+        m_entries16.push_back(quint16(entry));
+        break;
+    default:
+        m_entries32.push_back(entry);
+    }
+    ++m_rows;
+}
+
+void GridColumnData::widen(int width)
+{
+    auto copyInto = [this](auto& wider) {
+        wider.reserve(size_t(m_rows) * 2 + 16);
+        for (int row = 0; row < m_rows; ++row)
+            wider.push_back(entry(row));
+    };
+    if (width == 2)
+        copyInto(m_entries16);
+    else
+        copyInto(m_entries32);
+    std::vector<quint8>().swap(m_entries8);
+    if (width == 4)
+        std::vector<quint16>().swap(m_entries16);
+    m_width = width;
 }
 
 quint32 GridColumnData::addEntry(QByteArrayView text, qint64 integer, double number)
@@ -183,7 +214,7 @@ void GridColumnData::rehash()
 
 void GridColumnData::appendNull()
 {
-    m_rowEntry.push_back(0);
+    pushEntry(0);
 }
 
 void GridColumnData::appendText(const char* utf8, int size)
@@ -192,7 +223,7 @@ void GridColumnData::appendText(const char* utf8, int size)
         appendNull();
         return;
     }
-    m_rowEntry.push_back(findOrAdd(QByteArrayView(utf8, size), 0, 0.0));
+    pushEntry(findOrAdd(QByteArrayView(utf8, size), 0, 0.0));
     checkSharing();
 }
 
@@ -241,13 +272,13 @@ quint32 GridColumnData::findOrAddValue(qint64 integer, double number)
 
 void GridColumnData::appendInteger(qint64 value)
 {
-    m_rowEntry.push_back(findOrAddValue(value, 0.0));
+    pushEntry(findOrAddValue(value, 0.0));
     checkSharing();
 }
 
 void GridColumnData::appendNumber(double value)
 {
-    m_rowEntry.push_back(findOrAddValue(0, value));
+    pushEntry(findOrAddValue(0, value));
     checkSharing();
 }
 
@@ -255,7 +286,9 @@ void GridColumnData::finish()
 {
     std::vector<quint32>().swap(m_slots);
     m_sharing = false;
-    m_rowEntry.shrink_to_fit();
+    m_entries8.shrink_to_fit();
+    m_entries16.shrink_to_fit();
+    m_entries32.shrink_to_fit();
     m_offsets.shrink_to_fit();
     m_integers.shrink_to_fit();
     m_numbers.shrink_to_fit();
@@ -290,6 +323,11 @@ void GridColumnData::buildLowerText()
         m_lowerOffsets.push_back(quint32(m_lower.size()));
     }
     m_lower.shrink_to_fit();
+}
+
+bool GridColumnData::ranksByCollation() const
+{
+    return m_kind == GridDataKind::Text && !isAscii(QByteArrayView(m_text.data(), qsizetype(m_text.size())));
 }
 
 const std::vector<quint32>& GridColumnData::ranks() const
@@ -331,7 +369,7 @@ GridRanks GridColumnData::sortRanks() const
                 return a == 0;
             return m_numbers[a] != m_numbers[b] ? m_numbers[a] < m_numbers[b] : byBytes(a, b);
         });
-    } else if (isAscii(QByteArrayView(m_text.data(), qsizetype(m_text.size())))) {
+    } else if (!ranksByCollation()) {
         const QByteArrayView lower = searchArena();
         const std::vector<quint32>& lowerOffsets = searchOffsets();
         auto lowerText = [&](quint32 e) { return QByteArrayView(lower.constData() + lowerOffsets[e]); };
@@ -371,8 +409,8 @@ GridRanks GridColumnData::sortRanks() const
 size_t GridColumnData::memoryBytes() const
 {
     return m_text.capacity() + m_lower.capacity() + m_offsets.capacity() * 4 + m_lowerOffsets.capacity() * 4 +
-           m_integers.capacity() * 8 + m_numbers.capacity() * 8 + m_rowEntry.capacity() * 4 +
-           m_ranks.capacity() * 4;
+           m_integers.capacity() * 8 + m_numbers.capacity() * 8 + m_entries8.capacity() +
+           m_entries16.capacity() * 2 + m_entries32.capacity() * 4 + m_ranks.capacity() * 4;
 }
 
 GridStore::GridStore(const QList<GridColumnSpec>& columns)

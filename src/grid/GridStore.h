@@ -40,9 +40,36 @@ public:
 
     GridDataKind kind() const { return m_kind; }
     bool isNumeric() const { return m_kind != GridDataKind::Text; }
-    int rowCount() const { return int(m_rowEntry.size()); }
+    int rowCount() const { return m_rows; }
     int entryCount() const { return int(m_offsets.size()) - 1; }
-    quint32 entry(int row) const { return m_rowEntry[size_t(row)]; }
+    quint32 entry(int row) const
+    {
+        switch (m_width) {
+        case 1:
+            return m_entries8[size_t(row)];
+        case 2:
+            return m_entries16[size_t(row)];
+        default:
+            return m_entries32[size_t(row)];
+        }
+    }
+
+    /// Calls @p f with the rows' entries as a vector of 8-, 16- or 32-bit
+    /// numbers, for loops over every row that should not decide the width
+    /// row by row.
+    template <typename F> void withEntries(F&& f) const
+    {
+        switch (m_width) {
+        case 1:
+            f(m_entries8);
+            break;
+        case 2:
+            f(m_entries16);
+            break;
+        default:
+            f(m_entries32);
+        }
+    }
 
     /// The display text of an entry, without its terminator.
     QByteArrayView entryText(quint32 entry) const;
@@ -66,6 +93,9 @@ public:
     const std::vector<quint32>& ranks() const;
     quint32 rankCount() const;
     bool hasRanks() const { return !m_ranks.empty(); }
+    /// True when ranking compares texts in pinyin order (the slow kind:
+    /// Chinese or other non-ASCII text).
+    bool ranksByCollation() const;
     /// Computes the ranks without keeping them; safe on any thread.
     GridRanks sortRanks() const;
     /// Keeps ranks computed elsewhere (interface thread only).
@@ -77,7 +107,6 @@ public:
     void appendNumber(double value);
     /// Ends loading: builds the lower-case texts and frees loading helpers.
     void finish();
-    void reserve(int rows);
 
     size_t memoryBytes() const;
 
@@ -98,7 +127,15 @@ private:
     std::vector<quint32> m_lowerOffsets;
     std::vector<qint64> m_integers;
     std::vector<double> m_numbers;
-    std::vector<quint32> m_rowEntry;
+    // Each row's entry, in as few bytes as the number of entries allows: a
+    // column of a dozen schools takes one byte a row, not four.
+    void pushEntry(quint32 entry);
+    void widen(int width);
+    int m_width = 1;
+    int m_rows = 0;
+    std::vector<quint8> m_entries8;
+    std::vector<quint16> m_entries16;
+    std::vector<quint32> m_entries32;
 
     // Loading only: an open-addressing table from text to entry, given up
     // when nearly every value is different.

@@ -15,12 +15,14 @@ namespace {
 const QChar kPathSeparator(0x1f);
 // Columns with fewer different values rank in moments when first sorted.
 constexpr int kBackgroundRankEntries = 4096;
+constexpr size_t kReleaseBeforeBindBytes = size_t(96) * 1024 * 1024;
 
 } // namespace
 
 GridView::GridView(const QString& name, QObject* parent) : QObject(parent)
 {
     setObjectName(name);
+    ReturnFreedMemory(); // also fixes how large blocks are kept, before any rows arrive
     m_result = m_engine.compute();
 }
 
@@ -221,6 +223,14 @@ void GridView::bind(const QString& sql, const SqlParams& params, BindMode mode)
     const QList<GridColumnSpec> specs = storeSpecs();
     const QList<int> ranks = rankColumns();
     const QString file = DatabaseFile();
+    // Small lists stay on screen until the new rows arrive; a list the size
+    // of a million receipts is let go first, so that the old and the new
+    // rows never take memory together.
+    const auto shown = m_engine.store();
+    if (shown && shown->memoryBytes() > kReleaseBeforeBindBytes && !m_bindsHeld) {
+        clearRows();
+        ReturnFreedMemory();
+    }
     if (mode == BindMode::Wait) {
         m_cancelBind.reset();
         applyLoad(LoadGridRows(file, sql, params, specs, ranks), generation);
@@ -262,21 +272,23 @@ void GridView::applyLoad(const GridLoadResult& load, quint64 generation)
         emit bound(false);
         return;
     }
-    setStore(load.store);
+    setStore(load.store); // the rows shown before are freed here
+    ReturnFreedMemory();
     emit bound(true);
     rankInBackground();
 }
 
-// Sorting and grouping compare ranks. For columns with many different
-// values (addresses, names) ranking takes a while, so it is done now on a
-// worker at idle priority, before the user asks; a sort asked for earlier
-// ranks that column itself.
+// Sorting and grouping compare ranks. Ranking many different Chinese
+// texts (addresses, names) in pinyin order takes a while, so it is done now
+// on a worker at idle priority, before the user asks; a sort asked for
+// earlier ranks that column itself. Other columns rank in moments.
 void GridView::rankInBackground()
 {
     const std::shared_ptr<const GridStore> store = m_engine.store();
     QList<int> columns;
     for (int c = 0; store && c < store->columnCount(); ++c) {
-        if (!store->column(c).hasRanks() && store->column(c).entryCount() > kBackgroundRankEntries)
+        const GridColumnData& data = store->column(c);
+        if (!data.hasRanks() && data.entryCount() > kBackgroundRankEntries && data.ranksByCollation())
             columns << c;
     }
     if (columns.isEmpty())
@@ -297,6 +309,7 @@ void GridView::rankInBackground()
         Ranked out;
         for (int c : columns)
             out.append({c, store->column(c).sortRanks()});
+        ReturnFreedMemory(); // the sort keys of the Chinese texts
         QThread::currentThread()->setPriority(QThread::NormalPriority);
         return out;
     }));

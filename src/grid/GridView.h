@@ -94,6 +94,10 @@ public:
     std::vector<quint32> detailRows(quint32 masterRow) const;
 
     // Rows
+    /// Loads the rows of @p sql (see BindCxGrid). The rows shown stay until
+    /// the new ones arrive, unless they take more than about 100 MB: those
+    /// are let go when the bind starts, so that two such sets never share
+    /// the memory (the view is then empty should the bind fail).
     void bind(const QString& sql, const SqlParams& params, BindMode mode);
     bool isBinding() const { return m_bindGeneration != m_appliedGeneration; }
     void setStore(std::shared_ptr<const GridStore> store);

@@ -63,8 +63,14 @@ std::optional<DateRange> QuickRange(int tag, const QDate& today)
 
 Statement ListStatement(const std::optional<DateRange>& range)
 {
+    // The list shows 23 of the header's 50 columns; naming them spares
+    // reading the rest (a third of the time at a million receipts).
+    QStringList fields;
+    for (const GridColumnSpec& column : ReceiptMainColumns())
+        fields << column.field;
     Statement s;
-    s.sql = QStringLiteral(" select *\n from   tb_ReceiptMain\n");
+    s.sql = QStringLiteral(" select ") + fields.join(QStringLiteral(", ")) +
+            QStringLiteral("\n from   tb_ReceiptMain\n");
     if (range) {
         // Date-times are "yyyy-MM-dd HH:mm:ss" text, which compares in time order.
         s.sql += QStringLiteral(" where ReceiptDate between ? and ?\n");

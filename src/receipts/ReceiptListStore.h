@@ -31,8 +31,8 @@ struct Statement
     SqlParams params;
 };
 
-/// Every column of tb_ReceiptMain, newest first; with a range only the
-/// receipts dated within it.
+/// The listed columns of tb_ReceiptMain, newest first; with a range only
+/// the receipts dated within it.
 Statement ListStatement(const std::optional<DateRange>& range);
 
 /// The 23 columns in which receipts are listed (list and statistics).
