@@ -87,6 +87,7 @@ private slots:
     void badLayoutFiles_data();
     void badLayoutFiles();
     void restoreWithoutFileLeavesDesign();
+    void unwritableLayoutIsReported();
     void detailRowsBeneathMasters();
     void translationRenamesCaptions();
 
@@ -401,6 +402,23 @@ void TestDataGrid::restoreWithoutFileLeavesDesign()
     const QString designed = m_grid->view()->layoutText();
     RestoreGridLayout(m_grid.get());
     QVERIFY(QDir(m_folder->dataPath(QStringLiteral("Grid"))).exists());
+    QCOMPARE(m_grid->view()->layoutText(), designed);
+}
+
+// A file where the folder should be: saving reports it, restoring finds
+// no layout, neither harms the view.
+void TestDataGrid::unwritableLayoutIsReported()
+{
+    QFile blocker(m_folder->dataPath(QStringLiteral("Grid")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString designed = m_grid->view()->layoutText();
+    SaveGridLayout(m_grid.get());
+    const QStringList errors = m_messages->texts(MessageKind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY(errors.first().startsWith(QStringLiteral("【方法】SaveGridLayout")));
+    RestoreGridLayout(m_grid.get());
+    QCOMPARE(m_messages->texts(MessageKind::Error).size(), 1);
     QCOMPARE(m_grid->view()->layoutText(), designed);
 }
 

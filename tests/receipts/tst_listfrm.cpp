@@ -245,6 +245,11 @@ void TestListFrm::allIgnoresPickersQueryTakesEditedDates()
     QTest::mouseClick(list->findChild<QPushButton*>(QStringLiteral("btnQuery")), Qt::LeftButton);
     waitBound(list.get());
     QCOMPARE(listedNumbers(list.get()), QStringList({"R003", "R002"}));
+    // Enter in a picker is "查询" too (the window's default button).
+    end->setDateTime(QDateTime(QDate::currentDate(), QTime(12, 0)));
+    QTest::keyClick(end, Qt::Key_Return);
+    waitBound(list.get());
+    QCOMPARE(listedNumbers(list.get()), QStringList({"R004", "R003", "R002"}));
 
     QTest::mouseClick(list->findChild<QRadioButton*>(QStringLiteral("rbtnAll")), Qt::LeftButton);
     waitBound(list.get());
