@@ -584,6 +584,19 @@ QString GridView::rowKey(quint32 row) const
     return column < 0 ? QString() : text(row, column);
 }
 
+namespace {
+
+// The rows whose expansion differs from the expand-all switch.
+void setException(QSet<QString>& exceptions, const QString& key, bool differs)
+{
+    if (differs)
+        exceptions.insert(key);
+    else
+        exceptions.remove(key);
+}
+
+} // namespace
+
 bool GridView::isGroupExpanded(const QString& path) const
 {
     return m_allExpanded != m_groupExceptions.contains(path);
@@ -591,10 +604,7 @@ bool GridView::isGroupExpanded(const QString& path) const
 
 void GridView::setGroupExpanded(const QString& path, bool expanded)
 {
-    if (expanded != m_allExpanded)
-        m_groupExceptions.insert(path);
-    else
-        m_groupExceptions.remove(path);
+    setException(m_groupExceptions, path, expanded != m_allExpanded);
 }
 
 bool GridView::isMasterExpanded(const QString& key) const
@@ -604,10 +614,7 @@ bool GridView::isMasterExpanded(const QString& key) const
 
 void GridView::setMasterExpanded(const QString& key, bool expanded)
 {
-    if (expanded != m_allExpanded)
-        m_masterExceptions.insert(key);
-    else
-        m_masterExceptions.remove(key);
+    setException(m_masterExceptions, key, expanded != m_allExpanded);
 }
 
 void GridView::setAllExpanded(bool expanded)

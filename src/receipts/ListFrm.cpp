@@ -226,26 +226,26 @@ void TfrmList::PopupClick(int tag)
     }
 }
 
-void TfrmList::deleteSelectedClick()
+// Deleting is for administrators, who are asked first.
+bool TfrmList::adminConfirms(const QString& question)
 {
     if (!CurrentUserIsAdmin()) {
         ShowInfo(QStringLiteral("只有管理员才能删除数据"));
-        return;
+        return false;
     }
-    if (!ShowConfirm(ConfirmDeleteOneText()))
-        return;
-    DeleteReceiptMainByNO();
+    return ShowConfirm(question);
+}
+
+void TfrmList::deleteSelectedClick()
+{
+    if (adminConfirms(ConfirmDeleteOneText()))
+        DeleteReceiptMainByNO();
 }
 
 void TfrmList::deleteAllClick()
 {
-    if (!CurrentUserIsAdmin()) {
-        ShowInfo(QStringLiteral("只有管理员才能删除数据"));
-        return;
-    }
-    if (!ShowConfirm(ConfirmDeleteAllText()))
-        return;
-    DeleteAllReceipts();
+    if (adminConfirms(ConfirmDeleteAllText()))
+        DeleteAllReceipts();
 }
 
 void TfrmList::DeleteReceiptMainByNO()

@@ -65,6 +65,7 @@ private:
     void tvListCellClick();
     void tvListCellDblClick();
     void PopupClick(int tag);
+    bool adminConfirms(const QString& question);
     void deleteSelectedClick();
     void deleteAllClick();
 
