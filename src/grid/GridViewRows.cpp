@@ -1,0 +1,177 @@
+// A view's rows: loading them on a worker, swapping them in, ranking
+// them ahead of the user's sorts, and taking rows off.
+#include "grid/GridView.h"
+
+#include "data/Messages.h"
+#include "data/ProgramFolder.h"
+#include "grid/GridLoader.h"
+
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+// Columns with fewer different values rank in moments when first sorted.
+constexpr int kBackgroundRankEntries = 4096;
+constexpr size_t kReleaseBeforeBindBytes = size_t(96) * 1024 * 1024;
+
+} // namespace
+
+QList<GridColumnSpec> GridView::storeSpecs() const
+{
+    QList<GridColumnSpec> specs = m_columns;
+    for (const QString& extra : {m_keyField, m_masterLinkField, m_linkField}) {
+        bool present = extra.isEmpty();
+        for (const GridColumnSpec& spec : std::as_const(specs))
+            present = present || spec.field.compare(extra, Qt::CaseInsensitive) == 0;
+        if (!present) {
+            GridColumnSpec hidden;
+            hidden.field = extra;
+            hidden.visible = false;
+            specs << hidden;
+        }
+    }
+    return specs;
+}
+
+QList<int> GridView::rankColumns() const
+{
+    QList<int> out;
+    for (const QString& field : m_grouping)
+        out << columnOfField(field);
+    for (const GridSortField& s : m_sort)
+        out << columnOfField(s.field);
+    return out;
+}
+
+void GridView::bind(const QString& sql, const SqlParams& params, BindMode mode)
+{
+    if (m_cancelBind)
+        m_cancelBind->store(true);
+    const quint64 generation = ++m_bindGeneration;
+    const QList<GridColumnSpec> specs = storeSpecs();
+    const QList<int> ranks = rankColumns();
+    const QString file = DatabaseFile();
+    // Small lists stay on screen until the new rows arrive; a list the size
+    // of a million receipts is let go first, so that the old and the new
+    // rows never take memory together.
+    const auto shown = m_engine.store();
+    if (shown && shown->memoryBytes() > kReleaseBeforeBindBytes && !m_bindsHeld) {
+        clearRows();
+        ReturnFreedMemory();
+    }
+    if (mode == BindMode::Wait) {
+        m_cancelBind.reset();
+        applyLoad(LoadGridRows(file, sql, params, specs, ranks), generation);
+        return;
+    }
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_cancelBind = cancel;
+    auto* watcher = new QFutureWatcher<GridLoadResult>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        applyLoad(watcher->result(), generation);
+    });
+    watcher->setFuture(QtConcurrent::run([file, sql, params, specs, ranks, cancel] {
+        return LoadGridRows(file, sql, params, specs, ranks, cancel.get());
+    }));
+}
+
+void GridView::setBindsHeld(bool held)
+{
+    m_bindsHeld = held;
+    if (!held && m_heldLoad) {
+        const std::shared_ptr<GridLoadResult> load = std::move(m_heldLoad);
+        applyLoad(*load, m_heldGeneration);
+    }
+}
+
+void GridView::applyLoad(const GridLoadResult& load, quint64 generation)
+{
+    if (generation != m_bindGeneration)
+        return; // a later bind replaced this one
+    if (m_bindsHeld) {
+        m_heldLoad = std::make_shared<GridLoadResult>(load);
+        m_heldGeneration = generation;
+        return;
+    }
+    m_appliedGeneration = generation;
+    if (!load.store) {
+        ShowMethodError(QStringLiteral("BindCxGrid"), load.error);
+        emit bound(false);
+        return;
+    }
+    setStore(load.store); // the rows shown before are freed here
+    ReturnFreedMemory();
+    emit bound(true);
+    rankInBackground();
+}
+
+// Sorting and grouping compare ranks. Ranking many different Chinese
+// texts (addresses, names) in pinyin order takes a while, so it is done now
+// on a worker at idle priority, before the user asks; a sort asked for
+// earlier ranks that column itself. Other columns rank in moments.
+void GridView::rankInBackground()
+{
+    const std::shared_ptr<const GridStore> store = m_engine.store();
+    QList<int> columns;
+    for (int c = 0; store && c < store->columnCount(); ++c) {
+        const GridColumnData& data = store->column(c);
+        if (!data.hasRanks() && data.entryCount() > kBackgroundRankEntries && data.ranksByCollation())
+            columns << c;
+    }
+    if (columns.isEmpty())
+        return;
+    using Ranked = QList<QPair<int, GridRanks>>;
+    auto* watcher = new QFutureWatcher<Ranked>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, store] {
+        watcher->deleteLater();
+        if (m_engine.store() != store)
+            return;
+        for (const auto& [column, ranks] : watcher->result()) {
+            if (!store->column(column).hasRanks())
+                store->column(column).adoptRanks(ranks);
+        }
+    });
+    watcher->setFuture(QtConcurrent::run([store, columns] {
+        QThread::currentThread()->setPriority(QThread::IdlePriority);
+        Ranked out;
+        for (int c : columns)
+            out.append({c, store->column(c).sortRanks()});
+        ReturnFreedMemory(); // the sort keys of the Chinese texts
+        QThread::currentThread()->setPriority(QThread::NormalPriority);
+        return out;
+    }));
+}
+
+void GridView::setStore(std::shared_ptr<const GridStore> store)
+{
+    m_engine.setStore(std::move(store));
+    m_focusedRow = -1;
+    recompute();
+}
+
+bool GridView::removeRowsWithKey(const QString& key)
+{
+    const auto store = m_engine.store();
+    const int column = store ? store->columnOfField(m_keyField) : -1;
+    if (column < 0)
+        return false;
+    const QByteArray wanted = key.toUtf8();
+    const GridColumnData& data = store->column(column);
+    bool found = false;
+    for (int row = 0; row < store->rowCount(); ++row) {
+        if (data.entryText(data.entry(row)) == wanted) {
+            m_engine.removeRow(quint32(row));
+            found = true;
+        }
+    }
+    if (found)
+        recompute();
+    return found;
+}
+
+void GridView::clearRows()
+{
+    setStore(std::make_shared<GridStore>(storeSpecs()));
+}
