@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "app/DateFormats.h"
+#include "app/MainFrm.h"
 #include "app/Shell.h"
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
@@ -8,6 +9,7 @@
 #include "grid/DataGrid.h"
 #include "grid/GridModel.h"
 #include "grid/GridTreeView.h"
+#include "receipts/EditFrm.h"
 #include "receipts/ListFrm.h"
 #include "receipts/ReceiptListStore.h"
 
@@ -15,10 +17,12 @@
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 
 using ReceiptListStore::DateRange;
@@ -81,6 +85,7 @@ private slots:
     void deleteAll();
     void showingRestoresLayoutAndTranslates();
     void exportOffersWindowCaption();
+    void mainWindowOpensDoubleClickedReceipt();
 
 private:
     std::unique_ptr<TfrmList> showList();
@@ -391,6 +396,28 @@ void TestListFrm::exportOffersWindowCaption()
                             QStringLiteral("）.xls"));
     QVERIFY(QFile::exists(path));
     QCOMPARE(g_opened, QStringList{path});
+}
+
+// In the main window the list sits in its tab; an administrator's
+// double-click brings the receipt into the editor's tab for correction.
+void TestListFrm::mainWindowOpensDoubleClickedReceipt()
+{
+    TfrmMain main;
+    main.show();
+    auto* tabs = main.findChild<QTabWidget*>(QStringLiteral("pcMain"));
+    tabs->setCurrentIndex(1);
+    TfrmList* list = main.list();
+    QCOMPARE(list->parentWidget(), tabs->widget(1));
+    waitBound(list);
+    QTreeView* rows = list->grid()->rows();
+    const QPoint at = rows->visualRect(list->grid()->model()->index(1, 1)).center();
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(rows->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(tabs->currentIndex(), 0);
+    QVERIFY(main.editor()->isEditing());
+    QCOMPARE(main.editor()->findChild<QLineEdit*>(QStringLiteral("edtReceiptNo"))->text(),
+             QStringLiteral("R003"));
 }
 
 QTEST_MAIN(TestListFrm)
