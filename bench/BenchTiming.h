@@ -29,6 +29,22 @@ inline Figures measure(int rounds, const std::function<void(int)>& work)
     return {ms[ms.size() / 2], ms.last()};
 }
 
+/// As measure(), with @p prepare run before each timed round, untimed.
+inline Figures measure(int rounds, const std::function<void(int)>& prepare,
+                       const std::function<void(int)>& work)
+{
+    QList<double> ms;
+    for (int i = 0; i < rounds; ++i) {
+        prepare(i);
+        QElapsedTimer t;
+        t.start();
+        work(i);
+        ms << t.nsecsElapsed() / 1e6;
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms.last()};
+}
+
 inline void report(const char* what, const Figures& f, double limit)
 {
     std::printf("%-52s median %8.3f ms   worst %8.3f ms   (target <= %g ms)\n", what, f.median, f.worst,
