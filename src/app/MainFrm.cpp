@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QEvent>
 #include <QLabel>
-#include <QStyle>
 
 namespace {
 
@@ -27,11 +26,14 @@ int tagOf(const QAction* action)
     return action ? action->property("tag").toInt() : 0;
 }
 
+// width 0: the panel takes the rest of the bar (a fixed 1000 pixels would
+// keep the window from being narrower than the four panels together).
 QLabel* statusPanel(QWidget* parent, const QString& name, int width, const QString& text)
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
-    label->setFixedWidth(width);
+    if (width > 0)
+        label->setFixedWidth(width);
     return label;
 }
 
@@ -53,7 +55,6 @@ void TfrmMain::FormCreate()
 {
     SetQuickPickFlag(ReadIniBool(QStringLiteral("Main"), QStringLiteral("ShowSgProduct"), true, kConfigIni));
     setupMenuVisibility();
-    setupMenuIcons();
     connectMenus();
     createPages();
     ui->pcMain->setCurrentIndex(0);
@@ -75,13 +76,6 @@ void TfrmMain::setupMenuVisibility()
     ui->mniDivider2->setEnabled(false);
     // Template entries are made at run time and keep their texts.
     ui->mniTemplate->setProperty("tqNoTranslate", true);
-}
-
-void TfrmMain::setupMenuIcons()
-{
-    ui->mniStudent->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    ui->mniProduct->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
-    ui->mniStat->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
 }
 
 void TfrmMain::connectMenus()
@@ -135,8 +129,9 @@ void TfrmMain::setupStatusBar()
     bar->addWidget(
         statusPanel(bar, QStringLiteral("pnlIP"), 200, QStringLiteral("本机 IP: ") + LocalIpAddress()));
     bar->addWidget(statusPanel(bar, QStringLiteral("pnlMode"), 200, QStringLiteral("联网方式: 单机版")));
-    bar->addWidget(statusPanel(bar, QStringLiteral("pnlFolder"), 1000,
-                               QStringLiteral("程序目录: ") + QDir::toNativeSeparators(ProgramFolder())));
+    bar->addWidget(statusPanel(bar, QStringLiteral("pnlFolder"), 0,
+                               QStringLiteral("程序目录: ") + QDir::toNativeSeparators(ProgramFolder())),
+                   1);
     bar->installEventFilter(this);
 }
 

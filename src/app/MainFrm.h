@@ -42,7 +42,6 @@ protected:
 private:
     void FormCreate();
     void setupMenuVisibility();
-    void setupMenuIcons();
     void connectMenus();
     void setupStatusBar();
     void openHelpAddress(const QString& key);

@@ -124,23 +124,33 @@ QList<TProduct> SearchProducts(const QString& text, int limit)
     return out;
 }
 
-QList<TStudent> SearchStudents(const QString& text, int limit)
+QString StudentSearchSql(const QString& text, int limit, SqlParams* params)
 {
     static const QStringList kColumns = {QStringLiteral("StudentName"), QStringLiteral("StudentPhone"),
                                          QStringLiteral("School"),      QStringLiteral("Grade"),
                                          QStringLiteral("IDCard"),      QStringLiteral("Address"),
                                          QStringLiteral("Major"),       QStringLiteral("Teacher"),
                                          QStringLiteral("Classtime"),   QStringLiteral("Classroom")};
-    SqlParams params;
     QString sql = QStringLiteral("select Id, ") + kColumns.join(QStringLiteral(", ")) +
                   QStringLiteral(" from tb_Student");
-    sql += containsCondition(kColumns, text, &params);
-    sql += QStringLiteral(" order by Id desc") + limitClause(limit, &params);
+    sql += containsCondition(kColumns, text, params);
+    sql += QStringLiteral(" order by Id desc") + limitClause(limit, params);
+    return sql;
+}
+
+TStudent StudentFromSearchRow(const QString* v)
+{
+    return {v[0], v[1], v[2], v[5], v[6], v[3], v[4], v[7], v[8], v[9], v[10]};
+}
+
+QList<TStudent> SearchStudents(const QString& text, int limit)
+{
+    SqlParams params;
+    const QString sql = StudentSearchSql(text, limit, &params);
     QList<TStudent> out;
     if (limit > 0)
         out.reserve(limit);
-    ReadTextRows(QStringLiteral("SearchStudents"), sql, params, 11, [&out](const QString* v) {
-        out.append({v[0], v[1], v[2], v[5], v[6], v[3], v[4], v[7], v[8], v[9], v[10]});
-    });
+    ReadTextRows(QStringLiteral("SearchStudents"), sql, params, kStudentSearchColumns,
+                 [&out](const QString* v) { out.append(StudentFromSearchRow(v)); });
     return out;
 }

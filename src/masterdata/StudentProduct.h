@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Records.h"
+#include "data/SqlHelpers.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -40,3 +41,10 @@ QList<TProduct> SearchProducts(const QString& text, int limit = 0);
 /// newest first; every student for an empty text. At most @p limit students
 /// when it is above 0. A failing query is reported and gives none.
 QList<TStudent> SearchStudents(const QString& text, int limit = 0);
+
+/// The statement behind SearchStudents (its rows have kStudentSearchColumns
+/// texts, turned into a student by StudentFromSearchRow), for readers on
+/// other connections.
+QString StudentSearchSql(const QString& text, int limit, SqlParams* params);
+inline constexpr int kStudentSearchColumns = 11;
+TStudent StudentFromSearchRow(const QString* values);
