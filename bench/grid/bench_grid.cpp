@@ -1,11 +1,13 @@
 // Speed and memory of the receipt list's grid on the benchmark database:
-// binding (in the background, with the interface thread's longest pause),
-// sorting, grouping, ungrouping, find keystrokes, footer updates and the
-// export, each timed with the model reset and a repaint of the rows. The
-// bind and grouping queries are also run by the sqlite3 shell on the same
-// file for comparison.
+// binding in the background (with the interface thread's longest pause),
+// sorting, grouping, ungrouping, expanding, find keystrokes, footer changes,
+// binding again and the export. Each change is timed with the model reset
+// and a repaint of the rows, three times from the same starting point. The
+// bind and a grouping query also run in the sqlite3 shell on the same file.
 //
 //   bench_grid <program-folder>
+#include "BenchTiming.h"
+
 #include "data/ProgramFolder.h"
 #include "grid/DataGrid.h"
 #include "grid/GridExport.h"
@@ -14,18 +16,17 @@
 #include "receipts/ReceiptListStore.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <cstdio>
-#include <functional>
-
 namespace {
+
+constexpr int kRounds = 3;
 
 double memoryMb(const char* key)
 {
@@ -39,22 +40,12 @@ double memoryMb(const char* key)
     return -1;
 }
 
-void report(const char* what, double ms, double targetMs)
+void printMemory(const char* when, double limitMb = 0)
 {
-    std::printf("%-44s %9.1f ms   (target <= %.0f ms)%s\n", what, ms, targetMs,
-                ms > targetMs ? "  OVER" : "");
-    std::fflush(stdout);
-}
-
-// Runs @p change, then lets the grid reset and paint its visible rows.
-double timeChange(DataGrid* grid, const std::function<void()>& change)
-{
-    QElapsedTimer t;
-    t.start();
-    change();
-    grid->rows()->viewport()->repaint();
-    grid->footer()->repaint();
-    return double(t.nsecsElapsed()) / 1e6;
+    std::printf("memory %-45s VmRSS %6.0f MB   VmHWM %6.0f MB", when, memoryMb("VmRSS:"), memoryMb("VmHWM:"));
+    if (limitMb > 0)
+        std::printf("   (target <= %g MB)", limitMb);
+    std::printf("\n");
 }
 
 double shellMs(const QString& database, const QString& sql)
@@ -67,6 +58,12 @@ double shellMs(const QString& database, const QString& sql)
     if (!shell.waitForFinished(600000) || shell.exitCode() != 0)
         return -1;
     return double(t.nsecsElapsed()) / 1e6;
+}
+
+void compareWithShell(const char* what, double gridMs, const QString& sql)
+{
+    const double shell = shellMs(DatabaseFile(), sql.simplified() + QLatin1Char(';'));
+    std::printf("  %-50s %8.1f ms   grid/shell %.2f\n", what, shell, gridMs / shell);
 }
 
 // Lets the event loop run (sleeping while there is nothing to do) until
@@ -83,52 +80,214 @@ void runUntil(const std::function<bool()>& done)
     loop.exec();
 }
 
-void bindAndCompare(DataGrid* grid)
+class Bench
 {
-    const ReceiptListStore::Statement s = ReceiptListStore::ListStatement(std::nullopt);
-    bool bound = false;
-    const QMetaObject::Connection done = QObject::connect(grid, &DataGrid::bound, [&bound] { bound = true; });
-    qint64 longestPause = 0;
-    QElapsedTimer sinceTick;
-    QTimer ticker;
-    ticker.setInterval(5);
-    QObject::connect(&ticker, &QTimer::timeout,
-                     [&] { longestPause = std::max(longestPause, sinceTick.restart()); });
-    QElapsedTimer t;
-    t.start();
-    sinceTick.start();
-    ticker.start();
-    BindCxGrid(grid, s.sql, s.params);
-    runUntil([&bound] { return bound; });
-    QObject::disconnect(done);
-    grid->rows()->viewport()->repaint();
-    const double ms = double(t.nsecsElapsed()) / 1e6;
-    ticker.stop();
-    const int rows = grid->view()->visibleRowCount();
-    std::printf("rows bound: %d\n", rows);
-    report("bind (background, until shown)", ms, rows > 500000 ? 3000 : 1000);
-    std::printf("%-44s %9lld ms\n", "  longest pause of the interface thread", longestPause);
-    const double shell = shellMs(DatabaseFile(), s.sql.simplified() + QLatin1Char(';'));
-    std::printf("%-44s %9.1f ms   ratio grid/shell %.2f\n", "  sqlite3 shell, same statement", shell,
-                ms / shell);
+public:
+    Bench()
+    {
+        m_grid.setObjectName(QStringLiteral("tvList"));
+        m_grid.setColumns(ReceiptListStore::ReceiptMainColumns());
+        m_grid.setKeyField(QStringLiteral("ReceiptNO"));
+        m_grid.setSummaries({{QStringLiteral("Total"), SummaryKind::Sum, QStringLiteral(",0.00")}});
+        m_grid.resize(1400, 800);
+        m_grid.show();
+        QCoreApplication::processEvents();
+    }
+
+    DataGrid& grid() { return m_grid; }
+    GridView* view() { return m_grid.view(); }
+    int rows() { return view()->visibleRowCount(); }
+    bool large() { return rows() > 500000; }
+
+    /// Binds in the background while a timer notes how long the interface
+    /// thread was ever kept from running it.
+    double bind()
+    {
+        const ReceiptListStore::Statement s = ReceiptListStore::ListStatement(std::nullopt);
+        bool bound = false;
+        const auto done = QObject::connect(&m_grid, &DataGrid::bound, [&bound] { bound = true; });
+        qint64 longestPause = 0;
+        QElapsedTimer sinceTick;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout,
+                         [&] { longestPause = std::max(longestPause, sinceTick.restart()); });
+        QElapsedTimer t;
+        t.start();
+        sinceTick.start();
+        ticker.start(5);
+        BindCxGrid(&m_grid, s.sql, s.params);
+        runUntil([&bound] { return bound; });
+        QObject::disconnect(done);
+        paint();
+        const double ms = t.nsecsElapsed() / 1e6;
+        std::printf("rows bound: %d\n", rows());
+        report("bind in the background, until shown", {ms, ms}, large() ? 3000 : 1000);
+        std::printf("  %-50s %8lld ms\n", "longest pause of the interface thread", longestPause);
+        compareWithShell("sqlite3 shell, the same statement", ms, s.sql);
+        return ms;
+    }
+
+    /// A change from the state @p prepare makes, timed with its repaint.
+    Figures change(const char* what, const std::function<void()>& prepare, const std::function<void()>& work,
+                   double limit)
+    {
+        const Figures f = measure(
+            kRounds,
+            [&](int) {
+                prepare();
+                paint();
+            },
+            [&](int) {
+                work();
+                paint();
+            });
+        report(what, f, limit);
+        return f;
+    }
+
+    /// Pinyin ranks of the Chinese columns are made on a worker after
+    /// binding; waits until they are there.
+    void waitForRanks()
+    {
+        QElapsedTimer t;
+        t.start();
+        const auto store = view()->result()->store;
+        runUntil([&store] {
+            for (int c = 0; c < store->columnCount(); ++c) {
+                const GridColumnData& data = store->column(c);
+                if (data.entryCount() > 4096 && data.ranksByCollation() && !data.hasRanks())
+                    return false;
+            }
+            return true;
+        });
+        std::printf("  %-50s %8lld ms\n", "(pinyin ranks ready after binding plus)", t.elapsed());
+    }
+
+    void typeIntoFind(const QString& before, const QString& after, double limit)
+    {
+        QLineEdit* find = m_grid.findEdit();
+        const QString label = QStringLiteral("find keystroke \"%1\" -> \"%2\"").arg(before, after);
+        const Figures f = change(
+            label.toUtf8().constData(), [&] { find->setText(before); }, [&] { find->setText(after); }, limit);
+        std::printf("  %-50s %8d rows\n", "shown after it", rows());
+        m_worstFind = std::max(m_worstFind, f.worst);
+    }
+    double worstFind() const { return m_worstFind; }
+
+    void exportAll()
+    {
+        QTemporaryDir out;
+        const QString path = out.filePath(QStringLiteral("list.xls"));
+        qint64 lastDone = 0;
+        QString error;
+        const Figures f = measure(1, [&](int) {
+            WriteGridWorkbook(
+                *view(), path, QStringLiteral("frmList"),
+                [&](qint64 done, qint64) {
+                    lastDone = done;
+                    return true;
+                },
+                &error);
+        });
+        report(error.isEmpty() ? "export to .xls" : "export to .xls FAILED", f, 10000);
+        std::printf("  progress reported up to %lld rows; file of %lld bytes %s\n", lastDone,
+                    QFileInfo(path).size(), qPrintable(error));
+    }
+
+private:
+    void paint()
+    {
+        m_grid.rows()->viewport()->repaint();
+        m_grid.footer()->repaint();
+    }
+
+    DataGrid m_grid;
+    double m_worstFind = 0;
+};
+
+void sorting(Bench& b, double limit)
+{
+    GridView* v = b.view();
+    const QString total = QStringLiteral("Total");
+    auto unsorted = [v] { v->setSort({}); };
+    b.change(
+        "sort by amount (the first round also ranks)", unsorted, [&] { v->clickSort(total, false); },
+        limit);
+    b.change(
+        "sort by amount, descending",
+        [&] {
+            v->setSort({{total, Qt::AscendingOrder}});
+        },
+        [&] { v->clickSort(total, false); }, limit);
+    b.waitForRanks();
+    b.change(
+        "sort by student name", unsorted, [v] { v->clickSort(QStringLiteral("StudentName"), false); }, limit);
+    b.change(
+        "sort by address (all different)", unsorted, [v] { v->clickSort(QStringLiteral("Address"), false); },
+        limit);
+    b.change(
+        "add a second sort column (receipt number)",
+        [&] {
+            v->setSort({{total, Qt::DescendingOrder}});
+        },
+        [v] { v->clickSort(QStringLiteral("ReceiptNO"), true); }, limit);
+    b.change(
+        "clear the sorting",
+        [&] {
+            v->setSort({{total, Qt::DescendingOrder}});
+        },
+        unsorted, limit);
 }
 
-// Columns with many different values are ranked on a worker after binding;
-// waits until that is done, as a user would notice nothing of it.
-void waitForRanks(GridView* view)
+void grouping(Bench& b, double limit)
 {
-    QElapsedTimer t;
-    t.start();
-    const auto store = view->result()->store;
-    runUntil([&store] {
-        for (int c = 0; c < store->columnCount(); ++c) {
-            const GridColumnData& data = store->column(c);
-            if (data.entryCount() > 4096 && data.ranksByCollation() && !data.hasRanks())
-                return false;
-        }
-        return true;
-    });
-    std::printf("%-44s %9lld ms\n", "  (background ranking finished after)", t.elapsed());
+    GridView* v = b.view();
+    DataGrid& grid = b.grid();
+    const QString school = QStringLiteral("School");
+    const QString grade = QStringLiteral("Grade");
+    b.change(
+        "group by school", [v] { v->setGrouping({}); }, [&] { v->groupBy(school); }, limit);
+    const Figures byPayType = b.change(
+        "group by payment type", [v] { v->setGrouping({}); }, [v] { v->groupBy(QStringLiteral("PayType")); },
+        limit);
+    compareWithShell(
+        "sqlite3 shell, group by PayType with count and sum", byPayType.median,
+        QStringLiteral("select PayType, count(*), sum(Total) from tb_ReceiptMain group by PayType"));
+    b.change(
+        "group by class within school", [&] { v->setGrouping({school}); }, [&] { v->groupBy(grade); }, limit);
+    b.change(
+        "expand all groups", [&] { grid.collapseAll(); }, [&] { grid.expandAll(); }, limit);
+    b.change(
+        "collapse all groups", [&] { grid.expandAll(); }, [&] { grid.collapseAll(); }, limit);
+    b.change(
+        "ungroup class",
+        [&] {
+            v->setGrouping({school, grade});
+        },
+        [&] { v->ungroup(grade); }, limit);
+    b.change(
+        "ungroup school", [&] { v->setGrouping({school}); }, [&] { v->ungroup(school); }, limit);
+}
+
+void finding(Bench& b, double limit)
+{
+    const QStringList typed = {QString(),
+                               QStringLiteral("S"),
+                               QStringLiteral("SJ"),
+                               QStringLiteral("SJ1"),
+                               QStringLiteral("SJ18"),
+                               QStringLiteral("SJ180"),
+                               QStringLiteral("SJ1803")};
+    for (int i = 1; i < typed.size(); ++i)
+        b.typeIntoFind(typed.at(i - 1), typed.at(i), limit);
+    b.typeIntoFind(QStringLiteral("SJ1803"), QStringLiteral("SJ180"), limit); // a character deleted
+    b.typeIntoFind(QString(), QStringLiteral("张"), limit);
+    b.typeIntoFind(QStringLiteral("张"), QStringLiteral("张伟"), limit);
+    b.typeIntoFind(QString(), QStringLiteral("1"), limit);
+    b.typeIntoFind(QStringLiteral("1"), QStringLiteral("13"), limit);
+    b.typeIntoFind(QStringLiteral("13"), QStringLiteral("138"), limit);
+    b.typeIntoFind(QStringLiteral("138"), QString(), limit); // Esc
+    report("find keystroke, worst of all", {b.worstFind(), b.worstFind()}, limit);
 }
 
 } // namespace
@@ -141,115 +300,34 @@ int main(int argc, char** argv)
         return 2;
     }
     SetProgramFolder(QString::fromLocal8Bit(argv[1]));
-    std::printf("database: %s\nmemory at start: %.0f MB\n", qPrintable(DatabaseFile()), memoryMb("VmRSS:"));
+    std::printf("database: %s\n", qPrintable(DatabaseFile()));
+    Bench bench;
+    printMemory("before binding");
+    bench.bind();
+    const bool large = bench.large();
+    const double limit = large ? 1000 : 150;
+    printMemory("after binding");
 
-    DataGrid grid;
-    grid.setObjectName(QStringLiteral("tvList"));
-    grid.setColumns(ReceiptListStore::ReceiptMainColumns());
-    grid.setKeyField(QStringLiteral("ReceiptNO"));
-    grid.setSummaries({{QStringLiteral("Total"), SummaryKind::Sum, QStringLiteral(",0.00")}});
-    grid.resize(1400, 800);
-    grid.show();
-    QCoreApplication::processEvents();
+    sorting(bench, limit);
+    grouping(bench, limit);
+    finding(bench, large ? 100 : 150);
+    GridView* v = bench.view();
+    bench.change(
+        "footer: sum to maximum",
+        [v] {
+            v->setSummaries({{QStringLiteral("Total"), SummaryKind::Sum, QStringLiteral(",0.00")}});
+        },
+        [v] {
+            v->setSummaries({{QStringLiteral("Total"), SummaryKind::Max, QStringLiteral(",0.00")}});
+        },
+        limit);
+    printMemory("after the grid work", large ? 500 : 250);
 
-    std::printf("memory before binding: VmRSS %.0f MB (anonymous %.0f MB, files %.0f MB)\n",
-                memoryMb("VmRSS:"), memoryMb("RssAnon:"), memoryMb("RssFile:"));
-    bindAndCompare(&grid);
-    std::printf("memory after binding: VmRSS %.0f MB (anonymous %.0f MB), of which rows %zu MB\n",
-                memoryMb("VmRSS:"), memoryMb("RssAnon:"),
-                grid.view()->result()->store->memoryBytes() / 1048576);
-    const int rows = grid.view()->visibleRowCount();
-    const double target = rows > 500000 ? 1000 : 150;
-    const double findTarget = rows > 500000 ? 100 : 150;
-    GridView* view = grid.view();
-
-    report("sort by amount (right after binding)",
-           timeChange(&grid, [&] { view->clickSort(QStringLiteral("Total"), false); }), target);
-    report("sort by amount, descending",
-           timeChange(&grid, [&] { view->clickSort(QStringLiteral("Total"), false); }), target);
-    waitForRanks(view);
-    report("sort by student name",
-           timeChange(&grid, [&] { view->clickSort(QStringLiteral("StudentName"), false); }), target);
-    report("sort by student name, descending",
-           timeChange(&grid, [&] { view->clickSort(QStringLiteral("StudentName"), false); }), target);
-    report("add second sort column (receipt number)",
-           timeChange(&grid, [&] { view->clickSort(QStringLiteral("ReceiptNO"), true); }), target);
-    report("sort by address (all different)",
-           timeChange(&grid, [&] { view->clickSort(QStringLiteral("Address"), false); }), target);
-    report("clear sorting", timeChange(&grid, [&] { view->setSort({}); }), target);
-
-    QElapsedTimer groupTimer;
-    report("group by school", timeChange(&grid, [&] { view->groupBy(QStringLiteral("School")); }), target);
-    report("group by school, then class", timeChange(&grid, [&] { view->groupBy(QStringLiteral("Grade")); }),
-           target);
-    report("expand all groups", timeChange(&grid, [&] { grid.expandAll(); }), target);
-    report("collapse all groups", timeChange(&grid, [&] { grid.collapseAll(); }), target);
-    report("ungroup class", timeChange(&grid, [&] { view->ungroup(QStringLiteral("Grade")); }), target);
-    report("ungroup school", timeChange(&grid, [&] { view->ungroup(QStringLiteral("School")); }), target);
-    const double groupMs = timeChange(&grid, [&] { view->groupBy(QStringLiteral("PayType")); });
-    report("group by payment type", groupMs, target);
-    const double groupShell =
-        shellMs(DatabaseFile(),
-                QStringLiteral("select PayType, count(*), sum(Total) from tb_ReceiptMain group by PayType;"));
-    std::printf("%-44s %9.1f ms   ratio grid/shell %.2f\n", "  sqlite3 shell, group by PayType", groupShell,
-                groupMs / groupShell);
-    timeChange(&grid, [&] { view->ungroup(QStringLiteral("PayType")); });
-
-    QLineEdit* find = grid.findEdit();
-    double worst = 0;
-    for (const QString& typed :
-         {QStringLiteral("S"), QStringLiteral("SJ"), QStringLiteral("SJ1"), QStringLiteral("SJ18"),
-          QStringLiteral("SJ180"), QStringLiteral("SJ1803"), QStringLiteral("SJ180"), QString(),
-          QStringLiteral("张"), QStringLiteral("张伟"), QStringLiteral("张"), QString(), QStringLiteral("1"),
-          QStringLiteral("13"), QStringLiteral("138"), QString()}) {
-        const double ms = timeChange(&grid, [&] { find->setText(typed); });
-        worst = std::max(worst, ms);
-        char label[80];
-        std::snprintf(label, sizeof label, "find \"%s\" (%d rows)", qPrintable(typed),
-                      view->visibleRowCount());
-        report(label, ms, findTarget);
-    }
-    report("find keystroke, worst", worst, findTarget);
-    report("footer: sum to maximum",
-           timeChange(
-               &grid,
-               [&] {
-                   view->setSummaries({{QStringLiteral("Total"), SummaryKind::Max, QStringLiteral(",0.00")}});
-               }),
-           target);
-    report("footer: back to sum",
-           timeChange(
-               &grid,
-               [&] {
-                   view->setSummaries({{QStringLiteral("Total"), SummaryKind::Sum, QStringLiteral(",0.00")}});
-               }),
-           target);
-
-    std::printf("memory after the grid work: VmRSS %.0f MB, VmHWM %.0f MB (target <= %d MB)\n",
-                memoryMb("VmRSS:"), memoryMb("VmHWM:"), rows > 500000 ? 500 : 250);
-    // A second binding keeps the rows shown until the new ones are read.
-    bindAndCompare(&grid);
-    std::printf("memory after binding again: VmRSS %.0f MB, VmHWM %.0f MB\n", memoryMb("VmRSS:"),
-                memoryMb("VmHWM:"));
-
-    if (rows <= 500000) {
-        QTemporaryDir out;
-        QElapsedTimer t;
-        t.start();
-        qint64 lastDone = 0;
-        QString error;
-        const bool ok = WriteGridWorkbook(
-            *view, out.filePath(QStringLiteral("list.xls")), QStringLiteral("frmList"),
-            [&](qint64 done, qint64) {
-                lastDone = done;
-                return true;
-            },
-            &error);
-        report(ok ? "export to .xls" : "export to .xls FAILED", double(t.nsecsElapsed()) / 1e6, 10000);
-        std::printf("  progress reported up to %lld rows; file %lld bytes %s\n", lastDone,
-                    QFileInfo(out.filePath(QStringLiteral("list.xls"))).size(), qPrintable(error));
-        std::printf("memory after the export: VmRSS %.0f MB, VmHWM %.0f MB\n", memoryMb("VmRSS:"),
-                    memoryMb("VmHWM:"));
+    bench.bind(); // the rows shown stay (or, when large, are let go) until the new ones are read
+    printMemory("after binding again", large ? 500 : 250);
+    if (!large) {
+        bench.exportAll();
+        printMemory("after the export", 250);
     }
     return 0;
 }
