@@ -211,8 +211,7 @@ void sorting(Bench& b, double limit)
     const QString total = QStringLiteral("Total");
     auto unsorted = [v] { v->setSort({}); };
     b.change(
-        "sort by amount (the first round also ranks)", unsorted, [&] { v->clickSort(total, false); },
-        limit);
+        "sort by amount (the first round also ranks)", unsorted, [&] { v->clickSort(total, false); }, limit);
     b.change(
         "sort by amount, descending",
         [&] {

@@ -130,6 +130,13 @@ void TestDataGrid::bindsRowsAndReportsFailures()
     QCOMPARE(m_grid->model()->index(2, 2).data().toString(), QStringLiteral("1,234.56"));
     QCOMPARE(m_grid->view()->objectName(), QStringLiteral("tvTest"));
     QVERIFY(m_messages->isEmpty());
+    // Read-only rows, chosen whole and one at a time, 28 pixels high like the headings.
+    QTreeView* rows = m_grid->rows();
+    QCOMPARE(rows->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(rows->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(rows->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(rows->visualRect(m_grid->model()->index(0, 0)).height(), 28);
+    QCOMPARE(rows->header()->height(), 28);
 
     BindCxGrid(m_grid.get(), QStringLiteral("select * from no_such_table"), {}, BindMode::Wait);
     QCOMPARE(m_messages->texts(MessageKind::Error).size(), 1);
