@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSqlQuery>
 
 #include <algorithm>
 #include <cstdio>
@@ -72,12 +73,18 @@ ReceiptDraft tenLineDraft(int n)
 void benchSave()
 {
     CurrentUser.Realname = QStringLiteral("基准");
-    const Figures f = measure(50, [](int n) {
+    const auto save = [](int n) {
         const SaveOutcome out = ReceiptStore::SaveNewReceipt(tenLineDraft(n));
         if (!out.ok)
             std::printf("save failed: %s\n", qPrintable(out.error));
-    });
-    report("save a ten-line receipt (new student, counter)", f, 20);
+    };
+    report("save a ten-line receipt (new student, counter)", measure(50, save), 20);
+    // The commit waits for the disk (fsync); without that wait the figure is
+    // what the program itself spends.
+    QSqlQuery pragma(Db::Connection());
+    pragma.exec(QStringLiteral("pragma synchronous = OFF"));
+    report("  the same without waiting for the disk", measure(50, [&](int n) { save(1000 + n); }), 20);
+    pragma.exec(QStringLiteral("pragma synchronous = FULL"));
 }
 
 /// Texts a user types: the prefixes of a code that exists, a part of a
