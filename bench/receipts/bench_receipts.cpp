@@ -2,7 +2,8 @@
 //   bench_receipts <program folder with Data/Data.db>
 // saving a ten-line receipt, the quick-pick search per key, the student
 // picker's query and the recomputation of amounts. The database gains the
-// receipts it saves; run it on a copy.
+// receipts it saves; run it on a copy, and run `sync` after copying: the
+// first commit's fsync would otherwise write the whole fresh copy back.
 
 #include "data/Database.h"
 #include "data/ProgramFolder.h"
