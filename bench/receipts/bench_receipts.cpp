@@ -5,6 +5,8 @@
 // receipts it saves; run it on a copy, and run `sync` after copying: the
 // first commit's fsync would otherwise write the whole fresh copy back.
 
+#include "BenchTiming.h"
+
 #include "data/Database.h"
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
@@ -17,40 +19,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlQuery>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 
 namespace {
-
-struct Figures
-{
-    double median = 0, worst = 0;
-};
-
-/// Runs @p work @p rounds times; milliseconds per run.
-Figures measure(int rounds, const std::function<void(int)>& work)
-{
-    QList<double> ms;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work(i);
-        ms << t.nsecsElapsed() / 1e6;
-    }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.last()};
-}
-
-void report(const char* what, const Figures& f, double limit)
-{
-    std::printf("%-52s median %8.3f ms   worst %8.3f ms   (target <= %g ms)\n", what, f.median, f.worst,
-                limit);
-}
 
 ReceiptDraft tenLineDraft(int n)
 {

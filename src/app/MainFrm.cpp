@@ -11,12 +11,12 @@
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
 #include "data/Settings.h"
+#include "receipts/EditFrm.h"
 #include "receipts/ReceiptNoFrm.h"
 
 #include <QDir>
 #include <QEvent>
 #include <QLabel>
-#include <QStyle>
 
 namespace {
 
@@ -25,11 +25,14 @@ int tagOf(const QAction* action)
     return action ? action->property("tag").toInt() : 0;
 }
 
+// width 0: the panel takes the rest of the bar (a fixed 1000 pixels would
+// keep the window from being narrower than the four panels together).
 QLabel* statusPanel(QWidget* parent, const QString& name, int width, const QString& text)
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
-    label->setFixedWidth(width);
+    if (width > 0)
+        label->setFixedWidth(width);
     return label;
 }
 
@@ -51,8 +54,8 @@ void TfrmMain::FormCreate()
 {
     SetQuickPickFlag(ReadIniBool(QStringLiteral("Main"), QStringLiteral("ShowSgProduct"), true, kConfigIni));
     setupMenuVisibility();
-    setupMenuIcons();
     connectMenus();
+    createPages();
     ui->pcMain->setCurrentIndex(0);
     setupStatusBar();
     ApplyTranslation(this);
@@ -74,13 +77,6 @@ void TfrmMain::setupMenuVisibility()
     ui->mniTemplate->setProperty("tqNoTranslate", true);
 }
 
-void TfrmMain::setupMenuIcons()
-{
-    ui->mniStudent->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    ui->mniProduct->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
-    ui->mniStat->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
-}
-
 void TfrmMain::connectMenus()
 {
     connect(ui->mniSystem, &QMenu::triggered, this, [this](QAction* a) { mniSystemClick(tagOf(a)); });
@@ -94,6 +90,29 @@ void TfrmMain::connectMenus()
             [this] { mniHelperClick(tagOf(ui->mniCalculator)); });
 }
 
+void TfrmMain::createPages()
+{
+    m_edit = new TfrmEdit(ui->tsEdit);
+    m_edit->setObjectName(QStringLiteral("frmEdit"));
+    ui->layoutEdit->addWidget(m_edit);
+    connect(m_edit, &TfrmEdit::receiptNoDoubleClicked, this, &TfrmMain::showNumberingDialog);
+    connect(m_edit, &TfrmEdit::editModeChanged, this, &TfrmMain::editorModeChanged);
+}
+
+void TfrmMain::showNumberingDialog()
+{
+    TfrmReceiptNo* dialog = TfrmReceiptNo::ShowInstance(this);
+    connect(dialog, &TfrmReceiptNo::schemeSaved, m_edit, &TfrmEdit::RefreshReceiptNo, Qt::UniqueConnection);
+}
+
+// While a stored receipt is corrected its number stays; the numbering
+// scheme cannot be changed meanwhile.
+void TfrmMain::editorModeChanged(bool editing)
+{
+    ui->mniReceiptNo->setEnabled(!editing);
+    TfrmReceiptNo::SetEditingStoredReceipt(editing);
+}
+
 void TfrmMain::setupStatusBar()
 {
     QStatusBar* bar = ui->StatusBar1;
@@ -103,8 +122,9 @@ void TfrmMain::setupStatusBar()
     bar->addWidget(
         statusPanel(bar, QStringLiteral("pnlIP"), 200, QStringLiteral("本机 IP: ") + LocalIpAddress()));
     bar->addWidget(statusPanel(bar, QStringLiteral("pnlMode"), 200, QStringLiteral("联网方式: 单机版")));
-    bar->addWidget(statusPanel(bar, QStringLiteral("pnlFolder"), 1000,
-                               QStringLiteral("程序目录: ") + QDir::toNativeSeparators(ProgramFolder())));
+    bar->addWidget(statusPanel(bar, QStringLiteral("pnlFolder"), 0,
+                               QStringLiteral("程序目录: ") + QDir::toNativeSeparators(ProgramFolder())),
+                   1);
     bar->installEventFilter(this);
 }
 
@@ -150,7 +170,7 @@ void TfrmMain::mniBaseDataClick(int tag)
 {
     switch (tag) {
     case 1:
-        TfrmReceiptNo::ShowInstance(this);
+        showNumberingDialog();
         break;
     default:
         break;

@@ -6,6 +6,7 @@
 
 class QAction;
 class QLabel;
+class TfrmEdit;
 
 namespace Ui {
 class TfrmMain;
@@ -23,6 +24,9 @@ public:
     /// The menu entry or submenu with this object name (tests, other windows).
     QAction* menuAction(const QString& objectName) const;
 
+    /// The receipt editor of the first tab.
+    TfrmEdit* editor() const { return m_edit; }
+
 public Q_SLOTS:
     void mniSystemClick(int tag);
     void mniMainClick(int tag);
@@ -36,10 +40,13 @@ protected:
 private:
     void FormCreate();
     void setupMenuVisibility();
-    void setupMenuIcons();
     void connectMenus();
     void setupStatusBar();
     void openHelpAddress(const QString& key);
+    void createPages();
+    void showNumberingDialog();
+    void editorModeChanged(bool editing);
 
     std::unique_ptr<Ui::TfrmMain> ui;
+    TfrmEdit* m_edit = nullptr;
 };

@@ -175,7 +175,7 @@ bool PagedWriter::writeRow(const Row& cells, RowKind kind, int outlineLevel)
         return false;
     }
     if (kind == RowKind::Heading && !m_headingsDone)
-        m_headings.append({cells, kind});
+        m_headings.append(cells);
     else
         m_headingsDone = true;
     if (m_row >= m_rowLimit && !nextSheet())
@@ -212,11 +212,31 @@ bool PagedWriter::nextSheet()
     }
     if (m_sheets == 1)
         return true;
-    for (const auto& heading : std::as_const(m_headings)) {
-        if (!put(heading.first, heading.second, 0))
+    for (const Row& heading : std::as_const(m_headings)) {
+        if (!put(heading, RowKind::Heading, 0))
             return false;
     }
     return true;
+}
+
+bool PagedWriter::finish(QString* error)
+{
+    if (!m_started && !failed())
+        fail(QStringLiteral("没有开始写入工作簿"));
+    if (!failed())
+        complete();
+    const bool ok = !failed();
+    const QString text = m_error;
+    cancel();
+    if (!ok && error)
+        *error = text;
+    return ok;
+}
+
+void PagedWriter::cancel()
+{
+    discard();
+    reset();
 }
 
 void PagedWriter::fail(const QString& text)

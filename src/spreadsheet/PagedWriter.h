@@ -49,6 +49,8 @@ public:
     bool begin(const QString& path, const QString& sheetName, const QList<Column>& columns,
                QString* error) final;
     bool writeRow(const Row& cells, RowKind kind, int outlineLevel) final;
+    bool finish(QString* error) final;
+    void cancel() final;
 
 protected:
     PagedWriter(int rowLimit, int columnLimit);
@@ -60,20 +62,23 @@ protected:
     virtual bool addSheet(const QString& name) = 0;
     /// Writes one row at @p row (0-based, within the current sheet).
     virtual bool putRow(int row, const Row& cells, bool bold, int outlineLevel) = 0;
+    /// Writes the file and moves it into place; fails (fail/failWriting)
+    /// otherwise. Called only when nothing has failed before.
+    virtual void complete() = 0;
+    /// Drops the temporary files and everything held for the workbook.
+    virtual void discard() = 0;
 
     const QList<Column>& columns() const { return m_columns; }
     QString path() const { return m_path; }
-    bool started() const { return m_started; }
     /// Keeps the first error text; writeRow() and finish() fail from then on.
     void fail(const QString& text);
     /// fail() with WriteErrorText() of the target and @p reason.
     void failWriting(const QString& reason) { fail(WriteErrorText(m_path, reason)); }
     bool failed() const { return !m_error.isEmpty(); }
     QString errorText() const { return m_error; }
-    /// Forgets the workbook (after finish() or cancel()).
-    void reset();
 
 private:
+    void reset();
     bool nextSheet();
     bool writeCaptions();
     bool put(const Row& cells, RowKind kind, int outlineLevel);
@@ -83,7 +88,7 @@ private:
     QString m_path;
     QString m_sheetName;
     QList<Column> m_columns;
-    QList<QPair<Row, RowKind>> m_headings;
+    QList<Row> m_headings; ///< repeated at the top of continuation sheets
     bool m_started = false;
     bool m_headingsDone = false;
     int m_sheets = 0;

@@ -37,6 +37,21 @@ quint16 columnWidth(double chars)
     return width > 0 ? static_cast<quint16>((width * 7 + 5) / 7 * 256) : 0;
 }
 
+// Writes everything or says why not: a short write is retried, so that the
+// system's reason (disk full, file too large) becomes the error text.
+bool writeAll(QFileDevice& device, const QByteArray& bytes, QString* reason)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const qint64 n = device.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0) {
+            *reason = device.errorString();
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
 } // namespace
 
 XlsWriter::XlsWriter() : PagedWriter(RowsPerSheet(kXlsRows), kXlsColumns) {}
@@ -158,8 +173,9 @@ bool XlsWriter::flushSpool()
 {
     if (failed() || !m_spool)
         return false;
-    if (!m_pending.isEmpty() && m_spool->write(m_pending) != m_pending.size()) {
-        failWriting(m_spool->errorString());
+    QString reason;
+    if (!writeAll(*m_spool, m_pending, &reason)) {
+        failWriting(reason);
         return false;
     }
     m_pending.clear();
@@ -217,8 +233,9 @@ QByteArray XlsWriter::sheetTail(bool first) const
 
 bool XlsWriter::write(const QByteArray& bytes)
 {
-    if (m_out->write(bytes) != bytes.size()) {
-        failWriting(m_out->errorString());
+    QString reason;
+    if (!writeAll(*m_out, bytes, &reason)) {
+        failWriting(reason);
         return false;
     }
     return true;
@@ -277,29 +294,14 @@ bool XlsWriter::writeFile()
     return write(layout.trailer());
 }
 
-bool XlsWriter::finish(QString* error)
+void XlsWriter::complete()
 {
-    if (!started() && !failed())
-        fail(QStringLiteral("没有开始写入工作簿"));
-    if (!failed() && m_out) {
-        endBlock();
-        m_sheets.last().end = m_spoolSize;
-        if (flushSpool() && writeFile() && !m_out->commit())
-            failWriting(m_out->errorString());
-    }
-    const bool ok = !failed();
-    const QString text = errorText();
-    discard();
-    reset();
-    if (!ok && error)
-        *error = text;
-    return ok;
-}
-
-void XlsWriter::cancel()
-{
-    discard();
-    reset();
+    if (!m_out)
+        return;
+    endBlock();
+    m_sheets.last().end = m_spoolSize;
+    if (flushSpool() && writeFile() && !m_out->commit())
+        failWriting(m_out->errorString());
 }
 
 // Drops both temporary files; the target is only ever touched by commit().

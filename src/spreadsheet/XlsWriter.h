@@ -22,13 +22,12 @@ public:
     XlsWriter();
     ~XlsWriter() override;
 
-    bool finish(QString* error) override;
-    void cancel() override;
-
 protected:
     bool open(const QString& path) override;
     bool addSheet(const QString& name) override;
     bool putRow(int row, const Row& cells, bool bold, int outlineLevel) override;
+    void complete() override;
+    void discard() override;
 
 private:
     struct SheetPart
@@ -50,7 +49,6 @@ private:
     bool writeFile();
     bool write(const QByteArray& bytes);
     bool copySpool(qint64 start, qint64 end);
-    void discard();
 
     std::unique_ptr<QSaveFile> m_out;
     std::unique_ptr<QTemporaryFile> m_spool;

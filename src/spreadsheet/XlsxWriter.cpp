@@ -132,34 +132,19 @@ bool XlsxWriter::moveIntoPlace()
     return true;
 }
 
-bool XlsxWriter::finish(QString* error)
+void XlsxWriter::complete()
 {
-    if (!started() && !failed())
-        fail(QStringLiteral("没有开始写入工作簿"));
-    if (!failed() && m_book) {
-        const lxw_error result = workbook_close(m_book);
-        m_book = nullptr;
-        QString damage;
-        if (check(result)) {
-            if (CheckXlsxPackage(m_tempPath, &damage))
-                moveIntoPlace();
-            else
-                failWriting(damage);
-        }
-    }
-    const bool ok = !failed();
-    const QString text = errorText();
-    discard();
-    reset();
-    if (!ok && error)
-        *error = text;
-    return ok;
-}
-
-void XlsxWriter::cancel()
-{
-    discard();
-    reset();
+    if (!m_book)
+        return;
+    const lxw_error result = workbook_close(m_book);
+    m_book = nullptr;
+    QString damage;
+    if (!check(result))
+        return;
+    if (CheckXlsxPackage(m_tempPath, &damage))
+        moveIntoPlace();
+    else
+        failWriting(damage);
 }
 
 void XlsxWriter::discard()

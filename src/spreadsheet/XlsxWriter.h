@@ -17,19 +17,17 @@ public:
     XlsxWriter();
     ~XlsxWriter() override;
 
-    bool finish(QString* error) override;
-    void cancel() override;
-
 protected:
     bool open(const QString& path) override;
     bool addSheet(const QString& name) override;
     bool putRow(int row, const Row& cells, bool bold, int outlineLevel) override;
+    void complete() override;
+    void discard() override;
 
 private:
     lxw_format* cellFormat(int column, bool bold) const;
     bool check(int result);
     bool moveIntoPlace();
-    void discard();
 
     lxw_workbook* m_book = nullptr;
     lxw_worksheet* m_sheet = nullptr;

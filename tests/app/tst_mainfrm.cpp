@@ -8,13 +8,19 @@
 #include "data/Records.h"
 #include "data/Settings.h"
 #include "data/SqlHelpers.h"
+#include "receipts/EditFrm.h"
+#include "receipts/Numbering.h"
+#include "receipts/ReceiptNoFrm.h"
+#include "receipts/ReceiptStore.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -192,6 +198,47 @@ private Q_SLOTS:
                  QStringLiteral("收据编辑"));
         QCOMPARE(main.findChild<QLabel*>(QStringLiteral("pnlMode"))->text(),
                  QStringLiteral("联网方式: 单机版"));
+    }
+
+    void editorAndNumberingDialogWorkTogether()
+    {
+        TempProgramFolder folder;
+        CurrentUser = userNamed(QStringLiteral("系统管理员"), kRoleAdmin);
+        MessageRecorder recorder;
+        TfrmMain main;
+        main.show();
+        TfrmEdit* editor = main.editor();
+        QVERIFY(editor);
+        QCOMPARE(editor->parentWidget(), main.findChild<QWidget*>(QStringLiteral("tsEdit")));
+        auto* number = editor->findChild<QLineEdit*>(QStringLiteral("edtReceiptNo"));
+        QCOMPARE(number->text(), NewReceiptNo());
+
+        // "收据编号" opens the numbering dialog; storing a scheme shows the new
+        // number in the editor.
+        main.menuAction(QStringLiteral("mniReceiptNo"))->trigger();
+        auto* dialog = main.findChild<TfrmReceiptNo*>();
+        QVERIFY(dialog && dialog->isVisible());
+        auto* counter = dialog->findChild<QLineEdit*>(QStringLiteral("edtBeginNum"));
+        counter->clear();
+        QTest::keyClicks(counter, QStringLiteral("0500"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("btnSave")), Qt::LeftButton);
+        QVERIFY(number->text().endsWith(QStringLiteral("0500")));
+        QCOMPARE(number->text(), NewReceiptNo());
+
+        // While a stored receipt is corrected the scheme cannot change.
+        ReceiptDraft draft;
+        draft.main.ReceiptNO = NewReceiptNo();
+        draft.main.ReceiptDate = QStringLiteral("2026-01-02 03:04:05");
+        draft.main.Total = QStringLiteral("10.00");
+        draft.lines << ReceiptLine{
+            QStringLiteral("A"),     QStringLiteral("学费"),  QString(), QStringLiteral("1"),
+            QStringLiteral("10.00"), QStringLiteral("10.00"), QString()};
+        const SaveOutcome saved = ReceiptStore::SaveNewReceipt(draft);
+        QVERIFY2(saved.ok, qPrintable(saved.error));
+        QVERIFY(editor->OpenReceipt(saved.receiptNo));
+        QVERIFY(!main.menuAction(QStringLiteral("mniReceiptNo"))->isEnabled());
+        editor->EndEdit();
+        QVERIFY(main.menuAction(QStringLiteral("mniReceiptNo"))->isEnabled());
     }
 
     void quickPickFlagDefaultsOn()

@@ -128,6 +128,8 @@ private Q_SLOTS:
     void failedWriteLeavesOldFile_data() { roundTrip_data(); }
     void failedWriteLeavesOldFile();
     void tooManyColumns();
+    void cutsTextLongerThanACell_data() { roundTrip_data(); }
+    void cutsTextLongerThanACell();
 };
 
 void TestWorkbookWriter::formatForFile()
@@ -468,6 +470,7 @@ void TestWorkbookWriter::failedWriteLeavesOldFile()
     std::signal(SIGXFSZ, oldHandler);
 
     QVERIFY(!finished);
+    QVERIFY2(!error.contains(QStringLiteral("Unknown error")), qPrintable(error)); // the system's reason
     QVERIFY2(error.startsWith(QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(path)),
              qPrintable(error));
     QFile kept(path);
@@ -491,6 +494,25 @@ void TestWorkbookWriter::tooManyColumns()
     QVERIFY(!writer->writeRow(Row(257, 1)));
     QVERIFY(!writer->finish(&error));
     QVERIFY(ReadBack::FilesIn(dir.path()).isEmpty());
+}
+
+void TestWorkbookWriter::cutsTextLongerThanACell()
+{
+    // A cell holds 32,767 characters; a longer text is cut (without halving
+    // a surrogate pair) instead of overflowing the length field.
+    QFETCH(Format, format);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(fileName(format));
+    const QString text = QStringLiteral("a") + mixedText(40000, 2);
+    QCOMPARE(writeBook(format, path, QStringLiteral("S"), {}, {{{text, QStringLiteral("after")}}}),
+             QString());
+    QString error;
+    const auto book = ReadBack::ReadWithGnumeric(path, &error);
+    QVERIFY2(book, qPrintable(error));
+    const QString read = book->first().text(0, 0);
+    QVERIFY(read.size() == 32767 || (read.size() == 32766 && text.at(32766).isLowSurrogate()));
+    QVERIFY(text.startsWith(read));
+    QCOMPARE(book->first().text(0, 1), QStringLiteral("after"));
 }
 
 QTEST_GUILESS_MAIN(TestWorkbookWriter)

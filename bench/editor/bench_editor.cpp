@@ -1,0 +1,191 @@
+// Measures the receipt editor as the operator meets it, on a generated
+// database (offscreen):
+//   bench_editor <program folder with Data/Data.db>
+// recomputing amounts over ten full lines, a key typed into a price, the
+// quick-pick list on a click and on a typed code, and opening the student
+// picker. Nothing is stored.
+
+#include "BenchTiming.h"
+
+#include "app/DateFormats.h"
+#include "data/ProgramFolder.h"
+#include "data/Records.h"
+#include "data/SqlHelpers.h"
+#include "masterdata/StudentProduct.h"
+#include "receipts/EditFrm.h"
+#include "receipts/LineGrid.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+QString count(const char* table)
+{
+    return QueryToStrings(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).value(0);
+}
+
+/// Opens the editor of @p grid on @p row, @p column; returns its line edit.
+QLineEdit* openCell(QTableWidget* grid, int row, int column)
+{
+    grid->setFocus();
+    grid->setCurrentCell(row, column);
+    QTest::keyClick(grid, Qt::Key_F2);
+    return qobject_cast<QLineEdit*>(grid->indexWidget(grid->currentIndex()));
+}
+
+void closeCell(QLineEdit* editor)
+{
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+void fillTenLines(QTableWidget* grid)
+{
+    for (int r = 0; r < 10; ++r) {
+        const QStringList values = {QStringLiteral("P%1").arg(r), QStringLiteral("项目%1").arg(r),
+                                    QStringLiteral("次"), QString::number(r + 1),
+                                    QStringLiteral("%1.25").arg(r * 7)};
+        for (int c = 0; c < values.size(); ++c)
+            grid->item(r, c + 1)->setText(values.at(c));
+    }
+}
+
+void benchRecalcAmounts()
+{
+    QWidget host;
+    auto* grid = new QTableWidget(&host);
+    auto* total = new QLineEdit(&host);
+    LineGrid lines(grid, total, &host);
+    lines.SetupLineGrids();
+    fillTenLines(grid);
+    report("RecalcAmounts: one line and the total of ten",
+           measure(1000, [&](int i) { lines.RecalcAmounts(i % 10); }), 1);
+    std::printf("   total %s\n", qPrintable(total->text()));
+}
+
+void benchAmounts(QTableWidget* grid)
+{
+    fillTenLines(grid);
+    // Re-typing the last digit of a price: the amount of that line and the
+    // total over all ten lines follow the key.
+    QLineEdit* price = openCell(grid, 9, 5);
+    if (!price) {
+        std::printf("no price editor\n");
+        return;
+    }
+    price->end(false);
+    report("one key in a price: amount and total of ten lines",
+           measure(1000, [&](int i) { QTest::keyClick(price, i % 2 ? Qt::Key_5 : Qt::Key_Backspace); }), 1);
+    closeCell(price);
+}
+
+void benchQuickPick(TfrmEdit& frm, QTableWidget* grid)
+{
+    auto* pick = frm.findChild<QTableView*>(QStringLiteral("sgProduct"));
+    const QRect code = grid->visualRect(grid->model()->index(3, 1));
+    report("click a code cell: every charge item listed",
+           measure(10,
+                   [&](int) {
+                       grid->item(3, 1)->setText(QString());
+                       QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, code.center());
+                   }),
+           30);
+    std::printf("   the list holds %d charge items\n", pick ? pick->model()->rowCount() : -1);
+    QLineEdit* editor = openCell(grid, 3, 1);
+    if (!editor)
+        return;
+    const QString keys = QStringLiteral("P0123");
+    report("one key typed into a code: list narrowed",
+           measure(50,
+                   [&](int i) {
+                       if (i % keys.size() == 0)
+                           editor->clear();
+                       QTest::keyClick(editor, keys.at(i % keys.size()).toLatin1());
+                   }),
+           30);
+    closeCell(editor);
+}
+
+void benchStudentPicker(TfrmEdit& frm)
+{
+    report("reading every student (the picker's query)", measure(5, [](int) { SearchStudents(QString()); }),
+           200);
+    auto* box = frm.findChild<QComboBox*>(QStringLiteral("cbbStudentName"));
+    report("open the student picker (all students bound)",
+           measure(5,
+                   [&](int) {
+                       box->showPopup();
+                       QCoreApplication::processEvents();
+                       box->hidePopup();
+                   }),
+           200);
+    std::printf("   the picker lists %d students\n", box->count());
+    report("first key typed after entering the name (binds)",
+           measure(5,
+                   [&](int) {
+                       box->completer()->popup()->hide();
+                       frm.findChild<QLineEdit*>(QStringLiteral("edtStudentPhone"))->setFocus();
+                       box->setFocus();
+                       box->lineEdit()->clear();
+                       QTest::keyClick(box->lineEdit(), '1');
+                   }),
+           200);
+    // A new search each time: the box is emptied, then a common family name
+    // is typed (as an input method sends it), matched anywhere in the names.
+    const QStringList names = {QStringLiteral("王"), QStringLiteral("李"), QStringLiteral("张"),
+                               QStringLiteral("刘")};
+    report("a name typed into the student box: list searched",
+           measure(20,
+                   [&](int i) {
+                       box->lineEdit()->clear();
+                       QTest::sendKeyEvent(QTest::Click, box->lineEdit(), Qt::Key_unknown,
+                                           names.at(i % names.size()), Qt::NoModifier);
+                   }),
+           30);
+    std::printf("   the last search found %d students\n", box->completer()->completionCount());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2 ||
+        !QFileInfo(QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("Data/Data.db"))).isFile()) {
+        std::fprintf(stderr, "usage: bench_editor <program folder with Data/Data.db>\n");
+        return 2;
+    }
+    InstallDateFormats();
+    SetProgramFolder(QString::fromLocal8Bit(argv[1]));
+    CurrentUser.Realname = QStringLiteral("基准");
+    std::printf("students %s, charge items %s\n", qPrintable(count("tb_Student")),
+                qPrintable(count("tb_Product")));
+    TfrmEdit frm;
+    frm.resize(1400, 800);
+    QElapsedTimer shown;
+    shown.start();
+    frm.show();
+    if (!QTest::qWaitForWindowExposed(&frm))
+        return 1;
+    std::printf("%-52s %8.3f ms\n", "first showing of the editor", shown.nsecsElapsed() / 1e6);
+    frm.activateWindow();
+    (void)QTest::qWaitForWindowActive(&frm);
+    auto* grid = frm.findChild<QTableWidget*>(QStringLiteral("sgAdd"));
+    benchRecalcAmounts();
+    benchAmounts(grid);
+    benchQuickPick(frm, grid);
+    benchStudentPicker(frm);
+    return 0;
+}

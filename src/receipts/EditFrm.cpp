@@ -1,0 +1,429 @@
+#include "receipts/EditFrm.h"
+
+#include "ui_EditFrm.h"
+
+#include "app/AppState.h"
+#include "app/DateFormats.h"
+#include "custom/Translation.h"
+#include "data/ComboHelpers.h"
+#include "data/Messages.h"
+#include "data/ProgramFolder.h"
+#include "data/Records.h"
+#include "data/Schema.h"
+#include "data/Settings.h"
+#include "receipts/LineGrid.h"
+#include "receipts/Money.h"
+#include "receipts/Numbering.h"
+#include "receipts/QuickPick.h"
+#include "receipts/StudentPicker.h"
+#include "receipts/WidgetText.h"
+
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace {
+
+const QString kMain = QStringLiteral("Main");
+
+} // namespace
+
+TfrmEdit::TfrmEdit(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TfrmEdit>())
+{
+    ui->setupUi(this);
+    FormCreate();
+}
+
+TfrmEdit::~TfrmEdit() = default;
+
+void TfrmEdit::FormCreate()
+{
+    m_lines = new LineGrid(ui->sgAdd, ui->edtTotal, this);
+    m_lines->SetupLineGrids();
+    m_picker = new StudentPicker(
+        ui->cbbStudentName,
+        {ui->lblStudentName, ui->lblStudentPhone, ui->lblSchool, ui->lblGrade, ui->lblIDCard, ui->lblAddress,
+         ui->lblMajor, ui->lblTeacher, ui->lblClasstime, ui->lblClassroom},
+        {ui->edtStudentPhone, ui->cbbSchool, ui->cbbGrade, ui->edtIDCard, ui->edtAddress, ui->cbbMajor,
+         ui->cbbTeacher, ui->cbbClasstime, ui->cbbClassroom},
+        this);
+    m_tmrTime = new QTimer(this);
+    m_tmrTime->setObjectName(QStringLiteral("tmrTime"));
+    m_tmrTime->setInterval(1000);
+    // Until the user sets it, a hand-set date starts at the moment the editor opened.
+    ui->dtpReceiptDate->setDateTime(QDateTime::currentDateTime());
+    ui->edtReceiptNo->installEventFilter(this);
+    setupMenu();
+    connectSignals();
+    updateButtons();
+}
+
+void TfrmEdit::connectSignals()
+{
+    connect(ui->btnClean, &QPushButton::clicked, this, &TfrmEdit::btnCleanClick);
+    connect(ui->btnCancel, &QPushButton::clicked, this, &TfrmEdit::btnCancelClick);
+    connect(ui->btnEdit, &QPushButton::clicked, this, &TfrmEdit::btnEditClick);
+    connect(ui->btnSave, &QPushButton::clicked, this, [this] { saveNewReceipt(PrintAction::None); });
+    connect(ui->btnSave_Preview, &QPushButton::clicked, this,
+            [this] { saveNewReceipt(PrintAction::Preview); });
+    connect(ui->btnSave_Print, &QPushButton::clicked, this, [this] { saveNewReceipt(PrintAction::Print); });
+    connect(m_tmrTime, &QTimer::timeout, this, &TfrmEdit::tmrTimeTimer);
+    connect(ui->sgAdd, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { m_pmClean->popup(ui->sgAdd->viewport()->mapToGlobal(pos)); });
+}
+
+void TfrmEdit::setupMenu()
+{
+    m_pmClean = new QMenu(this);
+    m_pmClean->setObjectName(QStringLiteral("pmClean"));
+    const auto add = [this](const char* name, const QString& text, int tag) {
+        QAction* action = m_pmClean->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setData(tag);
+    };
+    add("mniCleanStudent", QStringLiteral("清空学生信息"), 1);
+    m_pmClean->addSeparator();
+    add("mniCleanLine", QStringLiteral("清空选中行"), 2);
+    m_pmClean->addSeparator();
+    add("mniCleanAll", QStringLiteral("清空全部行"), 3);
+    connect(m_pmClean, &QMenu::triggered, this, &TfrmEdit::pmCleanClick);
+}
+
+void TfrmEdit::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+        return;
+    }
+    applySettings();
+    ApplyTranslation(this, {m_lines->quickPick()->columns()});
+}
+
+// The lists, the school preset and the number are set up once: coming back
+// to the tab must not throw away a receipt half typed.
+void TfrmEdit::FormShow()
+{
+    applySettings();
+    const QList<QComboBox*> boxes = {ui->cbbSchool,    ui->cbbGrade,     ui->cbbMajor,   ui->cbbTeacher,
+                                     ui->cbbClasstime, ui->cbbClassroom, ui->cbbPaytype, ui->cbbAccountant,
+                                     ui->cbbRecheck,   ui->cbbCashier,   ui->cbbRemark};
+    const QStringList tables = Schema::LookupTables();
+    for (int i = 0; i < boxes.size(); ++i)
+        FillNameCombo(tables.at(i), boxes.at(i));
+    ui->cbbSchool->setEditText(ReadIniString(kMain, QStringLiteral("School"), QString(), kConfigIni));
+    ui->edtReceiptNo->setText(NewReceiptNo());
+    ApplyTranslation(this, {m_lines->quickPick()->columns()});
+}
+
+void TfrmEdit::applySettings()
+{
+    SetQuickPickFlag(ReadIniBool(kMain, QStringLiteral("ShowSgProduct"), true, kConfigIni));
+    const bool byHand = ReadIniBool(kMain, QStringLiteral("EditReceiptDate"), true, kConfigIni);
+    ui->dtpReceiptDate->setEnabled(byHand);
+    if (byHand) {
+        m_tmrTime->stop();
+    } else if (!m_tmrTime->isActive()) {
+        tmrTimeTimer();
+        m_tmrTime->start();
+    }
+}
+
+void TfrmEdit::tmrTimeTimer()
+{
+    ui->dtpReceiptDate->setDateTime(QDateTime::currentDateTime());
+}
+
+bool TfrmEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->edtReceiptNo && event->type() == QEvent::MouseButtonDblClick) {
+        emit receiptNoDoubleClicked();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmEdit::setEditMode(bool editing)
+{
+    const bool changed = editing != m_editing;
+    m_editing = editing;
+    updateButtons();
+    if (changed)
+        emit editModeChanged(editing);
+}
+
+void TfrmEdit::updateButtons()
+{
+    const bool idle = !m_saving;
+    ui->btnCancel->setEnabled(idle && m_editing);
+    ui->btnEdit->setEnabled(idle && m_editing);
+    ui->btnSave->setEnabled(idle && !m_editing);
+    ui->btnSave_Preview->setEnabled(idle && !m_editing);
+    ui->btnSave_Print->setEnabled(idle && !m_editing);
+    ui->edtReceiptNo->setEnabled(!m_editing);
+}
+
+void TfrmEdit::activateOwnTab()
+{
+    for (QWidget* page = this; page && page->parentWidget(); page = page->parentWidget()) {
+        auto* stack = qobject_cast<QStackedWidget*>(page->parentWidget());
+        if (auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr) {
+            tabs->setCurrentWidget(page);
+            return;
+        }
+    }
+}
+
+void TfrmEdit::BeginEdit()
+{
+    activateOwnTab();
+    setEditMode(true);
+    ClearStudentFields();
+    m_lines->ClearAllLines();
+}
+
+void TfrmEdit::EndEdit()
+{
+    setEditMode(false);
+    ClearStudentFields();
+    m_lines->ClearAllLines();
+}
+
+void TfrmEdit::ClearStudentFields()
+{
+    const QList<QWidget*> fields = {ui->cbbStudentName, ui->edtStudentPhone, ui->edtIDCard, ui->edtAddress,
+                                    ui->cbbSchool,      ui->cbbGrade,        ui->cbbMajor,  ui->cbbTeacher,
+                                    ui->cbbClasstime,   ui->cbbClassroom,    ui->cbbRemark};
+    for (QWidget* field : fields)
+        SetWidgetText(field, QString());
+    m_picker->resetChoice();
+}
+
+bool TfrmEdit::OpenReceipt(const QString& receiptNo)
+{
+    const std::optional<ReceiptDraft> receipt = ReceiptStore::LoadReceipt(receiptNo);
+    if (!receipt) {
+        ShowError(QStringLiteral("收据“%1”不存在，可能已被删除。").arg(receiptNo));
+        return false;
+    }
+    CurrentReceipt.ReceiptNO = receiptNo;
+    BeginEdit();
+    showMain(*receipt);
+    showDetail(*receipt);
+    return true;
+}
+
+bool TfrmEdit::ShowReceiptMain()
+{
+    if (CurrentReceipt.ReceiptNO.isEmpty())
+        return false;
+    const std::optional<ReceiptDraft> receipt = ReceiptStore::LoadReceipt(CurrentReceipt.ReceiptNO);
+    if (receipt)
+        showMain(*receipt);
+    return receipt.has_value();
+}
+
+bool TfrmEdit::ShowReceiptDetail()
+{
+    const std::optional<ReceiptDraft> receipt = ReceiptStore::LoadReceipt(CurrentReceipt.ReceiptNO);
+    if (receipt)
+        showDetail(*receipt);
+    return receipt.has_value();
+}
+
+// The whole stored date and time is shown, so correcting a receipt keeps the
+// moment it was issued unless the user changes it (or the date follows the clock).
+void TfrmEdit::showMain(const ReceiptDraft& receipt)
+{
+    const TReceiptMain& m = receipt.main;
+    const TStudent& s = receipt.student;
+    CurrentReceipt = m;
+    CurrentStudent = s;
+    SetWidgetText(ui->cbbStudentName, s.StudentName);
+    ui->edtStudentPhone->setText(s.StudentPhone);
+    ui->edtIDCard->setText(s.IDCard);
+    ui->edtAddress->setText(s.Address);
+    for (auto [box, value] : {std::pair{ui->cbbSchool, s.School},
+                              {ui->cbbGrade, s.Grade},
+                              {ui->cbbMajor, s.Major},
+                              {ui->cbbTeacher, s.Teacher},
+                              {ui->cbbClasstime, s.Classtime},
+                              {ui->cbbClassroom, s.Classroom},
+                              {ui->cbbPaytype, m.Paytype},
+                              {ui->cbbAccountant, m.Accountant},
+                              {ui->cbbRecheck, m.Recheck},
+                              {ui->cbbCashier, m.Cashier},
+                              {ui->cbbRemark, m.Remark}})
+        SetWidgetText(box, value);
+    ui->edtReceiptNo->setText(m.ReceiptNO);
+    const QDateTime date = TextToDateTime(m.ReceiptDate);
+    if (date.isValid())
+        ui->dtpReceiptDate->setDateTime(date);
+    else
+        ShowError(QStringLiteral("收据日期“%1”无法识别，请重新选择日期。").arg(m.ReceiptDate));
+    ui->edtTotal->setText(m.Total); // two decimals from the store
+    m_picker->resetChoice();
+}
+
+void TfrmEdit::showDetail(const ReceiptDraft& receipt)
+{
+    m_lines->setLines(receipt.lines);
+    activateOwnTab();
+}
+
+ReceiptDraft TfrmEdit::CollectReceipt() const
+{
+    ReceiptDraft draft;
+    TReceiptMain& m = draft.main;
+    m.ReceiptNO = ui->edtReceiptNo->text();
+    m.ReceiptDate = DateTimeToText(ui->dtpReceiptDate->dateTime());
+    m.Paytype = ui->cbbPaytype->currentText();
+    m.Accountant = ui->cbbAccountant->currentText();
+    m.Recheck = ui->cbbRecheck->currentText();
+    m.Cashier = ui->cbbCashier->currentText();
+    m.Creater = CurrentUser.Realname;
+    m.Total = ui->edtTotal->text();
+    m.Remark = ui->cbbRemark->currentText();
+    m.PrintTimes = QStringLiteral("0");
+    m.LastEditor = CurrentUser.Realname;
+    m.LastEditTime = DateTimeToText(QDateTime::currentDateTime());
+    TStudent& s = draft.student;
+    s.StudentName = ui->cbbStudentName->currentText();
+    s.StudentPhone = ui->edtStudentPhone->text();
+    s.IDCard = ui->edtIDCard->text();
+    s.Address = ui->edtAddress->text();
+    s.School = ui->cbbSchool->currentText();
+    s.Grade = ui->cbbGrade->currentText();
+    s.Major = ui->cbbMajor->currentText();
+    s.Teacher = ui->cbbTeacher->currentText();
+    s.Classtime = ui->cbbClasstime->currentText();
+    s.Classroom = ui->cbbClassroom->currentText();
+    draft.lines = m_lines->lines();
+    CurrentReceipt = m;
+    CurrentStudent = s;
+    return draft;
+}
+
+bool TfrmEdit::totalIsNumber() const
+{
+    if (Money::parse(ui->edtTotal->text()))
+        return true;
+    ShowError(QStringLiteral("合计金额“%1”不是有效的数字，收据未保存。").arg(ui->edtTotal->text().left(24)));
+    ui->edtTotal->setFocus();
+    return false;
+}
+
+void TfrmEdit::reportRefusal(const SaveOutcome& outcome)
+{
+    ShowError(outcome.error.isEmpty() ? QStringLiteral("收据未能保存。") : outcome.error);
+    if (outcome.badLine > 0)
+        m_lines->selectLine(outcome.badLine);
+}
+
+// Every store runs through here: what is being typed in a cell counts, the
+// total must be a number, and a refusal is shown with the line at fault.
+std::optional<SaveOutcome> TfrmEdit::storeReceipt(SaveOutcome (*store)(const ReceiptDraft&),
+                                                  ReceiptDraft* draft)
+{
+    m_lines->commitEdit();
+    *draft = CollectReceipt();
+    if (!totalIsNumber())
+        return std::nullopt;
+    const SaveOutcome outcome = store(*draft);
+    if (!outcome.ok) {
+        reportRefusal(outcome);
+        return std::nullopt;
+    }
+    return outcome;
+}
+
+// A click that arrives while a store is running (or while the preview after
+// it is open) is ignored: the buttons are off and the flag stays set.
+void TfrmEdit::setSaving(bool saving)
+{
+    m_saving = saving;
+    updateButtons();
+}
+
+void TfrmEdit::saveNewReceipt(PrintAction action)
+{
+    if (m_saving || m_editing)
+        return;
+    setSaving(true);
+    ReceiptDraft draft;
+    if (const std::optional<SaveOutcome> outcome = storeReceipt(&ReceiptStore::SaveNewReceipt, &draft)) {
+        CurrentReceipt.ReceiptNO = outcome->receiptNo;
+        ui->edtReceiptNo->setText(NewReceiptNo());
+        ClearStudentFields();
+        m_lines->ClearAllLines();
+        ui->cbbStudentName->setFocus();
+        emit receiptSaved(outcome->receiptNo, action);
+    }
+    setSaving(false);
+}
+
+void TfrmEdit::btnEditClick()
+{
+    if (m_saving || !m_editing)
+        return;
+    setSaving(true);
+    ReceiptDraft draft;
+    if (storeReceipt(&ReceiptStore::UpdateReceipt, &draft)) {
+        CurrentReceipt.ReceiptNO = draft.main.ReceiptNO;
+        ui->edtReceiptNo->setText(NewReceiptNo());
+        EndEdit();
+        emit receiptSaved(draft.main.ReceiptNO, PrintAction::None);
+    }
+    setSaving(false);
+}
+
+void TfrmEdit::btnCleanClick()
+{
+    ClearStudentFields();
+    m_lines->ClearAllLines();
+}
+
+void TfrmEdit::btnCancelClick()
+{
+    EndEdit();
+}
+
+void TfrmEdit::pmCleanClick(QAction* item)
+{
+    switch (item->data().toInt()) {
+    case 1:
+        ClearStudentFields();
+        break;
+    case 2:
+        m_lines->ClearCurrentLine();
+        break;
+    case 3:
+        m_lines->ClearAllLines();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmEdit::RefreshReceiptNo()
+{
+    if (!m_editing)
+        ui->edtReceiptNo->setText(NewReceiptNo());
+}
+
+void TfrmEdit::SetQuickPickEnabled(bool on)
+{
+    SetQuickPickFlag(on);
+}
+
+void TfrmEdit::RefillLookup(const QString& table)
+{
+    if (!Schema::LookupTables().contains(table))
+        return;
+    const QString name = QStringLiteral("cbb") + table.mid(3);
+    if (auto* box = findChild<QComboBox*>(name))
+        FillNameCombo(table, box);
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "receipts/ReceiptStore.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class LineGrid;
+class QAction;
+class QMenu;
+class QTimer;
+class StudentPicker;
+
+namespace Ui {
+class TfrmEdit;
+}
+
+/// The receipt editor, embedded in the main window's tab "收据编辑": student
+/// and course fields, payment and staff, number and date, the line grid, and
+/// the buttons that store a new receipt or a corrected stored one.
+///
+/// It works in two modes: entering a new receipt (initially) and editing a
+/// stored receipt opened from the receipt list (OpenReceipt or BeginEdit,
+/// ShowReceiptMain, ShowReceiptDetail).
+class TfrmEdit : public QWidget
+{
+    Q_OBJECT
+public:
+    /// What follows a successful store: nothing, a preview or a print of the
+    /// stored receipt (the receipt list does the printing).
+    enum class PrintAction
+    {
+        None,
+        Preview,
+        Print
+    };
+    Q_ENUM(PrintAction)
+
+    explicit TfrmEdit(QWidget* parent = nullptr);
+    ~TfrmEdit() override;
+
+    /// True while a stored receipt is being edited.
+    bool isEditing() const { return m_editing; }
+
+    /// The editor's fields and lines as a receipt to store; also copied into
+    /// CurrentReceipt and CurrentStudent. Creater and LastEditor are the
+    /// logged-in user.
+    ReceiptDraft CollectReceipt() const;
+
+public slots:
+    /// Loads the stored receipt @p receiptNo for correction: edit mode, its
+    /// header and all its lines, and the editor's tab comes to the front.
+    /// Returns false (with a message) when there is no such receipt.
+    bool OpenReceipt(const QString& receiptNo);
+
+    /// Switches to edit mode with empty fields and lines.
+    void BeginEdit();
+    /// Back to new-receipt mode with empty fields and lines; the number stays.
+    void EndEdit();
+    /// Puts the header of the receipt CurrentReceipt.ReceiptNO into the fields.
+    bool ShowReceiptMain();
+    /// Puts the lines of the receipt CurrentReceipt.ReceiptNO into the grid.
+    bool ShowReceiptDetail();
+    /// Empties the student, course and remark fields; payment type, staff,
+    /// number, date and total stay for the next receipt.
+    void ClearStudentFields();
+
+    /// Shows the next number after the numbering scheme changed; a stored
+    /// receipt being edited keeps its own number.
+    void RefreshReceiptNo();
+    /// Switches the quick-pick list of charge items on or off (program-wide).
+    void SetQuickPickEnabled(bool on);
+    /// Refills the drop-down box of lookup table @p table ("tb_School" fills
+    /// cbbSchool) after its list changed; the first name is selected.
+    void RefillLookup(const QString& table);
+
+signals:
+    /// A receipt was stored (@p action None also after a correction). The
+    /// editor already shows the next number and is empty.
+    void receiptSaved(const QString& receiptNo, TfrmEdit::PrintAction action);
+    /// Entered (true) or left (false) the editing of a stored receipt.
+    void editModeChanged(bool editing);
+    /// The number field was double-clicked: the numbering dialog should open.
+    void receiptNoDoubleClicked();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void connectSignals();
+    void setupMenu();
+    void applySettings();
+    void setEditMode(bool editing);
+    void updateButtons();
+    void activateOwnTab();
+    void showMain(const ReceiptDraft& receipt);
+    void showDetail(const ReceiptDraft& receipt);
+    bool totalIsNumber() const;
+    std::optional<SaveOutcome> storeReceipt(SaveOutcome (*store)(const ReceiptDraft&), ReceiptDraft* draft);
+    void setSaving(bool saving);
+    void reportRefusal(const SaveOutcome& outcome);
+
+    void btnCleanClick();
+    void btnCancelClick();
+    void btnEditClick();
+    void saveNewReceipt(PrintAction action);
+    void tmrTimeTimer();
+    void pmCleanClick(QAction* item);
+
+    std::unique_ptr<Ui::TfrmEdit> ui;
+    LineGrid* m_lines = nullptr;
+    StudentPicker* m_picker = nullptr;
+    QTimer* m_tmrTime = nullptr;
+    QMenu* m_pmClean = nullptr;
+    bool m_shown = false;
+    bool m_editing = false;
+    bool m_saving = false;
+};

@@ -1,0 +1,222 @@
+#include "receipts/StudentPicker.h"
+
+#include "masterdata/StudentProduct.h"
+#include "receipts/LookupComboBox.h"
+#include "receipts/WidgetText.h"
+
+#include <QAbstractTableModel>
+#include <QCompleter>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTableView>
+
+/// The students of the drop-down, ten text columns headed by the editor's captions.
+class StudentListModel : public QAbstractTableModel
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void reset(QList<TStudent> students, QStringList captions)
+    {
+        beginResetModel();
+        m_students = std::move(students);
+        m_captions = std::move(captions);
+        endResetModel();
+    }
+
+    const TStudent& student(int row) const { return m_students.at(row); }
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(m_students.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : StudentPicker::kColumnCount;
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return {};
+        return field(m_students.at(index.row()), index.column());
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < m_captions.size())
+            return m_captions.at(section);
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+
+    static QString field(const TStudent& s, int column)
+    {
+        switch (column) {
+        case 0:
+            return s.StudentName;
+        case 1:
+            return s.StudentPhone;
+        case 2:
+            return s.School;
+        case 3:
+            return s.Grade;
+        case 4:
+            return s.IDCard;
+        case 5:
+            return s.Address;
+        case 6:
+            return s.Major;
+        case 7:
+            return s.Teacher;
+        case 8:
+            return s.Classtime;
+        case 9:
+            return s.Classroom;
+        default:
+            return {};
+        }
+    }
+
+private:
+    QList<TStudent> m_students;
+    QStringList m_captions;
+};
+
+namespace {
+
+QTableView* newListView(QWidget* parent)
+{
+    auto* view = new QTableView(parent);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setWordWrap(false);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setDefaultSectionSize(26);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->horizontalHeader()->setHighlightSections(false);
+    return view;
+}
+
+} // namespace
+
+const QList<int>& StudentPicker::ColumnWidths()
+{
+    static const QList<int> widths = {150, 150, 150, 150, 150, 150, 200, 200, 200, 200};
+    return widths;
+}
+
+StudentPicker::StudentPicker(TLookupComboBox* box, const QList<QLabel*>& captions,
+                             const QList<QWidget*>& targets, QObject* parent)
+    : QObject(parent), m_box(box), m_captions(captions), m_targets(targets),
+      m_model(new StudentListModel(this))
+{
+    Q_ASSERT(captions.size() == kColumnCount && targets.size() == kColumnCount - 1);
+    m_box->setEditable(true);
+    m_box->setInsertPolicy(QComboBox::NoInsert);
+    m_box->setMaxVisibleItems(20);
+    QTableView* view = newListView(m_box);
+    m_box->setModel(m_model);
+    m_box->setView(view);
+    m_box->setModelColumn(0);
+
+    // Typing shows the students whose name contains the text, in any letter case.
+    m_completer = new QCompleter(m_model, m_box);
+    m_completer->setCaseSensitivity(Qt::CaseInsensitive);
+    m_completer->setFilterMode(Qt::MatchContains);
+    m_completer->setCompletionMode(QCompleter::PopupCompletion);
+    m_completer->setCompletionColumn(0);
+    m_completer->setMaxVisibleItems(12);
+    m_completer->setPopup(newListView(nullptr));
+    m_box->setCompleter(m_completer);
+    // Filtering resets the completion model, and with it the popup's columns.
+    connect(m_completer->completionModel(), &QAbstractItemModel::modelReset, this,
+            [this] { applyColumns(m_completer->popup()); });
+
+    connect(m_box, &TLookupComboBox::popupAboutToShow, this, &StudentPicker::LoadStudentList);
+    connect(m_box, &QComboBox::activated, this, &StudentPicker::choose);
+    connect(m_box->lineEdit(), &QLineEdit::textEdited, this, &StudentPicker::nameEdited);
+    m_box->installEventFilter(this);
+    m_box->lineEdit()->installEventFilter(this);
+}
+
+StudentPicker::~StudentPicker() = default;
+
+void StudentPicker::LoadStudentList()
+{
+    const QString text = m_box->currentText();
+    const QSignalBlocker block(m_box);
+    m_model->reset(SearchStudents(QString()), currentCaptions());
+    m_box->setCurrentIndex(-1);
+    m_box->setEditText(text);
+    applyColumns(m_box->view());
+    applyColumns(m_completer->popup());
+    m_loaded = true;
+}
+
+void StudentPicker::resetChoice()
+{
+    m_filledByChoice = false;
+    m_chosenName.clear();
+}
+
+void StudentPicker::applyColumns(QAbstractItemView* view) const
+{
+    auto* table = qobject_cast<QTableView*>(view);
+    if (!table)
+        return;
+    int total = 0;
+    for (int c = 0; c < kColumnCount; ++c) {
+        table->setColumnWidth(c, ColumnWidths().at(c));
+        total += ColumnWidths().at(c);
+    }
+    table->setMinimumWidth(total + table->verticalScrollBar()->sizeHint().width() + 2 * table->frameWidth());
+}
+
+QStringList StudentPicker::currentCaptions() const
+{
+    QStringList captions;
+    for (const QLabel* label : m_captions)
+        captions << label->text();
+    return captions;
+}
+
+void StudentPicker::choose(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const TStudent& student = m_model->student(row);
+    m_box->setEditText(student.StudentName);
+    for (int c = 1; c < kColumnCount; ++c)
+        SetWidgetText(m_targets.at(c - 1), StudentListModel::field(student, c));
+    m_filledByChoice = true;
+    m_chosenName = student.StudentName;
+}
+
+// A name typed over a chosen student must not keep that student's phone,
+// ID card and address; a name typed into an empty form leaves alone what the
+// user (or the school preset) already put into the other fields.
+void StudentPicker::nameEdited(const QString& text)
+{
+    if (!m_filledByChoice || text == m_chosenName)
+        return;
+    for (QWidget* target : m_targets)
+        SetWidgetText(target, QString());
+    resetChoice();
+}
+
+// The first key typed after entering the box binds the list anew, so the
+// search runs over the current students; passing through the box with Tab
+// costs nothing.
+bool StudentPicker::eventFilter(QObject* watched, QEvent* event)
+{
+    // The box passes its focus events straight on to its line edit, so both are watched.
+    if (event->type() == QEvent::FocusOut && (watched == m_box || watched == m_box->lineEdit()))
+        m_loaded = false;
+    else if (event->type() == QEvent::KeyPress && watched == m_box->lineEdit() && !m_loaded)
+        LoadStudentList();
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,500 @@
+#include "EditorFixture.h"
+
+#include "data/ProgramFolder.h"
+#include "data/Settings.h"
+#include "receipts/Numbering.h"
+#include "receipts/ReceiptStore.h"
+
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTimer>
+
+Q_DECLARE_METATYPE(TfrmEdit::PrintAction)
+
+namespace {
+
+/// A stored receipt made through the store, with @p lineCount lines of 1 × 10.00.
+QString storeReceipt(int lineCount, const QString& name = QStringLiteral("王小明"))
+{
+    ReceiptDraft draft;
+    draft.main.ReceiptNO = NewReceiptNo();
+    draft.main.ReceiptDate = QStringLiteral("2024-03-05 09:10:11");
+    draft.main.Paytype = QStringLiteral("现金");
+    draft.main.Creater = CurrentUser.Realname;
+    draft.main.Total = QString::number(lineCount * 10) + QStringLiteral(".00");
+    draft.student.StudentName = name;
+    draft.student.School = QStringLiteral("一中");
+    for (int i = 1; i <= lineCount; ++i) {
+        draft.lines.append({QStringLiteral("C%1").arg(i), QStringLiteral("项目%1").arg(i),
+                            QStringLiteral("次"), QStringLiteral("1"), QStringLiteral("10.00"),
+                            QStringLiteral("10.00"), QString()});
+    }
+    const SaveOutcome outcome = ReceiptStore::SaveNewReceipt(draft);
+    if (!outcome.ok)
+        qWarning() << "storing the fixture receipt failed:" << outcome.error;
+    return outcome.receiptNo;
+}
+
+int receiptCount()
+{
+    return scalar(QStringLiteral("select count(*) from tb_ReceiptMain")).toInt();
+}
+
+} // namespace
+
+class TestEditFrm : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void firstShowFillsTheForm_data()
+    {
+        QTest::addColumn<QString>("schoolSetting");
+        QTest::addColumn<QString>("school");
+        QTest::newRow("no school preset") << QString() << QString();
+        QTest::newRow("school preset") << QStringLiteral("第一中学") << QStringLiteral("第一中学");
+    }
+    void firstShowFillsTheForm()
+    {
+        QFETCH(QString, schoolSetting);
+        QFETCH(QString, school);
+        EditorFixture f;
+        QVERIFY(ExecSql(QStringLiteral("insert into tb_School (Name) values ('乙校'), ('甲校')")));
+        QVERIFY(ExecSql(QStringLiteral("insert into tb_Grade (Name) values ('二班'), ('一班')")));
+        if (!schoolSetting.isNull())
+            QVERIFY(
+                WriteIniString(QStringLiteral("Main"), QStringLiteral("School"), schoolSetting, kConfigIni));
+        QVERIFY(f.show());
+
+        QCOMPARE(f.box("cbbSchool")->currentText(), school);
+        QCOMPARE(f.box("cbbSchool")->count(), 2);
+        // Every other list shows its first name in pinyin order.
+        QCOMPARE(f.box("cbbGrade")->currentText(), QStringLiteral("二班"));
+        QCOMPARE(f.box("cbbPaytype")->currentText(), QStringLiteral("刷卡"));
+        QCOMPARE(f.box("cbbPaytype")->count(), 5);
+        QCOMPARE(f.edit("edtReceiptNo")->text(), NewReceiptNo());
+        QCOMPARE(f.edit("edtTotal")->text(), QStringLiteral("0"));
+        for (const char* name : {"btnClean", "btnSave", "btnSave_Preview", "btnSave_Print"})
+            QVERIFY2(f.button(name)->isEnabled(), name);
+        QVERIFY(!f.button("btnCancel")->isEnabled());
+        QVERIFY(!f.button("btnEdit")->isEnabled());
+        QCOMPARE(f.grid()->rowCount(), 10);
+        QCOMPARE(f.grid()->columnCount(), 8);
+    }
+
+    void receiptDateByHandOrByClock_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<bool>("byHand");
+        QTest::newRow("unset: by hand") << QString() << true;
+        QTest::newRow("1: by hand") << QStringLiteral("1") << true;
+        QTest::newRow("0: follows the clock") << QStringLiteral("0") << false;
+    }
+    void receiptDateByHandOrByClock()
+    {
+        QFETCH(QString, setting);
+        QFETCH(bool, byHand);
+        EditorFixture f;
+        if (!setting.isNull())
+            QVERIFY(WriteIniString(QStringLiteral("Main"), QStringLiteral("EditReceiptDate"), setting,
+                                   kConfigIni));
+        QVERIFY(f.show());
+        auto* date = f.child<QDateTimeEdit>("dtpReceiptDate");
+        auto* timer = f.frm()->findChild<QTimer*>(QStringLiteral("tmrTime"));
+        QVERIFY(timer);
+        QCOMPARE(date->isEnabled(), byHand);
+        QCOMPARE(timer->isActive(), !byHand);
+        QCOMPARE(date->displayFormat(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!byHand) {
+            date->setDateTime(QDateTime(QDate(2001, 1, 1), QTime(0, 0)));
+            QTRY_VERIFY_WITH_TIMEOUT(date->dateTime().date() == QDate::currentDate(), 2500);
+        }
+    }
+
+    void savingStoresOnlyLinesWithAmounts_data()
+    {
+        QTest::addColumn<QString>("buttonName");
+        QTest::addColumn<TfrmEdit::PrintAction>("action");
+        QTest::newRow("仅保存收据") << "btnSave" << TfrmEdit::PrintAction::None;
+        QTest::newRow("保存并预览") << "btnSave_Preview" << TfrmEdit::PrintAction::Preview;
+        QTest::newRow("保存并打印") << "btnSave_Print" << TfrmEdit::PrintAction::Print;
+    }
+    void savingStoresOnlyLinesWithAmounts()
+    {
+        QFETCH(QString, buttonName);
+        QFETCH(TfrmEdit::PrintAction, action);
+        EditorFixture f;
+        QVERIFY(f.show());
+        QSignalSpy saved(f.frm(), &TfrmEdit::receiptSaved);
+        const QString shownNo = f.edit("edtReceiptNo")->text();
+        f.setText("cbbStudentName", QStringLiteral("李雷"));
+        f.setText("cbbSchool", QStringLiteral("实验小学"));
+        f.setText("cbbGrade", QStringLiteral("三年级"));
+        f.setText("cbbPaytype", QStringLiteral("微信"));
+        f.setText("cbbCashier", QStringLiteral("赵出纳"));
+        f.typeLine(1, QStringLiteral("A01"), QStringLiteral("钢琴课"), QStringLiteral("3"),
+                   QStringLiteral("12.5"));
+        f.typeLine(4, QStringLiteral("B02"), QStringLiteral("教材"), QStringLiteral("1"),
+                   QStringLiteral("45"));
+        f.typeCell(6, 1, QStringLiteral("X99")); // code and name without an amount: not stored
+        f.typeCell(6, 2, QStringLiteral("备用"));
+        QCOMPARE(f.edit("edtTotal")->text(), QStringLiteral("82.50"));
+
+        QTest::mouseClick(f.button(buttonName.toLatin1().constData()), Qt::LeftButton);
+
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.texts(MessageKind::Error).join('\n')));
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(saved.at(0).at(0).toString(), shownNo);
+        QCOMPARE(saved.at(0).at(1).value<TfrmEdit::PrintAction>(), action);
+        QCOMPARE(CurrentReceipt.ReceiptNO, shownNo);
+        QCOMPARE(storedLines(shownNo), QStringList({QStringLiteral("1|A01|钢琴课|3|12.5|37.5"),
+                                                    QStringLiteral("2|B02|教材|1|45|45")}));
+        const SqlParams no = {shownNo};
+        QCOMPARE(scalar(QStringLiteral("select Creater from tb_ReceiptMain where ReceiptNO = ?"), no),
+                 QStringLiteral("张会计"));
+        QCOMPARE(scalar(QStringLiteral("select Total from tb_ReceiptMain where ReceiptNO = ?"), no),
+                 QStringLiteral("82.5"));
+        QCOMPARE(
+            scalar(QStringLiteral("select Paytype || '/' || Cashier || '/' || StudentName || '/' || School "
+                                  "from tb_ReceiptMain where ReceiptNO = ?"),
+                   no),
+            QStringLiteral("微信/赵出纳/李雷/实验小学"));
+        QCOMPARE(scalar(QStringLiteral("select count(*) from tb_Student where StudentName = '李雷'")),
+                 QStringLiteral("1"));
+
+        // The editor is ready for the next receipt: new number, empty student
+        // and lines, payment type and staff kept.
+        QCOMPARE(f.edit("edtReceiptNo")->text(), NewReceiptNo());
+        QVERIFY(f.edit("edtReceiptNo")->text() != shownNo);
+        QCOMPARE(f.box("cbbStudentName")->currentText(), QString());
+        QCOMPARE(f.box("cbbSchool")->currentText(), QString());
+        QCOMPARE(f.box("cbbPaytype")->currentText(), QStringLiteral("微信"));
+        QCOMPARE(f.box("cbbCashier")->currentText(), QStringLiteral("赵出纳"));
+        QCOMPARE(f.cell(1, 1), QString());
+        QCOMPARE(f.cell(4, 6), QString());
+        QCOMPARE(f.edit("edtTotal")->text(), QStringLiteral("0.00"));
+    }
+
+    void takenNumberIsReplaced()
+    {
+        EditorFixture f;
+        QVERIFY(f.show());
+        const QString first = storeReceipt(2);
+        QVERIFY(f.frm()->OpenReceipt(first));
+        f.click("btnCancel"); // the number field keeps the cancelled receipt's number
+        QCOMPARE(f.edit("edtReceiptNo")->text(), first);
+        f.setText("cbbStudentName", QStringLiteral("韩梅梅"));
+        f.typeLine(0, QStringLiteral("A"), QStringLiteral("课时"), QStringLiteral("2"), QStringLiteral("50"));
+        QSignalSpy saved(f.frm(), &TfrmEdit::receiptSaved);
+        f.click("btnSave");
+
+        QCOMPARE(saved.count(), 1);
+        const QString second = saved.at(0).at(0).toString();
+        QVERIFY(second != first);
+        QCOMPARE(storedLines(first).size(), 2);
+        QCOMPARE(storedLines(second), QStringList{QStringLiteral("1|A|课时|2|50|100")});
+        QCOMPARE(
+            scalar(QStringLiteral("select StudentName from tb_ReceiptMain where ReceiptNO = ?"), {first}),
+            QStringLiteral("王小明"));
+    }
+
+    void correctionRenumbersLinesAndKeepsCreator()
+    {
+        EditorFixture f(QStringLiteral("原开票人"));
+        QVERIFY(f.show());
+        const QString no = storeReceipt(3);
+        CurrentUser.Realname = QStringLiteral("修改人");
+        QSignalSpy modes(f.frm(), &TfrmEdit::editModeChanged);
+        QSignalSpy saved(f.frm(), &TfrmEdit::receiptSaved);
+
+        QVERIFY(f.frm()->OpenReceipt(no));
+        QCOMPARE(modes.count(), 1);
+        QCOMPARE(modes.at(0).at(0).toBool(), true);
+        QVERIFY(!f.edit("edtReceiptNo")->isEnabled());
+        QVERIFY(!f.button("btnSave")->isEnabled());
+        QVERIFY(f.button("btnEdit")->isEnabled());
+        QCOMPARE(f.edit("edtReceiptNo")->text(), no);
+        QCOMPARE(f.box("cbbStudentName")->currentText(), QStringLiteral("王小明"));
+        QCOMPARE(f.cell(1, 1), QStringLiteral("C2"));
+        QCOMPARE(f.cell(1, 5), QStringLiteral("10.00"));
+        QCOMPARE(f.edit("edtTotal")->text(), QStringLiteral("30.00"));
+        // The stored moment of issue is shown whole, so a correction keeps it.
+        QCOMPARE(f.child<QDateTimeEdit>("dtpReceiptDate")->dateTime(),
+                 QDateTime(QDate(2024, 3, 5), QTime(9, 10, 11)));
+
+        f.grid()->setCurrentCell(1, 2);
+        f.frm()->findChild<QAction*>(QStringLiteral("mniCleanLine"))->trigger();
+        f.typeCell(2, 4, QStringLiteral("4"));
+        QCOMPARE(f.edit("edtTotal")->text(), QStringLiteral("50.00"));
+        f.click("btnEdit");
+
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.texts(MessageKind::Error).join('\n')));
+        QCOMPARE(storedLines(no),
+                 QStringList({QStringLiteral("1|C1|项目1|1|10|10"), QStringLiteral("2|C3|项目3|4|10|40")}));
+        const SqlParams p = {no};
+        QCOMPARE(scalar(QStringLiteral("select Creater from tb_ReceiptMain where ReceiptNO = ?"), p),
+                 QStringLiteral("原开票人"));
+        QCOMPARE(scalar(QStringLiteral("select LastEditor from tb_ReceiptMain where ReceiptNO = ?"), p),
+                 QStringLiteral("修改人"));
+        QCOMPARE(scalar(QStringLiteral("select PrintTimes from tb_ReceiptMain where ReceiptNO = ?"), p),
+                 QStringLiteral("0"));
+        QCOMPARE(scalar(QStringLiteral("select ReceiptDate from tb_ReceiptMain where ReceiptNO = ?"), p),
+                 QStringLiteral("2024-03-05 09:10:11"));
+        QCOMPARE(receiptCount(), 1);
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(saved.at(0).at(0).toString(), no);
+        QCOMPARE(modes.count(), 2);
+        QCOMPARE(modes.at(1).at(0).toBool(), false);
+        QVERIFY(f.button("btnSave")->isEnabled());
+        QCOMPARE(f.edit("edtReceiptNo")->text(), NewReceiptNo());
+        QCOMPARE(f.cell(0, 1), QString());
+    }
+
+    void moreThanTenLinesSurviveACorrection()
+    {
+        EditorFixture f;
+        QVERIFY(f.show());
+        const QString no = storeReceipt(12);
+        QCOMPARE(storedLines(no).size(), 12);
+        QVERIFY(f.frm()->OpenReceipt(no));
+        QCOMPARE(f.grid()->rowCount(), 12);
+        QCOMPARE(f.cell(11, 0), QStringLiteral("12"));
+        QCOMPARE(f.cell(11, 1), QStringLiteral("C12"));
+        QCOMPARE(f.edit("edtTotal")->text(), QStringLiteral("120.00"));
+        f.click("btnEdit");
+        QCOMPARE(storedLines(no).size(), 12);
+        QCOMPARE(storedLines(no).last(), QStringLiteral("12|C12|项目12|1|10|10"));
+        QCOMPARE(f.grid()->rowCount(), 10);
+    }
+
+    void cancellingLeavesTheStoredReceipt()
+    {
+        EditorFixture f;
+        QVERIFY(f.show());
+        const QString no = storeReceipt(2);
+        QVERIFY(f.frm()->OpenReceipt(no));
+        f.typeCell(0, 4, QStringLiteral("9"));
+        f.click("btnCancel");
+        QCOMPARE(storedLines(no),
+                 QStringList({QStringLiteral("1|C1|项目1|1|10|10"), QStringLiteral("2|C2|项目2|1|10|10")}));
+        QVERIFY(!f.frm()->isEditing());
+        QVERIFY(f.button("btnSave")->isEnabled());
+        QVERIFY(!f.button("btnEdit")->isEnabled());
+        QVERIFY(f.edit("edtReceiptNo")->isEnabled());
+        QCOMPARE(f.box("cbbStudentName")->currentText(), QString());
+        QCOMPARE(f.cell(0, 1), QString());
+    }
+
+    void openingBringsTheEditorTabForward()
+    {
+        EditorFixture f;
+        QTabWidget tabs;
+        auto* page = new QWidget;
+        tabs.addTab(page, QStringLiteral("收据编辑"));
+        tabs.addTab(new QWidget, QStringLiteral("收据记录"));
+        TfrmEdit* frm = f.show(page);
+        QVERIFY(frm);
+        f.release();
+        tabs.setCurrentIndex(1);
+        QVERIFY(frm->OpenReceipt(storeReceipt(1)));
+        QCOMPARE(tabs.currentIndex(), 0);
+    }
+
+    void openingAMissingReceiptChangesNothing()
+    {
+        EditorFixture f;
+        QVERIFY(f.show());
+        f.setText("cbbStudentName", QStringLiteral("留着"));
+        QVERIFY(!f.frm()->OpenReceipt(QStringLiteral("NO-SUCH")));
+        QCOMPARE(f.messages.texts(MessageKind::Error).size(), 1);
+        QVERIFY(!f.frm()->isEditing());
+        QCOMPARE(f.box("cbbStudentName")->currentText(), QStringLiteral("留着"));
+    }
+
+    void refusedStoresLeaveNothingBehind_data()
+    {
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<int>("markedLine");
+        QTest::newRow("total typed as text") << QStringLiteral("八十") << QString() << -1;
+        QTest::newRow("price emptied to '-' after the amount") << QString() << QStringLiteral("-") << 2;
+    }
+    void refusedStoresLeaveNothingBehind()
+    {
+        QFETCH(QString, total);
+        QFETCH(QString, price);
+        QFETCH(int, markedLine);
+        EditorFixture f;
+        QVERIFY(f.show());
+        const QString shownNo = f.edit("edtReceiptNo")->text();
+        f.setText("cbbStudentName", QStringLiteral("新同学"));
+        f.typeLine(0, QStringLiteral("A"), QStringLiteral("课"), QStringLiteral("1"), QStringLiteral("5"));
+        f.typeLine(1, QStringLiteral("B"), QStringLiteral("书"), QStringLiteral("2"), QStringLiteral("8"));
+        if (!price.isEmpty())
+            f.typeCell(1, 5, price);
+        if (!total.isEmpty())
+            f.setText("edtTotal", total);
+        f.messages.clear();
+        f.click("btnSave");
+
+        QCOMPARE(f.messages.texts(MessageKind::Error).size(), 1);
+        QCOMPARE(receiptCount(), 0);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from tb_ReceiptDetail")), QStringLiteral("0"));
+        QCOMPARE(scalar(QStringLiteral("select count(*) from tb_Student")), QStringLiteral("0"));
+        QCOMPARE(NewReceiptNo(), shownNo); // the counter did not move
+        QCOMPARE(f.box("cbbStudentName")->currentText(), QStringLiteral("新同学"));
+        QCOMPARE(f.cell(1, 1), QStringLiteral("B"));
+        if (markedLine > 0)
+            QCOMPARE(f.grid()->currentRow(), markedLine - 1);
+    }
+
+    void theCellBeingTypedCounts()
+    {
+        EditorFixture f;
+        QVERIFY(f.show());
+        f.typeLine(0, QStringLiteral("A"), QStringLiteral("课"), QStringLiteral("2"), QStringLiteral("5"));
+        f.typeCell(0, 3, QStringLiteral("套"), /*leave=*/false);
+        QSignalSpy saved(f.frm(), &TfrmEdit::receiptSaved);
+        f.click("btnSave");
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(scalar(QStringLiteral("select ProUnit from tb_ReceiptDetail where ReceiptNO = ?"),
+                        {saved.at(0).at(0).toString()}),
+                 QStringLiteral("套"));
+    }
+
+    void aWrongNumberLeftOpenIsReportedOnce()
+    {
+        EditorFixture f;
+        QVERIFY(f.show());
+        f.typeLine(0, QStringLiteral("A"), QStringLiteral("课"), QStringLiteral("2"), QStringLiteral("5"));
+        f.typeCell(0, 4, QStringLiteral("-"), /*leave=*/false);
+        f.click("btnSave");
+        QCoreApplication::processEvents();
+        QCOMPARE(f.messages.texts(MessageKind::Error).size(), 1);
+        QCOMPARE(receiptCount(), 0);
+        // Emptying the form says nothing about the number it throws away.
+        f.typeCell(0, 4, QStringLiteral("-"), /*leave=*/false);
+        f.click("btnClean");
+        QCoreApplication::processEvents();
+        QCOMPARE(f.messages.texts(MessageKind::Error).size(), 1);
+        QCOMPARE(f.cell(0, 4), QString());
+    }
+
+    void oddTextsAreStoredIntact()
+    {
+        EditorFixture f;
+        QVERIFY(f.show());
+        const QString quoted = QStringLiteral("O'Brien \"Bob\"; drop table tb_Student; --");
+        const QString longName = QString(1000, QChar(0x5F20));
+        const QString emoji = QStringLiteral("🎹 钢琴 👍");
+        f.setText("cbbStudentName", quoted);
+        f.setText("edtAddress", longName);
+        f.setText("cbbRemark", emoji);
+        f.typeLine(0, QStringLiteral("'1"), emoji, QStringLiteral("1"), QStringLiteral("9.99"));
+        QSignalSpy saved(f.frm(), &TfrmEdit::receiptSaved);
+        f.click("btnSave");
+        QCOMPARE(saved.count(), 1);
+
+        QVERIFY(f.frm()->OpenReceipt(saved.at(0).at(0).toString()));
+        QCOMPARE(f.box("cbbStudentName")->currentText(), quoted);
+        QCOMPARE(f.edit("edtAddress")->text(), longName);
+        QCOMPARE(f.box("cbbRemark")->currentText(), emoji);
+        QCOMPARE(f.cell(0, 1), QStringLiteral("'1"));
+        QCOMPARE(f.cell(0, 2), emoji);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from tb_Student")), QStringLiteral("1"));
+    }
+
+    void negativeTotalIsRefusedPlainly()
+    {
+        EditorFixture f;
+        QVERIFY(f.show());
+        f.typeLine(0, QStringLiteral("R"), QStringLiteral("退费"), QStringLiteral("1"),
+                   QStringLiteral("-20"));
+        QCOMPARE(f.edit("edtTotal")->text(), QStringLiteral("-20.00"));
+        f.messages.clear();
+        f.click("btnSave");
+        // Whatever the store decides, it says so and stores all or nothing.
+        if (receiptCount() == 0)
+            QCOMPARE(f.messages.texts(MessageKind::Error).size(), 1);
+        else
+            QCOMPARE(scalar(QStringLiteral("select count(*) from tb_ReceiptDetail")), QStringLiteral("1"));
+    }
+
+    void aSecondClickDuringAStoreDoesNothing()
+    {
+        EditorFixture f;
+        QVERIFY(f.show());
+        f.typeLine(0, QStringLiteral("A"), QStringLiteral("课"), QStringLiteral("1"), QStringLiteral("5"));
+        int clicksDuring = 0;
+        connect(f.frm(), &TfrmEdit::receiptSaved, this, [&] {
+            // What a preview window's event loop would let through.
+            ++clicksDuring;
+            f.click("btnSave");
+            f.click("btnSave_Print");
+        });
+        f.click("btnSave");
+        QCOMPARE(clicksDuring, 1);
+        QCOMPARE(receiptCount(), 1);
+        QVERIFY(f.button("btnSave")->isEnabled());
+    }
+
+    void numberFieldDoubleClickAsksForTheNumberingDialog()
+    {
+        EditorFixture f;
+        QVERIFY(f.show());
+        QSignalSpy asked(f.frm(), &TfrmEdit::receiptNoDoubleClicked);
+        QTest::mouseDClick(f.edit("edtReceiptNo"), Qt::LeftButton);
+        QCOMPARE(asked.count(), 1);
+    }
+
+    void numberRefreshKeepsAnEditedReceiptsNumber()
+    {
+        EditorFixture f;
+        QVERIFY(f.show());
+        QVERIFY(ExecSql(
+            QStringLiteral("update tb_ReceiptNO set PreCustom = 'SK', PreDate = 0, BeginNum = '0100'")));
+        f.frm()->RefreshReceiptNo();
+        QCOMPARE(f.edit("edtReceiptNo")->text(), QStringLiteral("SK0100"));
+        const QString no = storeReceipt(1);
+        QVERIFY(f.frm()->OpenReceipt(no));
+        f.frm()->RefreshReceiptNo();
+        QCOMPARE(f.edit("edtReceiptNo")->text(), no);
+    }
+
+    void lookupChangesRefillTheirBox()
+    {
+        EditorFixture f;
+        QVERIFY(f.show());
+        f.setText("cbbTeacher", QStringLiteral("手填"));
+        QVERIFY(ExecSql(
+            QStringLiteral("insert into tb_Teacher (Name) values ('王老师'), ('Alice'), ('李老师')")));
+        f.frm()->RefillLookup(QStringLiteral("tb_Teacher"));
+        QComboBox* teacher = f.box("cbbTeacher");
+        QCOMPARE(teacher->count(), 3);
+        QCOMPARE(teacher->currentIndex(), 0);
+        QCOMPARE(teacher->currentText(), teacher->itemText(0));
+        QCOMPARE(f.box("cbbMajor")->count(), 0);             // only its own box
+        f.frm()->RefillLookup(QStringLiteral("tb_Student")); // not a lookup list: ignored
+        QVERIFY(f.messages.isEmpty());
+    }
+
+    void clearButtonEmptiesStudentAndLinesOnly()
+    {
+        EditorFixture f;
+        QVERIFY(f.show());
+        f.setText("cbbStudentName", QStringLiteral("甲"));
+        f.setText("cbbRemark", QStringLiteral("备注"));
+        f.setText("cbbAccountant", QStringLiteral("会计"));
+        f.typeLine(0, QStringLiteral("A"), QStringLiteral("课"), QStringLiteral("1"), QStringLiteral("5"));
+        const QString no = f.edit("edtReceiptNo")->text();
+        f.click("btnClean");
+        QCOMPARE(f.box("cbbStudentName")->currentText(), QString());
+        QCOMPARE(f.box("cbbRemark")->currentText(), QString());
+        QCOMPARE(f.box("cbbAccountant")->currentText(), QStringLiteral("会计"));
+        QCOMPARE(f.edit("edtReceiptNo")->text(), no);
+        QCOMPARE(f.cell(0, 1), QString());
+        QCOMPARE(f.edit("edtTotal")->text(), QStringLiteral("0.00"));
+    }
+};
+
+QTEST_MAIN(TestEditFrm)
+#include "tst_editfrm.moc"
