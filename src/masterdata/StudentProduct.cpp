@@ -137,10 +137,20 @@ QList<TStudent> SearchStudents(const QString& text, int limit)
     sql += containsCondition(kColumns, text, &params);
     sql += QStringLiteral(" order by Id desc") + limitClause(limit, &params);
     QList<TStudent> out;
+    // Growing a list of 100,000 students step by step costs more than
+    // counting them first (each step moves the list and makes the allocator
+    // tidy up).
     if (limit > 0)
         out.reserve(limit);
-    ReadTextRows(QStringLiteral("SearchStudents"), sql, params, 11, [&out](const QString* v) {
-        out.append({v[0], v[1], v[2], v[5], v[6], v[3], v[4], v[7], v[8], v[9], v[10]});
-    });
+    else if (text.trimmed().isEmpty())
+        out.reserve(QueryToStrings(QStringLiteral("select count(*) from tb_Student")).value(0).toLongLong());
+    // School, Grade, Major, Teacher, Classtime and Classroom repeat from student to student.
+    constexpr quint64 kRepeating = (1 << 3) | (1 << 4) | (1 << 7) | (1 << 8) | (1 << 9) | (1 << 10);
+    ReadTextRows(
+        QStringLiteral("SearchStudents"), sql, params, 11,
+        [&out](const QString* v) {
+            out.append({v[0], v[1], v[2], v[5], v[6], v[3], v[4], v[7], v[8], v[9], v[10]});
+        },
+        kRepeating);
     return out;
 }
