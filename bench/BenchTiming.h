@@ -15,11 +15,14 @@ struct Figures
     double median = 0, worst = 0;
 };
 
-/// Runs @p work @p rounds times (it gets the round's number); milliseconds per run.
-inline Figures measure(int rounds, const std::function<void(int)>& work)
+/// Runs @p work @p rounds times (it gets the round's number), with @p prepare
+/// run untimed before each round; milliseconds per run.
+inline Figures measure(int rounds, const std::function<void(int)>& prepare,
+                       const std::function<void(int)>& work)
 {
     QList<double> ms;
     for (int i = 0; i < rounds; ++i) {
+        prepare(i);
         QElapsedTimer t;
         t.start();
         work(i);
@@ -27,6 +30,12 @@ inline Figures measure(int rounds, const std::function<void(int)>& work)
     }
     std::sort(ms.begin(), ms.end());
     return {ms[ms.size() / 2], ms.last()};
+}
+
+/// Runs @p work @p rounds times (it gets the round's number); milliseconds per run.
+inline Figures measure(int rounds, const std::function<void(int)>& work)
+{
+    return measure(rounds, [](int) {}, work);
 }
 
 inline void report(const char* what, const Figures& f, double limit)

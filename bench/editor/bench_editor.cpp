@@ -131,6 +131,33 @@ void benchStudentPicker(TfrmEdit& frm)
                        box->hidePopup();
                    }),
            200);
+    report("open the student picker after a change (list read anew)",
+           measure(5,
+                   [&](int) {
+                       ExecSql(QStringLiteral("update tb_Student set Address = Address where Id = "
+                                              "(select max(Id) from tb_Student)"));
+                       box->showPopup();
+                       QCoreApplication::processEvents();
+                       box->hidePopup();
+                   }),
+           200);
+    // The usual way: a receipt was saved (the editor clears its fields), and
+    // the operator takes half a second before opening the list again.
+    report("open the student picker half a second after a save",
+           measure(
+               5,
+               [&](int) {
+                   ExecSql(QStringLiteral("update tb_Student set Address = Address where Id = "
+                                          "(select max(Id) from tb_Student)"));
+                   frm.ClearStudentFields();
+                   QTest::qWait(500);
+               },
+               [&](int) {
+                   box->showPopup();
+                   QCoreApplication::processEvents();
+                   box->hidePopup();
+               }),
+           200);
     std::printf("   the picker lists %d students\n", box->count());
     report("first key typed after entering the name (binds)",
            measure(5,

@@ -50,10 +50,7 @@ void deleteCollator(void* arg)
 
 void registerCollations(QSqlDatabase& db)
 {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return;
-    auto* sqlite = *static_cast<sqlite3* const*>(handle.data());
+    sqlite3* sqlite = Db::NativeHandle(db);
     if (!sqlite)
         return;
     auto* collator = new QCollator(QLocale(QLocale::Chinese, QLocale::China));
@@ -75,6 +72,30 @@ QString uriFor(const QString& path, const Db::ScopedConnection::Options& options
 } // namespace
 
 namespace Db {
+
+sqlite3* NativeHandle(const QSqlDatabase& db)
+{
+    if (!db.isOpen())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.data());
+}
+
+quint64 ChangeStamp()
+{
+    QSqlDatabase db = Connection();
+    sqlite3* handle = NativeHandle(db);
+    if (!handle)
+        return 0;
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("pragma data_version")) || !query.next())
+        return 0;
+    const quint64 others = query.value(0).toULongLong();
+    const auto own = static_cast<quint64>(sqlite3_total_changes64(handle));
+    return (others << 40) ^ own;
+}
 
 bool OpenFile(QSqlDatabase& db, const QString& path, const ScopedConnection::Options& options, QString* error)
 {

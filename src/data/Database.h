@@ -3,6 +3,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+struct sqlite3;
+
 /// Connections to the program's SQLite file, Data/Data.db.
 ///
 /// Each thread has its own connection, opened on first use and reused for the
@@ -45,6 +47,15 @@ private:
     QString m_name;
     QString m_error;
 };
+
+/// The SQLite handle behind an open connection (nullptr otherwise), for the
+/// few places that read large results straight from SQLite.
+sqlite3* NativeHandle(const QSqlDatabase& db);
+
+/// A value that changes whenever the database file changes: a commit by any
+/// other connection or a change made through this thread's connection.
+/// Lets a reader keep a large result while the data stay as they were.
+quint64 ChangeStamp();
 
 /// Opens @p db on @p path; registers the PINYIN collation. Returns false with
 /// @p error filled when the file is missing (unless @p create) or no database.

@@ -15,16 +15,6 @@
 
 namespace {
 
-sqlite3* nativeHandle(const QSqlDatabase& db)
-{
-    if (!db.isOpen())
-        return nullptr;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.data());
-}
-
 int bind(sqlite3_stmt* statement, int index, const QVariant& raw)
 {
     const QVariant value = BindableValue(raw);
@@ -85,9 +75,20 @@ QString columnText(sqlite3_stmt* statement, int column, SharedTexts* shared)
 bool ReadTextRows(const QString& method, const QString& sql, const SqlParams& params, int columns,
                   const std::function<void(const QString* values)>& row, quint64 repeatingColumns)
 {
-    sqlite3* db = nativeHandle(Db::Connection());
+    QString error;
+    if (ReadTextRows(Db::Connection(), sql, params, columns, row, &error, repeatingColumns))
+        return true;
+    ShowMethodError(method, error);
+    return false;
+}
+
+bool ReadTextRows(const QSqlDatabase& connection, const QString& sql, const SqlParams& params, int columns,
+                  const std::function<void(const QString* values)>& row, QString* error,
+                  quint64 repeatingColumns)
+{
+    sqlite3* db = Db::NativeHandle(connection);
     if (!db) {
-        ShowMethodError(method, QStringLiteral("无法打开数据库"));
+        *error = QStringLiteral("无法打开数据库");
         return false;
     }
     Statement statement;
@@ -96,7 +97,7 @@ bool ReadTextRows(const QString& method, const QString& sql, const SqlParams& pa
     for (int i = 0; rc == SQLITE_OK && i < params.size(); ++i)
         rc = bind(statement.handle, i + 1, params[i]);
     if (rc != SQLITE_OK) {
-        ShowMethodError(method, QString::fromUtf8(sqlite3_errmsg(db)));
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
         return false;
     }
     QVarLengthArray<QString, 16> values(columns);
@@ -109,7 +110,7 @@ bool ReadTextRows(const QString& method, const QString& sql, const SqlParams& pa
         row(values.constData());
     }
     if (rc != SQLITE_DONE) {
-        ShowMethodError(method, QString::fromUtf8(sqlite3_errmsg(db)));
+        *error = QString::fromUtf8(sqlite3_errmsg(db));
         return false;
     }
     return true;

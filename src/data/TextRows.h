@@ -20,3 +20,9 @@
 /// false then (rows already delivered stay delivered).
 bool ReadTextRows(const QString& method, const QString& sql, const SqlParams& params, int columns,
                   const std::function<void(const QString* values)>& row, quint64 repeatingColumns = 0);
+
+/// The same on @p connection (of any thread), reporting nothing: a failure
+/// gives false with the reason in @p error.
+bool ReadTextRows(const QSqlDatabase& connection, const QString& sql, const SqlParams& params, int columns,
+                  const std::function<void(const QString* values)>& row, QString* error,
+                  quint64 repeatingColumns = 0);

@@ -1,5 +1,6 @@
 #include "masterdata/StudentProduct.h"
 
+#include "data/Database.h"
 #include "data/SqlHelpers.h"
 #include "data/TextRows.h"
 #include "receipts/Money.h"
@@ -124,18 +125,43 @@ QList<TProduct> SearchProducts(const QString& text, int limit)
     return out;
 }
 
-QList<TStudent> SearchStudents(const QString& text, int limit)
+QString StudentSearchSql(const QString& text, int limit, SqlParams* params)
 {
     static const QStringList kColumns = {QStringLiteral("StudentName"), QStringLiteral("StudentPhone"),
                                          QStringLiteral("School"),      QStringLiteral("Grade"),
                                          QStringLiteral("IDCard"),      QStringLiteral("Address"),
                                          QStringLiteral("Major"),       QStringLiteral("Teacher"),
                                          QStringLiteral("Classtime"),   QStringLiteral("Classroom")};
-    SqlParams params;
     QString sql = QStringLiteral("select Id, ") + kColumns.join(QStringLiteral(", ")) +
                   QStringLiteral(" from tb_Student");
-    sql += containsCondition(kColumns, text, &params);
-    sql += QStringLiteral(" order by Id desc") + limitClause(limit, &params);
+    sql += containsCondition(kColumns, text, params);
+    sql += QStringLiteral(" order by Id desc") + limitClause(limit, params);
+    return sql;
+}
+
+qsizetype StudentCount(QSqlDatabase db)
+{
+    QSqlQuery query(db);
+    QString error;
+    if (!RunStatement(query, QStringLiteral("select count(*) from tb_Student"), {}, &error) || !query.next())
+        return 0;
+    return query.value(0).toLongLong();
+}
+
+qsizetype StudentCount()
+{
+    return StudentCount(Db::Connection());
+}
+
+TStudent StudentFromSearchRow(const QString* v)
+{
+    return {v[0], v[1], v[2], v[5], v[6], v[3], v[4], v[7], v[8], v[9], v[10]};
+}
+
+QList<TStudent> SearchStudents(const QString& text, int limit)
+{
+    SqlParams params;
+    const QString sql = StudentSearchSql(text, limit, &params);
     QList<TStudent> out;
     // Growing a list of 100,000 students step by step costs more than
     // counting them first (each step moves the list and makes the allocator
@@ -143,14 +169,9 @@ QList<TStudent> SearchStudents(const QString& text, int limit)
     if (limit > 0)
         out.reserve(limit);
     else if (text.trimmed().isEmpty())
-        out.reserve(QueryToStrings(QStringLiteral("select count(*) from tb_Student")).value(0).toLongLong());
-    // School, Grade, Major, Teacher, Classtime and Classroom repeat from student to student.
-    constexpr quint64 kRepeating = (1 << 3) | (1 << 4) | (1 << 7) | (1 << 8) | (1 << 9) | (1 << 10);
+        out.reserve(StudentCount());
     ReadTextRows(
-        QStringLiteral("SearchStudents"), sql, params, 11,
-        [&out](const QString* v) {
-            out.append({v[0], v[1], v[2], v[5], v[6], v[3], v[4], v[7], v[8], v[9], v[10]});
-        },
-        kRepeating);
+        QStringLiteral("SearchStudents"), sql, params, kStudentSearchColumns,
+        [&out](const QString* v) { out.append(StudentFromSearchRow(v)); }, kStudentRepeatingColumns);
     return out;
 }

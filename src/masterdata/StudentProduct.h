@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Records.h"
+#include "data/SqlHelpers.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -40,3 +41,18 @@ QList<TProduct> SearchProducts(const QString& text, int limit = 0);
 /// newest first; every student for an empty text. At most @p limit students
 /// when it is above 0. A failing query is reported and gives none.
 QList<TStudent> SearchStudents(const QString& text, int limit = 0);
+
+/// The statement behind SearchStudents (its rows have kStudentSearchColumns
+/// texts, turned into a student by StudentFromSearchRow), for readers on
+/// other connections.
+QString StudentSearchSql(const QString& text, int limit, SqlParams* params);
+inline constexpr int kStudentSearchColumns = 11;
+/// The columns of those rows whose texts repeat from student to student
+/// (School, Grade, Major, Teacher, Classtime, Classroom), for ReadTextRows.
+inline constexpr quint64 kStudentRepeatingColumns =
+    (1 << 3) | (1 << 4) | (1 << 7) | (1 << 8) | (1 << 9) | (1 << 10);
+TStudent StudentFromSearchRow(const QString* values);
+/// The number of students, so that a reader of the whole list can make room
+/// for it at once (a list grown step by step costs more than the count).
+qsizetype StudentCount(QSqlDatabase db);
+qsizetype StudentCount();

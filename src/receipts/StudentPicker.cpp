@@ -1,5 +1,6 @@
 #include "receipts/StudentPicker.h"
 
+#include "masterdata/StudentCache.h"
 #include "masterdata/StudentProduct.h"
 #include "receipts/LookupComboBox.h"
 #include "receipts/WidgetText.h"
@@ -112,7 +113,7 @@ const QList<int>& StudentPicker::ColumnWidths()
 StudentPicker::StudentPicker(TLookupComboBox* box, const QList<QLabel*>& captions,
                              const QList<QWidget*>& targets, QObject* parent)
     : QObject(parent), m_box(box), m_captions(captions), m_targets(targets),
-      m_model(new StudentListModel(this))
+      m_model(new StudentListModel(this)), m_cache(new StudentListCache(this))
 {
     Q_ASSERT(captions.size() == kColumnCount && targets.size() == kColumnCount - 1);
     m_box->setEditable(true);
@@ -141,6 +142,8 @@ StudentPicker::StudentPicker(TLookupComboBox* box, const QList<QLabel*>& caption
     connect(m_box->lineEdit(), &QLineEdit::textEdited, this, &StudentPicker::nameEdited);
     m_box->installEventFilter(this);
     m_box->lineEdit()->installEventFilter(this);
+    // Read the students now, in the background, so the first opening is quick.
+    m_cache->prefetch();
 }
 
 StudentPicker::~StudentPicker() = default;
@@ -149,7 +152,7 @@ void StudentPicker::LoadStudentList()
 {
     const QString text = m_box->currentText();
     const QSignalBlocker block(m_box);
-    m_model->reset(SearchStudents(QString()), currentCaptions());
+    m_model->reset(m_cache->students(), currentCaptions());
     m_box->setCurrentIndex(-1);
     m_box->setEditText(text);
     applyColumns(m_box->view());
@@ -161,6 +164,9 @@ void StudentPicker::resetChoice()
 {
     m_filledByChoice = false;
     m_chosenName.clear();
+    // After a save the students may have changed: read them again ahead of
+    // the next opening.
+    m_cache->prefetch();
 }
 
 void StudentPicker::applyColumns(QAbstractItemView* view) const
@@ -216,6 +222,8 @@ bool StudentPicker::eventFilter(QObject* watched, QEvent* event)
     // The box passes its focus events straight on to its line edit, so both are watched.
     if (event->type() == QEvent::FocusOut && (watched == m_box || watched == m_box->lineEdit()))
         m_loaded = false;
+    else if (event->type() == QEvent::FocusIn && watched == m_box)
+        m_cache->prefetch();
     else if (event->type() == QEvent::KeyPress && watched == m_box->lineEdit() && !m_loaded)
         LoadStudentList();
     return QObject::eventFilter(watched, event);

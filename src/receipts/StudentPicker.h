@@ -11,6 +11,7 @@ class QCompleter;
 class QLabel;
 class QWidget;
 class StudentListModel;
+class StudentListCache;
 class TLookupComboBox;
 
 /// The student name box of the receipt editor as a lookup box: its drop-down
@@ -56,6 +57,7 @@ private:
     QList<QLabel*> m_captions;
     QList<QWidget*> m_targets;
     StudentListModel* m_model;
+    StudentListCache* m_cache;
     QCompleter* m_completer;
     bool m_loaded = false;
     bool m_filledByChoice = false;

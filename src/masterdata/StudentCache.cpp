@@ -1,0 +1,97 @@
+#include "masterdata/StudentCache.h"
+
+#include "data/Database.h"
+#include "data/ProgramFolder.h"
+#include "data/TextRows.h"
+#include "masterdata/StudentProduct.h"
+
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+struct Loaded
+{
+    bool ok = false;
+    QList<TStudent> students;
+};
+
+Loaded readAll(const QString& databaseFile)
+{
+    Loaded out;
+    Db::ScopedConnection::Options options;
+    options.readOnly = true;
+    Db::ScopedConnection connection(databaseFile, options);
+    if (!connection.isOpen())
+        return out;
+    SqlParams params;
+    const QString sql = StudentSearchSql(QString(), 0, &params);
+    QString error;
+    out.students.reserve(StudentCount(connection.database()));
+    out.ok = ReadTextRows(
+        connection.database(), sql, params, kStudentSearchColumns,
+        [&out](const QString* v) { out.students.append(StudentFromSearchRow(v)); }, &error,
+        kStudentRepeatingColumns);
+    return out;
+}
+
+} // namespace
+
+struct StudentListCache::Pending
+{
+    QFutureWatcher<Loaded> watcher;
+    quint64 stamp = 0;
+};
+
+StudentListCache::StudentListCache(QObject* parent) : QObject(parent) {}
+
+StudentListCache::~StudentListCache()
+{
+    if (m_pending)
+        m_pending->watcher.waitForFinished();
+}
+
+void StudentListCache::prefetch()
+{
+    if (m_pending)
+        return;
+    // The stamp is taken before the read starts: a change made meanwhile
+    // alters the stamp, and the list read then is not trusted.
+    const quint64 stamp = Db::ChangeStamp();
+    if (stamp == 0 || (m_valid && stamp == m_stamp))
+        return;
+    m_pending = std::make_unique<Pending>();
+    m_pending->stamp = stamp;
+    connect(&m_pending->watcher, &QFutureWatcher<Loaded>::finished, this, &StudentListCache::adopt);
+    m_pending->watcher.setFuture(QtConcurrent::run(readAll, DatabaseFile()));
+}
+
+void StudentListCache::adopt()
+{
+    if (!m_pending)
+        return;
+    const Loaded loaded = m_pending->watcher.result();
+    const quint64 stamp = m_pending->stamp;
+    m_pending.reset();
+    if (!loaded.ok || stamp == 0)
+        return;
+    m_students = loaded.students;
+    m_stamp = stamp;
+    m_valid = true;
+    Q_EMIT prefetched();
+}
+
+QList<TStudent> StudentListCache::students()
+{
+    if (m_pending) {
+        m_pending->watcher.waitForFinished();
+        adopt();
+    }
+    const quint64 now = Db::ChangeStamp();
+    if (m_valid && now != 0 && now == m_stamp)
+        return m_students;
+    m_students = SearchStudents(QString());
+    m_stamp = Db::ChangeStamp();
+    m_valid = m_stamp != 0;
+    return m_students;
+}
