@@ -2,7 +2,8 @@
 //   bench_receipts <program folder with Data/Data.db>
 // saving a ten-line receipt, the quick-pick search per key, the student
 // picker's query and the recomputation of amounts. The database gains the
-// receipts it saves; run it on a copy.
+// receipts it saves; run it on a copy, and run `sync` after copying: the
+// first commit's fsync would otherwise write the whole fresh copy back.
 
 #include "BenchTiming.h"
 
@@ -19,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlQuery>
 
 #include <cstdio>
 
@@ -46,12 +48,18 @@ ReceiptDraft tenLineDraft(int n)
 void benchSave()
 {
     CurrentUser.Realname = QStringLiteral("基准");
-    const Figures f = measure(50, [](int n) {
+    const auto save = [](int n) {
         const SaveOutcome out = ReceiptStore::SaveNewReceipt(tenLineDraft(n));
         if (!out.ok)
             std::printf("save failed: %s\n", qPrintable(out.error));
-    });
-    report("save a ten-line receipt (new student, counter)", f, 20);
+    };
+    report("save a ten-line receipt (new student, counter)", measure(50, save), 20);
+    // The commit waits for the disk (fsync); without that wait the figure is
+    // what the program itself spends.
+    QSqlQuery pragma(Db::Connection());
+    pragma.exec(QStringLiteral("pragma synchronous = OFF"));
+    report("  the same without waiting for the disk", measure(50, [&](int n) { save(1000 + n); }), 20);
+    pragma.exec(QStringLiteral("pragma synchronous = FULL"));
 }
 
 /// Texts a user types: the prefixes of a code that exists, a part of a

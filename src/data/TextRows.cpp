@@ -8,6 +8,11 @@
 
 #include <sqlite3.h>
 
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
 namespace {
 
 int bind(sqlite3_stmt* statement, int index, const QVariant& raw)
@@ -38,20 +43,48 @@ struct Statement
     ~Statement() { sqlite3_finalize(handle); }
 };
 
+/// Hashes and compares UTF-8 keys without copying them for a lookup.
+struct TextHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+
+/// One string per distinct UTF-8 text of a column.
+using SharedTexts = std::unordered_map<std::string, QString, TextHash, std::equal_to<>>;
+
+/// The text of one column of the current row; @p shared, when given, keeps
+/// one string per distinct text.
+QString columnText(sqlite3_stmt* statement, int column, SharedTexts* shared)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    const int bytes = sqlite3_column_bytes(statement, column);
+    if (!text || bytes <= 0)
+        return QString();
+    if (!shared)
+        return QString::fromUtf8(text, bytes);
+    const std::string_view key(text, static_cast<size_t>(bytes));
+    const auto found = shared->find(key);
+    if (found != shared->end())
+        return found->second;
+    return shared->emplace(std::string(key), QString::fromUtf8(text, bytes)).first->second;
+}
+
 } // namespace
 
 bool ReadTextRows(const QString& method, const QString& sql, const SqlParams& params, int columns,
-                  const std::function<void(const QString* values)>& row)
+                  const std::function<void(const QString* values)>& row, quint64 repeatingColumns)
 {
     QString error;
-    if (ReadTextRows(Db::Connection(), sql, params, columns, row, &error))
+    if (ReadTextRows(Db::Connection(), sql, params, columns, row, &error, repeatingColumns))
         return true;
     ShowMethodError(method, error);
     return false;
 }
 
 bool ReadTextRows(const QSqlDatabase& connection, const QString& sql, const SqlParams& params, int columns,
-                  const std::function<void(const QString* values)>& row, QString* error)
+                  const std::function<void(const QString* values)>& row, QString* error,
+                  quint64 repeatingColumns)
 {
     sqlite3* db = Db::NativeHandle(connection);
     if (!db) {
@@ -68,11 +101,11 @@ bool ReadTextRows(const QSqlDatabase& connection, const QString& sql, const SqlP
         return false;
     }
     QVarLengthArray<QString, 16> values(columns);
+    std::vector<SharedTexts> shared(static_cast<size_t>(columns));
     while ((rc = sqlite3_step(statement.handle)) == SQLITE_ROW) {
         for (int i = 0; i < columns; ++i) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.handle, i));
-            const int bytes = sqlite3_column_bytes(statement.handle, i);
-            values[i] = text && bytes > 0 ? QString::fromUtf8(text, bytes) : QString();
+            const bool repeating = i < 64 && (repeatingColumns >> i) & 1;
+            values[i] = columnText(statement.handle, i, repeating ? &shared[i] : nullptr);
         }
         row(values.constData());
     }

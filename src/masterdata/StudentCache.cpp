@@ -27,9 +27,11 @@ Loaded readAll(const QString& databaseFile)
     SqlParams params;
     const QString sql = StudentSearchSql(QString(), 0, &params);
     QString error;
+    out.students.reserve(StudentCount(connection.database()));
     out.ok = ReadTextRows(
         connection.database(), sql, params, kStudentSearchColumns,
-        [&out](const QString* v) { out.students.append(StudentFromSearchRow(v)); }, &error);
+        [&out](const QString* v) { out.students.append(StudentFromSearchRow(v)); }, &error,
+        kStudentRepeatingColumns);
     return out;
 }
 

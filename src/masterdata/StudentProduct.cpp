@@ -1,5 +1,6 @@
 #include "masterdata/StudentProduct.h"
 
+#include "data/Database.h"
 #include "data/SqlHelpers.h"
 #include "data/TextRows.h"
 #include "receipts/Money.h"
@@ -138,6 +139,20 @@ QString StudentSearchSql(const QString& text, int limit, SqlParams* params)
     return sql;
 }
 
+qsizetype StudentCount(QSqlDatabase db)
+{
+    QSqlQuery query(db);
+    QString error;
+    if (!RunStatement(query, QStringLiteral("select count(*) from tb_Student"), {}, &error) || !query.next())
+        return 0;
+    return query.value(0).toLongLong();
+}
+
+qsizetype StudentCount()
+{
+    return StudentCount(Db::Connection());
+}
+
 TStudent StudentFromSearchRow(const QString* v)
 {
     return {v[0], v[1], v[2], v[5], v[6], v[3], v[4], v[7], v[8], v[9], v[10]};
@@ -148,9 +163,15 @@ QList<TStudent> SearchStudents(const QString& text, int limit)
     SqlParams params;
     const QString sql = StudentSearchSql(text, limit, &params);
     QList<TStudent> out;
+    // Growing a list of 100,000 students step by step costs more than
+    // counting them first (each step moves the list and makes the allocator
+    // tidy up).
     if (limit > 0)
         out.reserve(limit);
-    ReadTextRows(QStringLiteral("SearchStudents"), sql, params, kStudentSearchColumns,
-                 [&out](const QString* v) { out.append(StudentFromSearchRow(v)); });
+    else if (text.trimmed().isEmpty())
+        out.reserve(StudentCount());
+    ReadTextRows(
+        QStringLiteral("SearchStudents"), sql, params, kStudentSearchColumns,
+        [&out](const QString* v) { out.append(StudentFromSearchRow(v)); }, kStudentRepeatingColumns);
     return out;
 }

@@ -47,4 +47,12 @@ QList<TStudent> SearchStudents(const QString& text, int limit = 0);
 /// other connections.
 QString StudentSearchSql(const QString& text, int limit, SqlParams* params);
 inline constexpr int kStudentSearchColumns = 11;
+/// The columns of those rows whose texts repeat from student to student
+/// (School, Grade, Major, Teacher, Classtime, Classroom), for ReadTextRows.
+inline constexpr quint64 kStudentRepeatingColumns =
+    (1 << 3) | (1 << 4) | (1 << 7) | (1 << 8) | (1 << 9) | (1 << 10);
 TStudent StudentFromSearchRow(const QString* values);
+/// The number of students, so that a reader of the whole list can make room
+/// for it at once (a list grown step by step costs more than the count).
+qsizetype StudentCount(QSqlDatabase db);
+qsizetype StudentCount();

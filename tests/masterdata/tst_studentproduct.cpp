@@ -215,6 +215,11 @@ void TestStudentProduct::searchStudentsGivesTheShownColumns()
     QCOMPARE(found[0].Classtime, QStringLiteral("周六"));
     QCOMPARE(found[0].Classroom, QStringLiteral("201室"));
     QVERIFY(!found[0].id.isEmpty());
+    // A school that repeats comes back for every student that has it.
+    QStringList schools;
+    for (const TStudent& s : SearchStudents(QStringLiteral("一中")))
+        schools << s.School + s.StudentName;
+    QCOMPARE(schools, (QStringList{"一中王五", "一中张三"}));
 }
 
 void TestStudentProduct::searchFailureIsReported()
