@@ -215,12 +215,18 @@ void GridFooter::paintEvent(QPaintEvent*)
     bold.setBold(true);
     painter.setFont(bold);
     painter.setPen(palette().color(QPalette::ButtonText));
+    const QFontMetrics metrics(bold);
     for (int c : m_view->visibleColumns()) {
         const QString text = m_view->footerText(m_view->column(c).field);
-        const QRect r = cellRect(c);
+        QRect r = cellRect(c).adjusted(4, 0, -6, 0);
         if (text.isEmpty() || !r.isValid())
             continue;
-        painter.drawText(r.adjusted(4, 0, -6, 0), Qt::AlignRight | Qt::AlignVCenter, text);
+        // A sum wider than its column runs on to the left rather than losing
+        // its leading digits; only at the window's edge is it cut, visibly.
+        const int needed = metrics.horizontalAdvance(text);
+        if (needed > r.width())
+            r.setLeft(qMax(0, r.right() - needed));
+        painter.drawText(r, Qt::AlignRight | Qt::AlignVCenter, metrics.elidedText(text, Qt::ElideLeft, r.width()));
     }
 }
 
