@@ -187,13 +187,35 @@ quint32 SharedStrings::use(const QString& text)
 {
     Q_ASSERT(!text.isEmpty());
     ++m_total;
-    const auto found = m_index.constFind(text);
-    if (found != m_index.constEnd())
-        return found.value();
-    const quint32 index = static_cast<quint32>(m_texts.size());
-    m_index.insert(text, index);
-    m_texts.append(text);
-    return index;
+    // At most half the slots are taken, so a free one is always near.
+    if (2 * (qsizetype(uniqueCount()) + 1) > m_slots.size())
+        growIndex();
+    const size_t mask = static_cast<size_t>(m_slots.size()) - 1;
+    for (size_t i = qHash(QStringView(text)) & mask;; i = (i + 1) & mask) {
+        const quint32 slot = m_slots[i];
+        if (slot == 0) {
+            const quint32 index = uniqueCount();
+            m_chars.append(text);
+            m_starts.append(m_chars.size());
+            m_slots[i] = index + 1;
+            return index;
+        }
+        if (textAt(slot - 1) == text)
+            return slot - 1;
+    }
+}
+
+void SharedStrings::growIndex()
+{
+    QList<quint32> table(std::max<qsizetype>(1024, 2 * m_slots.size()), 0);
+    const size_t mask = static_cast<size_t>(table.size()) - 1;
+    for (quint32 index = 0; index < uniqueCount(); ++index) {
+        size_t i = qHash(textAt(index)) & mask;
+        while (table[i] != 0)
+            i = (i + 1) & mask;
+        table[i] = index + 1;
+    }
+    m_slots.swap(table);
 }
 
 namespace {
@@ -301,8 +323,8 @@ QByteArray SharedStrings::records(quint32 streamOffset) const
     const quint32 perBucket = std::max<quint32>(8, (uniqueCount() + 127) / 128);
     QByteArray ext;
     AppendU16(ext, static_cast<quint16>(perBucket));
-    for (qsizetype i = 0; i < m_texts.size(); ++i) {
-        const QPair<quint32, quint16> start = layout.addString(m_texts.at(i));
+    for (quint32 i = 0; i < uniqueCount(); ++i) {
+        const QPair<quint32, quint16> start = layout.addString(textAt(i));
         if (i % perBucket == 0) {
             AppendU32(ext, start.first);
             AppendU16(ext, start.second);

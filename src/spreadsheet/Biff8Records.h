@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -85,7 +84,7 @@ public:
     /// The table index of @p text (added on first use); counts one use.
     quint32 use(const QString& text);
 
-    quint32 uniqueCount() const { return static_cast<quint32>(m_texts.size()); }
+    quint32 uniqueCount() const { return static_cast<quint32>(m_starts.size() - 1); }
     quint32 totalCount() const { return m_total; }
 
     /// The SST record with its CONTINUE records, then EXTSST, for a table that
@@ -93,8 +92,18 @@ public:
     QByteArray records(quint32 streamOffset) const;
 
 private:
-    QHash<QString, quint32> m_index;
-    QList<QString> m_texts;
+    // A large export holds a million distinct texts: they are kept end to
+    // end in one buffer with an open-addressing index over it, about a third
+    // of what a hash of separate strings takes.
+    QStringView textAt(quint32 index) const
+    {
+        return QStringView(m_chars).mid(m_starts[index], m_starts[index + 1] - m_starts[index]);
+    }
+    void growIndex();
+
+    QString m_chars;              ///< every text, one after another
+    QList<qsizetype> m_starts{0}; ///< text i is m_chars[m_starts[i] .. m_starts[i + 1])
+    QList<quint32> m_slots;       ///< index + 1 of a text, 0 for a free slot
     quint32 m_total = 0;
 };
 

@@ -151,6 +151,14 @@ void TestBiff8::sharedStrings_data()
     }
     QTest::newRow("20,000 Latin-1 characters")
         << QStringList{QStringLiteral("a"), repeated(QStringLiteral("é-"), 20000), QStringLiteral("b")} << 3;
+    {
+        // Enough distinct texts for the index to grow several times; texts
+        // that begin alike stay apart.
+        QStringList many;
+        for (int i = 0; i < 5000; ++i)
+            many << QStringLiteral("学生%1").arg(i) << QStringLiteral("学生%1x").arg(i);
+        QTest::newRow("10,000 distinct texts, each used twice") << many << 20000;
+    }
     QTest::newRow("mixed long texts")
         << QStringList{repeated(QStringLiteral("汉"), 5000), repeated(QStringLiteral("ab"), 12000),
                        repeated(QStringLiteral("字x"), 8000), repeated(QStringLiteral("😀a"), 3000)}
