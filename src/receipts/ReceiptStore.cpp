@@ -11,6 +11,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <functional>
+
 namespace {
 
 // ReceiptNO compares without letter case (its collation), through its unique index.
@@ -163,7 +165,16 @@ SaveOutcome failed(const QString& reason)
 
 namespace ReceiptStore {
 
-SaveOutcome SaveNewReceipt(const ReceiptDraft& draft)
+namespace {
+
+/// Writes the rows of a checked receipt inside the transaction; names the
+/// receipt's number in @p receiptNo, or gives the reason in @p error.
+using Writer =
+    std::function<bool(QSqlDatabase db, const CheckedReceipt& checked, QString* receiptNo, QString* error)>;
+
+/// Checks the draft, then runs @p write in one transaction: everything is
+/// stored, or nothing.
+SaveOutcome store(const ReceiptDraft& draft, const Writer& write)
 {
     SaveOutcome out;
     CheckedReceipt checked;
@@ -175,11 +186,7 @@ SaveOutcome SaveNewReceipt(const ReceiptDraft& draft)
         return failed(tx.errorText());
     QString receiptNo;
     QString error;
-    const bool stored = chooseReceiptNo(db, draft.main.ReceiptNO, &receiptNo, &error) &&
-                        insertHeader(db, receiptNo, draft, checked, &error) &&
-                        insertLines(db, receiptNo, checked.lines, &error) &&
-                        addStudentWhenNew(db, draft.student, &error) && AdvanceReceiptNo(db, &error);
-    if (!stored)
+    if (!write(db, checked, &receiptNo, &error))
         return failed(error);
     if (!tx.commit())
         return failed(tx.errorText());
@@ -189,38 +196,36 @@ SaveOutcome SaveNewReceipt(const ReceiptDraft& draft)
     return out;
 }
 
+} // namespace
+
+SaveOutcome SaveNewReceipt(const ReceiptDraft& draft)
+{
+    return store(
+        draft, [&draft](QSqlDatabase db, const CheckedReceipt& checked, QString* receiptNo, QString* error) {
+            return chooseReceiptNo(db, draft.main.ReceiptNO, receiptNo, error) &&
+                   insertHeader(db, *receiptNo, draft, checked, error) &&
+                   insertLines(db, *receiptNo, checked.lines, error) &&
+                   addStudentWhenNew(db, draft.student, error) && AdvanceReceiptNo(db, error);
+        });
+}
+
 SaveOutcome UpdateReceipt(const ReceiptDraft& draft)
 {
-    SaveOutcome out;
-    CheckedReceipt checked;
-    if (!CheckReceipt(draft, &checked, &out))
-        return out;
-    QSqlDatabase db = Db::Connection();
-    TransactionGuard tx(db);
-    if (!tx.isActive())
-        return failed(tx.errorText());
-    QString error;
-    bool exists = false;
-    QString receiptNo;
-    if (!receiptExists(db, draft.main.ReceiptNO, &exists, &error, &receiptNo))
-        return failed(error);
-    if (!exists)
-        return failed(
-            QStringLiteral("收据“%1”已不存在（可能已被删除），无法修改。").arg(draft.main.ReceiptNO));
-    QSqlQuery remove(db);
-    const bool stored =
-        RunStatement(remove, QStringLiteral("delete from tb_ReceiptDetail where ReceiptNO = ?"), {receiptNo},
-                     &error) &&
-        updateHeader(db, receiptNo, draft, checked, &error) &&
-        insertLines(db, receiptNo, checked.lines, &error);
-    if (!stored)
-        return failed(error);
-    if (!tx.commit())
-        return failed(tx.errorText());
-    CurrentReceipt.ReceiptNO = receiptNo;
-    out.ok = true;
-    out.receiptNo = receiptNo;
-    return out;
+    return store(draft, [&draft](QSqlDatabase db, const CheckedReceipt& checked, QString* receiptNo,
+                                 QString* error) {
+        bool exists = false;
+        if (!receiptExists(db, draft.main.ReceiptNO, &exists, error, receiptNo))
+            return false;
+        if (!exists) {
+            *error = QStringLiteral("收据“%1”已不存在（可能已被删除），无法修改。").arg(draft.main.ReceiptNO);
+            return false;
+        }
+        QSqlQuery remove(db);
+        return RunStatement(remove, QStringLiteral("delete from tb_ReceiptDetail where ReceiptNO = ?"),
+                            {*receiptNo}, error) &&
+               updateHeader(db, *receiptNo, draft, checked, error) &&
+               insertLines(db, *receiptNo, checked.lines, error);
+    });
 }
 
 bool ReceiptNoExists(const QString& receiptNo)
