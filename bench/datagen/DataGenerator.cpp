@@ -302,7 +302,7 @@ bool Filler::run()
 
 bool FillDatabase(QSqlDatabase db, const Options& options, Counts* counts, QString* error)
 {
-    sqlite3* handle = SqliteHandle(db);
+    sqlite3* handle = Db::NativeHandle(db);
     if (!handle) {
         *error = QStringLiteral("no SQLite connection");
         return false;

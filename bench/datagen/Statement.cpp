@@ -1,7 +1,6 @@
 #include "Statement.h"
 
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QVariant>
 
 #include <sqlite3.h>
@@ -47,14 +46,6 @@ bool Statement::run()
         return true;
     m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
     return false;
-}
-
-sqlite3* SqliteHandle(const QSqlDatabase& db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
 }
 
 } // namespace DataGen

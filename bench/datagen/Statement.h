@@ -36,7 +36,4 @@ private:
     QString m_error;
 };
 
-/// The SQLite handle behind a Qt connection (nullptr when it has none).
-sqlite3* SqliteHandle(const QSqlDatabase& db);
-
 } // namespace DataGen

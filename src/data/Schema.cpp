@@ -77,37 +77,36 @@ QStringList indexStatements()
     };
 }
 
-bool run(QSqlQuery& query, const QString& sql, const QVariantList& params, QString* error)
-{
-    return RunStatement(query, sql, params, error);
-}
-
 bool insertPresetRows(QSqlDatabase db, QString* error)
 {
     QSqlQuery q(db);
-    const QString emptyHash = HashPassword(QString());
-    if (emptyHash.isEmpty()) {
-        *error = QStringLiteral("无法生成密码散列");
-        return false;
+    // Both preset accounts start with the empty password, each with a salt of its own.
+    for (const QString& name : {kSuperAdmin, QStringLiteral("系统管理员")}) {
+        const QString hash = HashPassword(QString());
+        if (hash.isEmpty()) {
+            *error = QStringLiteral("无法生成密码散列");
+            return false;
+        }
+        if (!RunStatement(
+                q,
+                QStringLiteral("insert into tb_User (Realname, Password, Power, Status) values (?, ?, ?, ?)"),
+                {name, hash, kRoleAdmin, kStatusActive}, error))
+            return false;
     }
-    const QString insertUser =
-        QStringLiteral("insert into tb_User (Realname, Password, Power, Status) values (?, ?, ?, ?)");
-    if (!run(q, insertUser, {kSuperAdmin, emptyHash, kRoleAdmin, kStatusActive}, error) ||
-        !run(q, insertUser,
-             {QStringLiteral("系统管理员"), HashPassword(QString()), kRoleAdmin, kStatusActive}, error))
+    if (!RunStatement(q,
+                      QStringLiteral("insert into tb_Setting (id, Title, Label, Remark) values (1, ?, ?, ?)"),
+                      {QStringLiteral("Venmarro软件收据"), QStringLiteral("①存根(白)  ②客户(红)  ③财务(黄)"),
+                       QStringLiteral("此处文字内容可在菜单的[抬头设置]修改")},
+                      error))
         return false;
-    if (!run(q, QStringLiteral("insert into tb_Setting (id, Title, Label, Remark) values (1, ?, ?, ?)"),
-             {QStringLiteral("Venmarro软件收据"), QStringLiteral("①存根(白)  ②客户(红)  ③财务(黄)"),
-              QStringLiteral("此处文字内容可在菜单的[抬头设置]修改")},
-             error))
-        return false;
-    if (!run(q, QStringLiteral("insert into tb_ReceiptNO (PreCustom, PreDate, BeginNum) values (?, ?, ?)"),
-             {QString(), 1, QStringLiteral("001")}, error))
+    if (!RunStatement(
+            q, QStringLiteral("insert into tb_ReceiptNO (PreCustom, PreDate, BeginNum) values (?, ?, ?)"),
+            {QString(), 1, QStringLiteral("001")}, error))
         return false;
     const QStringList payTypes = {QStringLiteral("现金"), QStringLiteral("微信"), QStringLiteral("支付宝"),
                                   QStringLiteral("银行转账"), QStringLiteral("刷卡")};
     for (const QString& name : payTypes) {
-        if (!run(q, QStringLiteral("insert into tb_Paytype (Name) values (?)"), {name}, error))
+        if (!RunStatement(q, QStringLiteral("insert into tb_Paytype (Name) values (?)"), {name}, error))
             return false;
     }
     return true;
@@ -141,13 +140,13 @@ bool CreateSchema(QSqlDatabase db, QString* error)
             QSqlQuery q(db);
             bool ok = true;
             for (const QString& sql : CreateStatements()) {
-                if (!run(q, sql, {}, &err)) {
+                if (!RunStatement(q, sql, {}, &err)) {
                     ok = false;
                     break;
                 }
             }
             ok = ok && insertPresetRows(db, &err) &&
-                 run(q, QStringLiteral("pragma user_version = %1").arg(kVersion), {}, &err);
+                 RunStatement(q, QStringLiteral("pragma user_version = %1").arg(kVersion), {}, &err);
             q.finish();
             if (ok && tx.commit())
                 return true;

@@ -13,9 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace {
-
-int bind(sqlite3_stmt* statement, int index, const QVariant& raw)
+int BindSqliteValue(sqlite3_stmt* statement, int index, const QVariant& raw)
 {
     const QVariant value = BindableValue(raw);
     if (value.isNull())
@@ -27,6 +25,7 @@ int bind(sqlite3_stmt* statement, int index, const QVariant& raw)
     case QMetaType::Bool:
         return sqlite3_bind_int64(statement, index, value.toLongLong());
     case QMetaType::Double:
+    case QMetaType::Float:
         return sqlite3_bind_double(statement, index, value.toDouble());
     default: {
         const QString text = value.toString();
@@ -35,6 +34,8 @@ int bind(sqlite3_stmt* statement, int index, const QVariant& raw)
     }
     }
 }
+
+namespace {
 
 /// Finalizes the statement on every way out.
 struct Statement
@@ -95,7 +96,7 @@ bool ReadTextRows(const QSqlDatabase& connection, const QString& sql, const SqlP
     int rc =
         sqlite3_prepare16_v2(db, sql.utf16(), static_cast<int>(sql.size() * 2), &statement.handle, nullptr);
     for (int i = 0; rc == SQLITE_OK && i < params.size(); ++i)
-        rc = bind(statement.handle, i + 1, params[i]);
+        rc = BindSqliteValue(statement.handle, i + 1, params[i]);
     if (rc != SQLITE_OK) {
         *error = QString::fromUtf8(sqlite3_errmsg(db));
         return false;

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+struct sqlite3_stmt;
+
 /// Reads many rows fast: the query runs straight on SQLite over this
 /// thread's connection, and each row arrives as texts. QtSql builds a
 /// QVariant for every value of every row, which costs more than the query
@@ -26,3 +28,8 @@ bool ReadTextRows(const QString& method, const QString& sql, const SqlParams& pa
 bool ReadTextRows(const QSqlDatabase& connection, const QString& sql, const SqlParams& params, int columns,
                   const std::function<void(const QString* values)>& row, QString* error,
                   quint64 repeatingColumns = 0);
+
+/// Binds @p value to parameter @p index (from 1) of a prepared SQLite
+/// statement as RunStatement would: numbers as numbers, texts (an empty one
+/// as "") as texts. Returns SQLite's result code.
+int BindSqliteValue(sqlite3_stmt* statement, int index, const QVariant& value);

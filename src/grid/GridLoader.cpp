@@ -1,8 +1,8 @@
 #include "grid/GridLoader.h"
 
-#include "data/Database.h"
+#include "data/TextRows.h"
 
-#include <QSqlDriver>
+#include "data/Database.h"
 
 #include <sqlite3.h>
 
@@ -76,32 +76,10 @@ private:
     bool m_closed = false;
 };
 
-sqlite3* nativeHandle(const QSqlDatabase& db)
-{
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.data());
-}
-
 bool bindParams(sqlite3_stmt* stmt, const SqlParams& params)
 {
     for (int i = 0; i < params.size(); ++i) {
-        const QVariant& v = params.at(i);
-        const int id = v.typeId();
-        int rc = SQLITE_OK;
-        if (v.isNull()) {
-            rc = sqlite3_bind_null(stmt, i + 1);
-        } else if (id == QMetaType::Double || id == QMetaType::Float) {
-            rc = sqlite3_bind_double(stmt, i + 1, v.toDouble());
-        } else if (id == QMetaType::Int || id == QMetaType::LongLong || id == QMetaType::UInt ||
-                   id == QMetaType::Bool) {
-            rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
-        } else {
-            const QByteArray text = v.toString().toUtf8();
-            rc = sqlite3_bind_text(stmt, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        }
-        if (rc != SQLITE_OK)
+        if (BindSqliteValue(stmt, i + 1, params.at(i)) != SQLITE_OK)
             return false;
     }
     return true;
@@ -277,7 +255,7 @@ GridLoadResult LoadGridRows(const QString& databaseFile, const QString& sql, con
     Db::ScopedConnection::Options options;
     options.readOnly = true;
     Db::ScopedConnection connection(databaseFile, options);
-    sqlite3* db = connection.isOpen() ? nativeHandle(connection.database()) : nullptr;
+    sqlite3* db = connection.isOpen() ? Db::NativeHandle(connection.database()) : nullptr;
     if (!db) {
         result.error =
             connection.isOpen() ? QStringLiteral("不是 SQLite 数据库连接") : connection.errorText();
