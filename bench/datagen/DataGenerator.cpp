@@ -7,7 +7,7 @@
 #include "data/Schema.h"
 #include "data/SqlDialect.h"
 #include "receipts/Amounts.h"
-#include "receipts/Money.h"
+#include "core/Money.h"
 
 #include <QDateTime>
 #include <QSqlQuery>

@@ -7,7 +7,7 @@
 
 #include "BenchTiming.h"
 
-#include "app/DateFormats.h"
+#include "core/DateFormats.h"
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
 #include "data/SqlHelpers.h"

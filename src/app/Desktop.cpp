@@ -1,6 +1,6 @@
 #include "app/Desktop.h"
 
-#include "app/AppInfo.h"
+#include "core/AppInfo.h"
 #include "data/ProgramFolder.h"
 
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 
 #include "ui_LoginFrm.h"
 
-#include "app/AppInfo.h"
-#include "app/Login.h"
+#include "core/AppInfo.h"
+#include "users/Login.h"
 #include "data/Messages.h"
 #include "data/ProgramFolder.h"
 #include "data/Settings.h"

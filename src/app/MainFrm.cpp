@@ -2,12 +2,14 @@
 
 #include "ui_MainFrm.h"
 
-#include "app/AppInfo.h"
-#include "app/AppState.h"
+#include "core/AppInfo.h"
+#include "core/AppState.h"
 #include "app/Desktop.h"
-#include "app/Shell.h"
+#include "app/MenuTags.h"
+#include "core/Shell.h"
 #include "custom/Translation.h"
 #include "data/Messages.h"
+#include "users/Roles.h"
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
 #include "data/Settings.h"
@@ -64,18 +66,31 @@ void TfrmMain::FormCreate()
 
 void TfrmMain::setupMenuVisibility()
 {
-    ui->mniUser->setVisible(CurrentUser.Realname == kSuperAdmin);
+    ui->mniUser->setVisible(HasRight(CurrentUser, Right::ManageUsers));
     // Restoring and the backup folder are for administrators, as the restore
     // window itself demands.
-    const bool admin = CurrentUserIsAdmin();
+    const bool admin = HasRight(CurrentUser, Right::RestoreData);
     ui->mniRestoreDB->setVisible(admin);
     ui->mniBackupFolder->setVisible(admin);
     // The remote settings never change the database in use; the entry stays hidden.
     ui->mniSqlServer->setVisible(false);
     ui->mniDivider1->setEnabled(false);
     ui->mniDivider2->setEnabled(false);
+    disableUnbuiltEntries();
     // Template entries are made at run time and keep their texts.
     ui->mniTemplate->setProperty("tqNoTranslate", true);
+}
+
+// Entries whose windows are not part of the program yet are shown disabled
+// rather than looking live and doing nothing.
+void TfrmMain::disableUnbuiltEntries()
+{
+    for (QAction* action : {ui->mniUser, ui->mniEditPassword, ui->mniRestoreDB, ui->mniTranslate, ui->mniSqlServer,
+                            ui->mniLogo, ui->mniQRCode, ui->mniSetting, ui->mniStudent, ui->mniProduct,
+                            ui->mniStat, ui->mniSchool, ui->mniGrade, ui->mniMajor, ui->mniTeacher,
+                            ui->mniClasstime, ui->mniClassroom, ui->mniPaytype, ui->mniAccountant,
+                            ui->mniRecheck, ui->mniCashier, ui->mniRemark, ui->mniHelp})
+        action->setEnabled(false);
 }
 
 void TfrmMain::connectMenus()
@@ -153,30 +168,43 @@ QAction* TfrmMain::menuAction(const QString& objectName) const
 
 void TfrmMain::mniSystemClick(int tag)
 {
-    switch (tag) {
-    case 4:
+    switch (static_cast<SystemMenu>(tag)) {
+    case SystemMenu::BackupFolder:
         if (QDir(BackupFolder()).exists())
             OpenWithShell(BackupFolder());
         else
             ShowInfo(QStringLiteral("尚未备份，目录不存在！"));
         break;
-    case 6:
+    case SystemMenu::Shortcut:
         CreateDesktopShortcut();
         break;
-    default:
+    case SystemMenu::Users:
+    case SystemMenu::EditPassword:
+    case SystemMenu::RestoreDB:
+    case SystemMenu::Translate:
         break;
     }
 }
 
 void TfrmMain::mniMainClick(int tag)
 {
-    Q_UNUSED(tag);
+    switch (static_cast<MainMenu>(tag)) {
+    case MainMenu::Divider:
+    case MainMenu::SqlServer:
+    case MainMenu::Logo:
+    case MainMenu::QRCode:
+    case MainMenu::Setting:
+    case MainMenu::Students:
+    case MainMenu::Products:
+    case MainMenu::Stat:
+        break;
+    }
 }
 
 void TfrmMain::mniBaseDataClick(int tag)
 {
-    switch (tag) {
-    case 1:
+    switch (static_cast<BaseDataMenu>(tag)) {
+    case BaseDataMenu::ReceiptNo:
         showNumberingDialog();
         break;
     default:
@@ -186,20 +214,20 @@ void TfrmMain::mniBaseDataClick(int tag)
 
 void TfrmMain::mniHelperClick(int tag)
 {
-    switch (tag) {
-    case 3:
+    switch (static_cast<HelperMenu>(tag)) {
+    case HelperMenu::HomePage:
         openHelpAddress(QStringLiteral("HomePage"));
         break;
-    case 4:
+    case HelperMenu::QQ:
         openHelpAddress(QStringLiteral("QQ"));
         break;
-    case 5:
+    case HelperMenu::WangWang:
         openHelpAddress(QStringLiteral("WangWang"));
         break;
-    case 9:
+    case HelperMenu::Calculator:
         StartCalculator();
         break;
-    default:
+    case HelperMenu::Help:
         break;
     }
 }

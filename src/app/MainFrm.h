@@ -42,6 +42,7 @@ protected:
 private:
     void FormCreate();
     void setupMenuVisibility();
+    void disableUnbuiltEntries();
     void connectMenus();
     void setupStatusBar();
     void openHelpAddress(const QString& key);

@@ -1,7 +1,7 @@
-#include "app/DateFormats.h"
+#include "core/DateFormats.h"
 #include "app/LoginFrm.h"
 #include "app/MainFrm.h"
-#include "app/MessageBoxes.h"
+#include "widgets/MessageBoxes.h"
 #include "data/Messages.h"
 #include "data/Schema.h"
 

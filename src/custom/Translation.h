@@ -1,19 +1,11 @@
 #pragma once
 
+#include "core/TranslatableColumns.h"
+
 #include <QList>
 #include <QString>
 
 class QWidget;
-
-/// A grid view whose column captions the interface texts may replace.
-class TranslatableColumns
-{
-public:
-    virtual ~TranslatableColumns() = default;
-    virtual int translatableColumnCount() const = 0;
-    virtual QString columnCaption(int column) const = 0;
-    virtual void setColumnCaption(int column, const QString& caption) = 0;
-};
 
 /// Replaces the window's fixed texts by the user's own from tb_Translate, row
 /// by row in key order: the window caption, labels (also form-layout

@@ -6,8 +6,3 @@ TReceiptDetail CurrentReceiptDetail;
 TStudent CurrentStudent;
 TProduct CurrentProduct;
 TBaseData CurrentBaseData;
-
-bool CurrentUserIsAdmin()
-{
-    return CurrentUser.Power == kRoleAdmin;
-}

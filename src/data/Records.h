@@ -68,5 +68,3 @@ inline const QString kStatusActive = QStringLiteral("有效");
 inline const QString kStatusDisabled = QStringLiteral("失效");
 inline const QString kSuperAdmin = QStringLiteral("超级管理员");
 
-/// True when the logged-in user's role is "管理员".
-bool CurrentUserIsAdmin();

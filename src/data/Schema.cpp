@@ -4,7 +4,7 @@
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
 #include "data/SqlHelpers.h"
-#include "users/PasswordHash.h"
+#include "data/PasswordHash.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "data/SqlDialect.h"
 
-#include "app/DateFormats.h"
+#include "core/DateFormats.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "custom/Translation.h"
+#include "core/TranslatableColumns.h"
 #include "grid/GridView.h"
 
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "app/Shell.h"
+#include "core/Shell.h"
 #include "data/Messages.h"
 #include "grid/DataGrid.h"
 #include "grid/GridExport.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "custom/Translation.h"
+#include "core/TranslatableColumns.h"
 #include "data/SqlHelpers.h"
 #include "grid/GridEngine.h"
 

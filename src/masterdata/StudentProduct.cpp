@@ -3,7 +3,7 @@
 #include "data/Database.h"
 #include "data/SqlHelpers.h"
 #include "data/TextRows.h"
-#include "receipts/Money.h"
+#include "core/Money.h"
 
 #include <QSqlQuery>
 

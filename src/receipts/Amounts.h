@@ -1,6 +1,6 @@
 #pragma once
 
-#include "receipts/Money.h"
+#include "core/Money.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,21 +2,21 @@
 
 #include "ui_EditFrm.h"
 
-#include "app/AppState.h"
-#include "app/DateFormats.h"
+#include "core/AppState.h"
+#include "core/DateFormats.h"
 #include "custom/Translation.h"
-#include "data/ComboHelpers.h"
+#include "widgets/ComboHelpers.h"
 #include "data/Messages.h"
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
 #include "data/Schema.h"
 #include "data/Settings.h"
 #include "receipts/LineGrid.h"
-#include "receipts/Money.h"
+#include "core/Money.h"
 #include "receipts/Numbering.h"
 #include "receipts/QuickPick.h"
 #include "receipts/StudentPicker.h"
-#include "receipts/WidgetText.h"
+#include "widgets/WidgetText.h"
 
 #include <QMenu>
 #include <QMouseEvent>

@@ -1,11 +1,11 @@
 #include "receipts/LineGrid.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "data/Messages.h"
 #include "data/SqlHelpers.h"
 #include "masterdata/StudentProduct.h"
 #include "receipts/Amounts.h"
-#include "receipts/Money.h"
+#include "core/Money.h"
 #include "receipts/QuickPick.h"
 
 #include <QComboBox>

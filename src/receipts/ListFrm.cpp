@@ -4,6 +4,7 @@
 
 #include "custom/Translation.h"
 #include "data/Messages.h"
+#include "users/Roles.h"
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
 #include "data/Settings.h"
@@ -193,10 +194,8 @@ void TfrmList::tvListCellClick()
 
 void TfrmList::tvListCellDblClick()
 {
-    if (!CurrentUserIsAdmin()) {
-        ShowInfo(QStringLiteral("只有管理员才能修改收据"));
+    if (!CheckRight(Right::CorrectReceipt))
         return;
-    }
     emit openReceiptRequested(CurrentReceipt.ReceiptNO);
 }
 
@@ -229,10 +228,8 @@ void TfrmList::PopupClick(int tag)
 // Deleting is for administrators, who are asked first.
 bool TfrmList::adminConfirms(const QString& question)
 {
-    if (!CurrentUserIsAdmin()) {
-        ShowInfo(QStringLiteral("只有管理员才能删除数据"));
+    if (!CheckRight(Right::DeleteReceipts))
         return false;
-    }
     return ShowConfirm(question);
 }
 

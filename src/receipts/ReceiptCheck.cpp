@@ -1,6 +1,6 @@
 #include "receipts/ReceiptCheck.h"
 
-#include "app/DateFormats.h"
+#include "core/DateFormats.h"
 #include "receipts/Amounts.h"
 
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "receipts/ReceiptListStore.h"
 
-#include "app/DateFormats.h"
+#include "core/DateFormats.h"
 #include "data/Database.h"
 #include "data/SqlDialect.h"
 

@@ -1,7 +1,7 @@
 #include "receipts/ReceiptStore.h"
 
 #include "data/SqlHelpers.h"
-#include "receipts/Money.h"
+#include "core/Money.h"
 
 #include <QSqlQuery>
 

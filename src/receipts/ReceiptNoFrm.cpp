@@ -3,6 +3,7 @@
 #include "ui_ReceiptNoFrm.h"
 
 #include "data/Messages.h"
+#include "users/Roles.h"
 #include "data/Records.h"
 #include "receipts/Numbering.h"
 
@@ -138,10 +139,8 @@ bool TfrmReceiptNo::edtBeginNumKeyPress(const QKeyEvent* event)
 
 void TfrmReceiptNo::btnSaveClick()
 {
-    if (!CurrentUserIsAdmin()) {
-        ShowInfo(QStringLiteral("只有管理员才能修改收据单号"));
+    if (!CheckRight(Right::EditNumbering))
         return;
-    }
     const QString counter = ui->edtBeginNum->text().trimmed();
     // A counter that cannot advance would stop every receipt from being
     // saved, so it is not stored (text can still be pasted in).

@@ -1,6 +1,6 @@
 #include "receipts/ReceiptStore.h"
 
-#include "app/DateFormats.h"
+#include "core/DateFormats.h"
 #include "data/Database.h"
 #include "data/SqlDialect.h"
 #include "data/SqlHelpers.h"

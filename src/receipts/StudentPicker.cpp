@@ -3,7 +3,7 @@
 #include "masterdata/StudentCache.h"
 #include "masterdata/StudentProduct.h"
 #include "receipts/LookupComboBox.h"
-#include "receipts/WidgetText.h"
+#include "widgets/WidgetText.h"
 
 #include <QAbstractTableModel>
 #include <QCompleter>

@@ -1,6 +1,6 @@
 #include "spreadsheet/PagedWriter.h"
 
-#include "app/DateFormats.h"
+#include "core/DateFormats.h"
 
 #include <QDir>
 

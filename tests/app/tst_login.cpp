@@ -5,7 +5,7 @@
 #include "data/Records.h"
 #include "data/Settings.h"
 #include "data/SqlHelpers.h"
-#include "users/PasswordHash.h"
+#include "data/PasswordHash.h"
 
 #include <QComboBox>
 #include <QCryptographicHash>

@@ -1,9 +1,9 @@
 #include "TestSupport.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "app/Desktop.h"
 #include "app/MainFrm.h"
-#include "app/Shell.h"
+#include "core/Shell.h"
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
 #include "data/Settings.h"

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "data/ComboHelpers.h"
+#include "widgets/ComboHelpers.h"
 #include "data/Database.h"
 #include "data/ProgramFolder.h"
 #include "data/Schema.h"

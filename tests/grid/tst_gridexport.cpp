@@ -2,7 +2,7 @@
 #include "IndependentReaders.h"
 #include "TestSupport.h"
 
-#include "app/Shell.h"
+#include "core/Shell.h"
 #include "grid/DataGrid.h"
 #include "grid/GridExport.h"
 #include "grid/GridHelpers.h"

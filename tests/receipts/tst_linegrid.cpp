@@ -1,6 +1,6 @@
 #include "EditorFixture.h"
 
-#include "app/AppState.h"
+#include "core/AppState.h"
 #include "data/ProgramFolder.h"
 #include "data/Settings.h"
 #include "receipts/Numbering.h"

@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
-#include "app/DateFormats.h"
+#include "core/DateFormats.h"
 #include "app/MainFrm.h"
-#include "app/Shell.h"
+#include "core/Shell.h"
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
 #include "data/Settings.h"

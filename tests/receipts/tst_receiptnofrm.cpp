@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "app/BaseFrm.h"
+#include "widgets/BaseFrm.h"
 #include "app/MainFrm.h"
 #include "data/Records.h"
 #include "data/SqlHelpers.h"

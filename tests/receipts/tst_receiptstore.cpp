@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "app/DateFormats.h"
+#include "core/DateFormats.h"
 #include "data/Database.h"
 #include "data/Records.h"
 #include "data/SqlHelpers.h"

@@ -1,4 +1,4 @@
-#include "app/BaseFrm.h"
+#include "widgets/BaseFrm.h"
 
 #include <QApplication>
 #include <QFont>

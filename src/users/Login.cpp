@@ -1,7 +1,7 @@
-#include "app/Login.h"
+#include "users/Login.h"
 
 #include "data/SqlHelpers.h"
-#include "users/PasswordHash.h"
+#include "data/PasswordHash.h"
 
 namespace Login {
 

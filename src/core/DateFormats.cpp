@@ -1,4 +1,4 @@
-#include "app/DateFormats.h"
+#include "core/DateFormats.h"
 
 #include <QLocale>
 

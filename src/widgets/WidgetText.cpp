@@ -1,4 +1,4 @@
-#include "receipts/WidgetText.h"
+#include "widgets/WidgetText.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "users/PasswordHash.h"
+#include "data/PasswordHash.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "receipts/Pinyin.h"
+#include "core/Pinyin.h"
 
 #include <QStringEncoder>
 

@@ -1,4 +1,4 @@
-#include "data/ComboHelpers.h"
+#include "widgets/ComboHelpers.h"
 
 #include "data/Messages.h"
 #include "data/SqlDialect.h"

@@ -1,0 +1,40 @@
+#include "users/Roles.h"
+
+#include "data/Messages.h"
+
+bool HasRight(const TUser& user, Right right)
+{
+    if (right == Right::ManageUsers)
+        return user.Realname == kSuperAdmin;
+    return user.Power == kRoleAdmin;
+}
+
+QString RefusalText(Right right)
+{
+    switch (right) {
+    case Right::ManageUsers:
+    case Right::AddUser:
+        return QString();
+    case Right::CorrectReceipt:
+        return QStringLiteral("只有管理员才能修改收据");
+    case Right::DeleteReceipts:
+    case Right::DeleteStudents:
+    case Right::DeleteProducts:
+        return QStringLiteral("只有管理员才能删除数据");
+    case Right::EditNumbering:
+        return QStringLiteral("只有管理员才能修改收据单号");
+    case Right::RestoreData:
+        return QStringLiteral("只有管理员才能还原数据");
+    }
+    return QString();
+}
+
+bool CheckRight(Right right)
+{
+    if (HasRight(CurrentUser, right))
+        return true;
+    const QString text = RefusalText(right);
+    if (!text.isEmpty())
+        ShowInfo(text);
+    return false;
+}
