@@ -49,7 +49,7 @@ void benchSave()
 {
     CurrentUser.Realname = QStringLiteral("基准");
     const auto save = [](int n) {
-        const SaveOutcome out = ReceiptStore::SaveNewReceipt(tenLineDraft(n));
+        const SaveOutcome out = ReceiptStore::SaveNewReceipt(tenLineDraft(n), CurrentUser);
         if (!out.ok)
             std::printf("save failed: %s\n", qPrintable(out.error));
     };

@@ -2,6 +2,7 @@
 
 #include "core/AppInfo.h"
 #include "data/ProgramFolder.h"
+#include "widgets/ProgramIcon.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -48,11 +49,16 @@ bool CreateDesktopShortcut()
     const QString path = DesktopShortcutPath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     const QString executable = QCoreApplication::applicationFilePath();
+    // The launcher shows the program's own icon, kept as a file in the data
+    // folder (launchers read icons from files or the icon theme).
+    const QString icon = DataPath(QStringLiteral("tallyquill.png"));
+    if (!QFileInfo::exists(icon))
+        ProgramIcon().pixmap(256, 256).save(icon);
     const QString text =
         QStringLiteral("[Desktop Entry]\nType=Application\nVersion=1.0\nName=%1 %2\n"
-                       "Comment=%1\nExec=%3\nPath=%4\nIcon=accessories-calculator\n"
+                       "Comment=%1\nExec=%3\nPath=%4\nIcon=%5\n"
                        "Terminal=false\n")
-            .arg(ProgramTitle(), VersionText().left(5), quotedExec(executable), ProgramFolder());
+            .arg(ProgramTitle(), VersionText().left(5), quotedExec(executable), ProgramFolder(), icon);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

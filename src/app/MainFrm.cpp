@@ -77,8 +77,9 @@ void TfrmMain::setupMenuVisibility()
     ui->mniDivider1->setEnabled(false);
     ui->mniDivider2->setEnabled(false);
     disableUnbuiltEntries();
-    // Template entries are made at run time and keep their texts.
-    ui->mniTemplate->setProperty("tqNoTranslate", true);
+    // Template entries are file names made at run time and keep their
+    // texts; the submenu's own title is translated like any other.
+    ui->mniTemplate->setProperty("tqKeepEntryTexts", true);
 }
 
 // Entries whose windows are not part of the program yet are shown disabled

@@ -1,9 +1,11 @@
-#include "core/DateFormats.h"
 #include "app/LoginFrm.h"
 #include "app/MainFrm.h"
-#include "widgets/MessageBoxes.h"
+#include "core/DateFormats.h"
 #include "data/Messages.h"
+#include "data/ProgramFolder.h"
 #include "data/Schema.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/ProgramIcon.h"
 
 #include <QApplication>
 
@@ -13,10 +15,14 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Tallyquill"));
     InstallDateFormats();
     InstallWidgetPresenters();
+    InstallProgramIcon();
 
-    // First start: make the database with its tables and preset rows. An
-    // existing file is left exactly as it is, whatever it holds.
+    // First start: the data folder with the files the program ships, and
+    // the database with its tables and preset rows. Existing files are left
+    // exactly as they are, whatever they hold.
     QString error;
+    if (!ProvideDataFolder(&error))
+        ShowError(error);
     if (!EnsureDatabase(&error))
         ShowError(QStringLiteral("无法创建数据库：") + error);
 

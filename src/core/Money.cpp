@@ -1,6 +1,9 @@
 #include "core/Money.h"
 
 #include <QList>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -83,35 +86,15 @@ std::optional<qint64> toFen(const Decimal& d)
     return d.negative ? -fen : fen;
 }
 
-QString groupThousands(const QString& digits)
-{
-    QString out;
-    const qsizetype n = digits.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            out += QLatin1Char(',');
-        out += digits[i];
-    }
-    return out;
-}
-
-QString formatFen(qint64 fen, bool grouped)
-{
-    const quint64 magnitude = fen < 0 ? 0 - static_cast<quint64>(fen) : static_cast<quint64>(fen);
-    const QString yuan = QString::number(magnitude / 100);
-    const QString cents = QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
-    return (fen < 0 ? QStringLiteral("-") : QString()) + (grouped ? groupThousands(yuan) : yuan) +
-           QLatin1Char('.') + cents;
-}
-
 } // namespace
 
 std::optional<Money> Money::parse(const QString& text)
 {
-    const std::optional<Decimal> d = parseDecimal(text);
-    if (!d)
+    if (text.size() > 64)
         return std::nullopt;
-    const std::optional<qint64> fen = toFen(*d);
+    // Anything outside Latin-1 is no digit, sign or point: it reads as '?'
+    // and is refused.
+    const std::optional<qint64> fen = ParseFen(text.toLatin1());
     if (!fen)
         return std::nullopt;
     return Money(*fen);
@@ -119,12 +102,132 @@ std::optional<Money> Money::parse(const QString& text)
 
 QString Money::toText() const
 {
-    return formatFen(m_fen, false);
+    return QString::fromLatin1(FormatFen(m_fen, NumberFormat{false, 2}));
 }
 
 QString Money::toDisplay() const
 {
-    return formatFen(m_fen, true);
+    return QString::fromLatin1(FormatFen(m_fen, NumberFormat{true, 2}));
+}
+
+bool IsDecimalText(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
+    return re.match(text.trimmed()).hasMatch();
+}
+
+QString AmountText(const QString& text)
+{
+    const std::optional<Money> money = Money::parse(text);
+    return money ? money->toText() : text;
+}
+
+NumberFormat NumberFormat::parse(const QString& displayFormat)
+{
+    NumberFormat f;
+    if (displayFormat.isEmpty())
+        return f;
+    f.grouping = displayFormat.contains(QLatin1Char(','));
+    const qsizetype dot = displayFormat.indexOf(QLatin1Char('.'));
+    f.decimals = 0;
+    if (dot >= 0) {
+        for (qsizetype i = dot + 1; i < displayFormat.size() && displayFormat.at(i) == QLatin1Char('0'); ++i)
+            ++f.decimals;
+    }
+    return f;
+}
+
+// Written backwards into a small buffer: amounts are formatted once per
+// distinct value while a million rows load.
+QByteArray FormatFen(qint64 fen, const NumberFormat& format)
+{
+    const bool negative = fen < 0;
+    // The magnitude as unsigned, so that the smallest qint64 survives.
+    quint64 magnitude = negative ? quint64(0) - quint64(fen) : quint64(fen);
+    if (format.decimals == 0 || format.decimals == 1) {
+        const quint64 unit = format.decimals == 0 ? 100 : 10;
+        magnitude = (magnitude + unit / 2) / unit * unit; // half away from zero
+    }
+    const int cents = int(magnitude % 100);
+    quint64 whole = magnitude / 100;
+    char buffer[64];
+    char* const end = buffer + sizeof buffer;
+    char* p = end;
+    if (format.decimals < 0) {
+        if (cents % 10)
+            *--p = char('0' + cents % 10);
+        if (cents)
+            *--p = char('0' + cents / 10);
+        if (cents)
+            *--p = '.';
+    } else if (format.decimals > 0) {
+        for (int extra = std::min(format.decimals, 20) - 2; extra > 0; --extra)
+            *--p = '0';
+        if (format.decimals >= 2)
+            *--p = char('0' + cents % 10);
+        *--p = char('0' + cents / 10);
+        *--p = '.';
+    }
+    int digits = 0;
+    do {
+        if (format.grouping && digits > 0 && digits % 3 == 0)
+            *--p = ',';
+        *--p = char('0' + whole % 10);
+        whole /= 10;
+        ++digits;
+    } while (whole);
+    if (negative && magnitude != 0)
+        *--p = '-';
+    return QByteArray(p, end - p);
+}
+
+std::optional<qint64> ParseFen(QByteArrayView text)
+{
+    text = text.trimmed();
+    if (text.size() > 64)
+        return std::nullopt;
+    bool negative = false;
+    if (!text.isEmpty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text = text.sliced(1);
+    }
+    qint64 whole = 0;
+    int fraction = 0; // the jiao and fen digits
+    int fractionDigits = 0;
+    bool seenDigit = false;
+    bool seenDot = false;
+    int roundDigit = 0;
+    for (char c : text) {
+        if (c == '.' && !seenDot) {
+            seenDot = true;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        seenDigit = true;
+        const int d = c - '0';
+        if (!seenDot) {
+            if (whole > (kMaxFen / 100 - d) / 10)
+                return std::nullopt;
+            whole = whole * 10 + d;
+        } else if (fractionDigits < 2) {
+            fraction = fraction * 10 + d;
+            ++fractionDigits;
+        } else if (fractionDigits == 2) {
+            roundDigit = d;
+            ++fractionDigits;
+        }
+    }
+    if (!seenDigit)
+        return std::nullopt;
+    while (fractionDigits < 2) {
+        fraction *= 10;
+        ++fractionDigits;
+    }
+    const qint64 fen = whole * 100 + fraction + (roundDigit >= 5 ? 1 : 0);
+    if (fen > kMaxFen)
+        return std::nullopt;
+    return negative ? -fen : fen;
 }
 
 std::optional<Money> MultiplyAmount(const QString& quantity, const QString& price)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
 
@@ -41,6 +43,36 @@ private:
     constexpr explicit Money(qint64 fen) : m_fen(fen) {}
     qint64 m_fen = 0;
 };
+
+/// How an amount is written: with or without thousands separators, with a
+/// fixed number of decimals or (-1) as few as the value needs.
+struct NumberFormat
+{
+    bool grouping = false;
+    int decimals = -1;
+
+    /// ",0.00" → separators, two decimals; "0.00" → two decimals; "" → as
+    /// stored.
+    static NumberFormat parse(const QString& displayFormat);
+};
+
+/// Writes integer fen, e.g. 123450 with ",0.00" as "1,234.50" (Latin-1);
+/// fewer than two decimals round half away from zero.
+QByteArray FormatFen(qint64 fen, const NumberFormat& format);
+
+/// Reads a decimal text ("12.5", "-3.456", " 7 ") as fen, rounded half away
+/// from zero; nullopt for anything else, for more than 64 characters or
+/// beyond 10^16 yuan. The one parser of amounts: Money::parse uses it, and
+/// the grids read a million amounts through it.
+std::optional<qint64> ParseFen(QByteArrayView text);
+
+/// True for a decimal number as a user types it: an optional sign, digits
+/// with at most one point ("12", "-3.5", ".5", "7."); blanks around allowed.
+bool IsDecimalText(const QString& text);
+
+/// An amount as the program writes it, two decimals ("45" → "45.00"); a
+/// text that is no amount is given back as it is.
+QString AmountText(const QString& text);
 
 /// quantity × price, both decimal texts, rounded to fen half away from zero.
 /// nullopt when either is not a number or the product does not fit.

@@ -15,3 +15,9 @@ class QWidget;
 /// exactly; replacements are cumulative (A→B then B→C gives C). Push
 /// buttons, tabs and the status bar keep their texts.
 void ApplyTranslation(QWidget* window, const QList<TranslatableColumns*>& views = {});
+
+/// Marks a page embedded in another window (the editor and list tabs) as
+/// applying its own texts, so the host window's pass leaves its controls
+/// alone and every text goes through the table once. Other top-level
+/// windows owned by the host are always left to their own pass.
+void MarkTranslationScope(QWidget* page);

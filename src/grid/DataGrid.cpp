@@ -1,5 +1,6 @@
 #include "grid/DataGrid.h"
 
+#include "data/Messages.h"
 #include "grid/GridHelpers.h"
 #include "grid/GridModel.h"
 #include "grid/GridPanels.h"
@@ -57,6 +58,27 @@ DataGrid::DataGrid(QWidget* parent)
 
 DataGrid::~DataGrid() = default;
 
+namespace {
+
+/// A date-time column too narrow for "yyyy-MM-dd HH:mm:ss" in @p font is
+/// widened to fit it (with the cell's margins).
+QList<GridColumnSpec> fitDateTimes(QList<GridColumnSpec> columns, const QFont& font)
+{
+    const int needed = QFontMetrics(font).horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 16;
+    for (GridColumnSpec& column : columns) {
+        if (column.dateTime)
+            column.width = std::max(column.width, needed);
+    }
+    return columns;
+}
+
+} // namespace
+
+void DataGrid::setColumns(const QList<GridColumnSpec>& columns)
+{
+    m_view->setColumns(fitDateTimes(columns, m_tree->font()));
+}
+
 void DataGrid::buildFindPanel()
 {
     m_findPanel = new QWidget(this);
@@ -82,7 +104,11 @@ void DataGrid::connectSignals()
     connect(this, &QObject::objectNameChanged, m_view,
             [this](const QString& name) { m_view->setObjectName(name); });
     connect(m_view, &GridView::columnsChanged, this, &DataGrid::applyColumns);
-    connect(m_view, &GridView::bound, this, &DataGrid::bound);
+    connect(m_view, &GridView::bound, this, [this](bool ok) {
+        if (!ok)
+            ShowMethodError(QStringLiteral("BindCxGrid"), m_view->bindError());
+        emit bound(ok);
+    });
     connect(m_view, &GridView::expandAllRequested, this, [this](bool expanded) {
         m_restoring = true;
         expanded ? m_tree->expandAll() : m_tree->collapseAll();
@@ -138,7 +164,7 @@ GridView* DataGrid::addDetailView(const QString& name, const QList<GridColumnSpe
                                   const QString& masterField, const QString& detailField)
 {
     auto* detail = new GridView(name, this);
-    detail->setColumns(columns);
+    detail->setColumns(fitDateTimes(columns, m_tree->font()));
     m_view->setDetail(detail, masterField, detailField);
     m_tree->setRootIsDecorated(true);
     return detail;

@@ -35,7 +35,9 @@ public:
     GridFooter* footer() const { return m_footer; }
     QLineEdit* findEdit() const { return m_findEdit; }
 
-    void setColumns(const QList<GridColumnSpec>& columns) { m_view->setColumns(columns); }
+    /// Sets the columns; date-time columns are widened to show a whole date
+    /// and time in the grid's font.
+    void setColumns(const QList<GridColumnSpec>& columns);
     void setKeyField(const QString& field) { m_view->setKeyField(field); }
     void setSummaries(const QList<GridSummaryField>& summaries) { m_view->setSummaries(summaries); }
     /// Creates the detail view @p name whose rows with @p detailField equal

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Money.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -18,22 +20,10 @@ enum class GridDataKind
 
 /// A display format such as ",0.00" (thousands separators, two decimals),
 /// "0.00" or "" (numbers as stored: money without trailing zeros).
-struct GridNumberFormat
-{
-    bool grouping = false;
-    int decimals = -1; ///< -1: as few as the value needs
+using GridNumberFormat = NumberFormat;
 
-    static GridNumberFormat parse(const QString& displayFormat);
-};
-
-/// Formats integer fen, e.g. 123450 with ",0.00" as "1,234.50" (UTF-8).
-QByteArray FormatFen(qint64 fen, const GridNumberFormat& format);
 QByteArray FormatInteger(qint64 value, const GridNumberFormat& format);
 QByteArray FormatNumber(double value, const GridNumberFormat& format);
-
-/// Reads a decimal text ("12.5", "-3.456", " 7 ") as fen, rounded half away
-/// from zero; nullopt for anything else or when it does not fit.
-std::optional<qint64> ParseFen(QByteArrayView text);
 
 /// A double amount in yuan as fen, rounded half away from zero.
 qint64 FenFromDouble(double yuan);

@@ -87,13 +87,23 @@ void GroupByBox::paintEvent(QPaintEvent*)
         QStyleOptionHeader opt;
         opt.initFrom(this);
         opt.rect = rects.at(i);
-        opt.text = m_view->columnCaption(m_view->columnOfField(grouping.at(i)));
-        opt.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        opt.position = QStyleOptionHeader::OnlyOneSection;
         opt.sortIndicator = m_view->columnSort(grouping.at(i)) == Qt::DescendingOrder
                                 ? QStyleOptionHeader::SortDown
                                 : QStyleOptionHeader::SortUp;
-        opt.position = QStyleOptionHeader::OnlyOneSection;
-        style()->drawControl(QStyle::CE_Header, &opt, &painter, this);
+        // The section and its arrow come from the style; the caption is
+        // drawn here, since styles lay out header labels for header views
+        // only and may leave a plain widget's entry blank.
+        style()->drawControl(QStyle::CE_HeaderSection, &opt, &painter, this);
+        const int arrow = opt.rect.height() / 2;
+        QStyleOptionHeader indicator = opt;
+        indicator.rect = QRect(opt.rect.right() - arrow - 4, opt.rect.top(), arrow, opt.rect.height());
+        style()->drawPrimitive(QStyle::PE_IndicatorHeaderArrow, &indicator, &painter, this);
+        const QRect textRect = opt.rect.adjusted(6, 0, -arrow - 8, 0);
+        const QString caption = m_view->columnCaption(m_view->columnOfField(grouping.at(i)));
+        painter.setPen(palette().color(QPalette::ButtonText));
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                         painter.fontMetrics().elidedText(caption, Qt::ElideRight, textRect.width()));
     }
 }
 

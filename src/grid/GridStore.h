@@ -19,6 +19,9 @@ struct GridColumnSpec
     bool visible = true;
     GridDataKind kind = GridDataKind::Text;
     QString displayFormat; ///< ",0.00" for amounts shown with separators
+    /// A date-time text ("yyyy-MM-dd HH:mm:ss"): the grid keeps the column
+    /// at least as wide as such a text in its font.
+    bool dateTime = false;
 };
 
 /// The sort positions of a column's entries.

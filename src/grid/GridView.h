@@ -100,6 +100,8 @@ public:
     /// the memory (the view is then empty should the bind fail).
     void bind(const QString& sql, const SqlParams& params, BindMode mode);
     bool isBinding() const { return m_bindGeneration != m_appliedGeneration; }
+    /// Why the last bind failed ("" after a bind that succeeded).
+    QString bindError() const { return m_bindError; }
     void setStore(std::shared_ptr<const GridStore> store);
     /// While held, a finished bind waits instead of replacing the rows (an
     /// export is reading them).
@@ -177,7 +179,7 @@ signals:
     void columnsChanged();
     /// The shown rows changed (model reset).
     void resultChanged();
-    /// A bind ended; @p ok is false when the query failed (reported).
+    /// A bind ended; @p ok is false when the query failed (bindError() says why).
     void bound(bool ok);
     /// Expand-all or collapse-all was asked for.
     void expandAllRequested(bool expanded);
@@ -207,6 +209,7 @@ private:
     std::shared_ptr<const GridResult> m_result;
     quint64 m_bindGeneration = 0;
     quint64 m_appliedGeneration = 0;
+    QString m_bindError;
     QFutureWatcher<GridLoadResult>* m_watcher = nullptr;
     qint64 m_focusedRow = -1;
 

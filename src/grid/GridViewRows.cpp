@@ -2,7 +2,6 @@
 // them ahead of the user's sorts, and taking rows off.
 #include "grid/GridView.h"
 
-#include "data/Messages.h"
 #include "data/ProgramFolder.h"
 #include "grid/GridLoader.h"
 
@@ -96,8 +95,8 @@ void GridView::applyLoad(const GridLoadResult& load, quint64 generation)
         return;
     }
     m_appliedGeneration = generation;
+    m_bindError = load.error;
     if (!load.store) {
-        ShowMethodError(QStringLiteral("BindCxGrid"), load.error);
         emit bound(false);
         return;
     }

@@ -5,6 +5,7 @@
 #include "core/AppState.h"
 #include "core/DateFormats.h"
 #include "custom/Translation.h"
+#include "widgets/Showing.h"
 #include "widgets/ComboHelpers.h"
 #include "data/Messages.h"
 #include "data/ProgramFolder.h"
@@ -33,6 +34,7 @@ const QString kMain = QStringLiteral("Main");
 TfrmEdit::TfrmEdit(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TfrmEdit>())
 {
     ui->setupUi(this);
+    MarkTranslationScope(this);
     FormCreate();
 }
 
@@ -94,8 +96,7 @@ void TfrmEdit::setupMenu()
 void TfrmEdit::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
+    if (TakeFirstShowing(this)) {
         FormShow();
         return;
     }
@@ -325,14 +326,14 @@ void TfrmEdit::reportRefusal(const SaveOutcome& outcome)
 
 // Every store runs through here: what is being typed in a cell counts, the
 // total must be a number, and a refusal is shown with the line at fault.
-std::optional<SaveOutcome> TfrmEdit::storeReceipt(SaveOutcome (*store)(const ReceiptDraft&),
+std::optional<SaveOutcome> TfrmEdit::storeReceipt(SaveOutcome (*store)(const ReceiptDraft&, const TUser&),
                                                   ReceiptDraft* draft)
 {
     m_lines->commitEdit();
     *draft = CollectReceipt();
     if (!totalIsNumber())
         return std::nullopt;
-    const SaveOutcome outcome = store(*draft);
+    const SaveOutcome outcome = store(*draft, CurrentUser);
     if (!outcome.ok) {
         reportRefusal(outcome);
         return std::nullopt;

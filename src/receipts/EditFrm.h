@@ -100,7 +100,8 @@ private:
     void showMain(const ReceiptDraft& receipt);
     void showDetail(const ReceiptDraft& receipt);
     bool totalIsNumber() const;
-    std::optional<SaveOutcome> storeReceipt(SaveOutcome (*store)(const ReceiptDraft&), ReceiptDraft* draft);
+    std::optional<SaveOutcome> storeReceipt(SaveOutcome (*store)(const ReceiptDraft&, const TUser&),
+                                            ReceiptDraft* draft);
     void setSaving(bool saving);
     void reportRefusal(const SaveOutcome& outcome);
 
@@ -116,7 +117,6 @@ private:
     StudentPicker* m_picker = nullptr;
     QTimer* m_tmrTime = nullptr;
     QMenu* m_pmClean = nullptr;
-    bool m_shown = false;
     bool m_editing = false;
     bool m_saving = false;
 };

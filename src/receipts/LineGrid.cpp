@@ -51,12 +51,6 @@ const QRegularExpression& numberTyping()
     return re;
 }
 
-bool isNumber(const QString& text)
-{
-    static const QRegularExpression re(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
-    return re.match(text).hasMatch();
-}
-
 // Long junk stays readable in a message box.
 QString shown(const QString& text)
 {
@@ -257,9 +251,9 @@ bool LineGrid::RecalcAmounts(int row, QString* error)
             return true;
         if (!q.isEmpty() && !p.isEmpty()) {
             const QString line = QStringLiteral("第%1行").arg(row + 1);
-            if (!isNumber(q))
+            if (!IsDecimalText(q))
                 return fail(line + QStringLiteral("的数量“%1”不是有效的数字").arg(shown(q)));
-            if (!isNumber(p))
+            if (!IsDecimalText(p))
                 return fail(line + QStringLiteral("的单价“%1”不是有效的数字").arg(shown(p)));
             const std::optional<Money> amount = MultiplyAmount(q, p);
             if (!amount || !AmountInRange(*amount))

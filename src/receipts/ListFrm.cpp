@@ -3,6 +3,7 @@
 #include "ui_ListFrm.h"
 
 #include "custom/Translation.h"
+#include "widgets/Showing.h"
 #include "data/Messages.h"
 #include "users/Roles.h"
 #include "data/ProgramFolder.h"
@@ -27,6 +28,7 @@ TfrmList::TfrmList(QWidget* parent) : QWidget(parent), ui(new Ui::TfrmList)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmList"));
+    MarkTranslationScope(this);
     g_instance = this;
     FormCreate();
 }
@@ -125,10 +127,8 @@ void TfrmList::connectSignals()
 void TfrmList::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
+    if (TakeFirstShowing(this))
         FormShow();
-    }
 }
 
 void TfrmList::FormShow()

@@ -62,17 +62,21 @@ bool ReadNumberingScheme(QSqlDatabase db, NumberingScheme* scheme, QString* erro
     return true;
 }
 
-std::optional<NumberingScheme> ReadNumberingScheme()
+namespace {
+
+// The design's NewReceiptNo and ReadBeginNum report as the query helpers
+// do; everything else here is silent.
+std::optional<NumberingScheme> readSchemeReporting()
 {
-    QSqlQuery query = GetQuery(kSelectScheme);
-    if (!query.isActive())
-        return std::nullopt; // GetQuery has reported it
-    if (!query.next()) {
-        ShowError(missingRowText());
-        return std::nullopt;
-    }
-    return schemeFromRow(query);
+    NumberingScheme scheme;
+    QString error;
+    if (ReadNumberingScheme(Db::Connection(), &scheme, &error))
+        return scheme;
+    ShowError(error);
+    return std::nullopt;
 }
+
+} // namespace
 
 QString ComposeReceiptNo(const NumberingScheme& scheme, const QDate& date)
 {
@@ -82,13 +86,13 @@ QString ComposeReceiptNo(const NumberingScheme& scheme, const QDate& date)
 
 QString NewReceiptNo()
 {
-    const std::optional<NumberingScheme> scheme = ReadNumberingScheme();
+    const std::optional<NumberingScheme> scheme = readSchemeReporting();
     return scheme ? ComposeReceiptNo(*scheme, QDate::currentDate()) : QString();
 }
 
 QString ReadBeginNum()
 {
-    const std::optional<NumberingScheme> scheme = ReadNumberingScheme();
+    const std::optional<NumberingScheme> scheme = readSchemeReporting();
     return scheme ? scheme->beginNum : QString();
 }
 
@@ -130,20 +134,11 @@ bool AdvanceReceiptNo(QSqlDatabase db, QString* error)
     return true;
 }
 
-bool AdvanceReceiptNo()
-{
-    QString error;
-    if (AdvanceReceiptNo(Db::Connection(), &error))
-        return true;
-    ShowError(error);
-    return false;
-}
-
-bool SaveNumberingScheme(const NumberingScheme& scheme)
+bool SaveNumberingScheme(const NumberingScheme& scheme, QString* error)
 {
     QSqlDatabase db = Db::Connection();
     TransactionGuard tx(db);
-    QString error = tx.errorText();
+    QString reason = tx.errorText();
     bool ok = tx.isActive();
     if (ok) {
         // Every row carries the scheme; a table without its row gets one.
@@ -151,17 +146,17 @@ bool SaveNumberingScheme(const NumberingScheme& scheme)
         QSqlQuery query(db);
         ok = RunStatement(query,
                           QStringLiteral("update tb_ReceiptNO set PreCustom = ?, PreDate = ?, BeginNum = ?"),
-                          params, &error);
+                          params, &reason);
         if (ok && query.numRowsAffected() < 1)
             ok = RunStatement(
                 query,
                 QStringLiteral("insert into tb_ReceiptNO (PreCustom, PreDate, BeginNum) values (?, ?, ?)"),
-                params, &error);
+                params, &reason);
         ok = ok && tx.commit();
-        if (!ok && error.isEmpty())
-            error = tx.errorText();
+        if (!ok && reason.isEmpty())
+            reason = tx.errorText();
     }
-    if (!ok)
-        ShowMethodError(QStringLiteral("SaveNumberingScheme"), error);
+    if (!ok && error)
+        *error = reason;
     return ok;
 }

@@ -17,22 +17,19 @@ struct NumberingScheme
     QString beginNum;
 };
 
-/// Reads the scheme (first row); nullopt when there is no row (reported with
-/// an error box) or the query failed (reported by GetQuery).
-std::optional<NumberingScheme> ReadNumberingScheme();
-
-/// The same on @p db without message boxes: false with @p error when the
+/// Reads the scheme (first row) on @p db: false with @p error when the
 /// query fails or the table has no row.
 bool ReadNumberingScheme(QSqlDatabase db, NumberingScheme* scheme, QString* error);
 
 /// preCustom + (date as "yyMMdd" when preDate) + beginNum.
 QString ComposeReceiptNo(const NumberingScheme& scheme, const QDate& date);
 
-/// The next number from the stored scheme and today's date; "" when there
-/// is no scheme (reported).
+/// The next number from the stored scheme and today's date. Like the query
+/// helpers it reports a failure (a missing scheme with an error box) and
+/// then returns "".
 QString NewReceiptNo();
 
-/// The stored counter text ("" when there is no row).
+/// The stored counter text; "" when there is no row (reported as above).
 QString ReadBeginNum();
 
 /// The counter plus one, keeping its width: "001" → "002", "999" → "1000",
@@ -40,14 +37,11 @@ QString ReadBeginNum();
 /// digits 0-9.
 std::optional<QString> NextCounter(const QString& counter);
 
-/// Advances the stored counter by one. Reports a missing row or a counter
-/// that is not digits with a clear error box and returns false.
-bool AdvanceReceiptNo();
-
-/// The same inside the caller's transaction on @p db; returns false with
-/// @p error instead of reporting.
+/// Advances the stored counter by one inside the caller's transaction on
+/// @p db; false with @p error for a missing row or a counter that is not
+/// digits.
 bool AdvanceReceiptNo(QSqlDatabase db, QString* error);
 
 /// Stores the scheme in every row of tb_ReceiptNO (inserting the row when
-/// the table has none). Failures are reported; returns false then.
-bool SaveNumberingScheme(const NumberingScheme& scheme);
+/// the table has none); false with @p error when that fails.
+bool SaveNumberingScheme(const NumberingScheme& scheme, QString* error);

@@ -3,15 +3,8 @@
 #include "core/DateFormats.h"
 #include "receipts/Amounts.h"
 
-#include <QRegularExpression>
 
 namespace {
-
-bool looksLikeNumber(const QString& text)
-{
-    static const QRegularExpression re(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
-    return re.match(text.trimmed()).hasMatch();
-}
 
 bool refuse(SaveOutcome* outcome, const QString& message, int line = -1)
 {
@@ -35,9 +28,9 @@ bool isStoredLine(const ReceiptLine& line)
 
 bool checkLine(const ReceiptLine& line, int number, CheckedLine* out, SaveOutcome* outcome)
 {
-    if (!looksLikeNumber(line.Num))
+    if (!IsDecimalText(line.Num))
         return refuse(outcome, lineMessage(number, QStringLiteral("数量不是有效的数字")), number);
-    if (!looksLikeNumber(line.Price))
+    if (!IsDecimalText(line.Price))
         return refuse(outcome, lineMessage(number, QStringLiteral("单价不是有效的数字")), number);
     const std::optional<Money> price = Money::parse(line.Price);
     const std::optional<Money> amount = MultiplyAmount(line.Num, line.Price);

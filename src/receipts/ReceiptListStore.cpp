@@ -3,6 +3,7 @@
 #include "core/DateFormats.h"
 #include "data/Database.h"
 #include "data/SqlDialect.h"
+#include "receipts/ReceiptStore.h"
 
 #include <QSqlQuery>
 
@@ -82,48 +83,41 @@ Statement ListStatement(const std::optional<DateRange>& range)
 
 QList<GridColumnSpec> ReceiptMainColumns()
 {
-    const struct
-    {
-        const char* caption;
-        const char* field;
-        int width;
-    } columns[] = {
-        {"收据编号", "ReceiptNO", 120},
-        {"开据日期", "ReceiptDate", 120},
-        {"合计金额", "Total", 120},
-        {"学校信息", "School", 120},
-        {"班级信息", "Grade", 120},
-        {"学生姓名", "StudentName", 120},
-        {"学生电话", "StudentPhone", 120},
-        {"身份证号", "IDCard", 150},
-        {"现在住址", "Address", 200},
-        {"上课内容", "Major", 120},
-        {"上课老师", "Teacher", 120},
-        {"上课时间", "Classtime", 120},
-        {"上课地点", "Classroom", 120},
-        {"付款方式", "PayType", 120},
-        {"会计", "Accountant", 120},
-        {"复核", "Recheck", 120},
-        {"出纳", "Cashier", 120},
-        {"制单人", "Creater", 120},
-        {"收据备注", "Remark", 120},
-        {"打印次数", "PrintTimes", 120},
-        {"最后打印", "LastPrint", 120},
-        {"最后修改人", "LastEditor", 120},
-        {"最后修改时间", "LastEditTime", 200},
+    const QString money = QStringLiteral(",0.00");
+    const auto text = [](const char* caption, const char* field, int width) {
+        return GridColumnSpec{QString::fromLatin1(field), QString::fromUtf8(caption), width, true,
+                              GridDataKind::Text, {}};
     };
-    QList<GridColumnSpec> out;
-    for (const auto& c : columns) {
-        GridColumnSpec spec;
-        spec.caption = QString::fromUtf8(c.caption);
-        spec.field = QString::fromLatin1(c.field);
-        spec.width = c.width;
-        out << spec;
-    }
-    out[2].kind = GridDataKind::Money;
-    out[2].displayFormat = QStringLiteral(",0.00");
-    out[19].kind = GridDataKind::Integer;
-    return out;
+    const auto dateTime = [&text](const char* caption, const char* field, int width) {
+        GridColumnSpec spec = text(caption, field, width);
+        spec.dateTime = true;
+        return spec;
+    };
+    return {
+        text("收据编号", "ReceiptNO", 120),
+        dateTime("开据日期", "ReceiptDate", 120),
+        {QStringLiteral("Total"), QStringLiteral("合计金额"), 120, true, GridDataKind::Money, money},
+        text("学校信息", "School", 120),
+        text("班级信息", "Grade", 120),
+        text("学生姓名", "StudentName", 120),
+        text("学生电话", "StudentPhone", 120),
+        text("身份证号", "IDCard", 150),
+        text("现在住址", "Address", 200),
+        text("上课内容", "Major", 120),
+        text("上课老师", "Teacher", 120),
+        text("上课时间", "Classtime", 120),
+        text("上课地点", "Classroom", 120),
+        text("付款方式", "PayType", 120),
+        text("会计", "Accountant", 120),
+        text("复核", "Recheck", 120),
+        text("出纳", "Cashier", 120),
+        text("制单人", "Creater", 120),
+        text("收据备注", "Remark", 120),
+        {QStringLiteral("PrintTimes"), QStringLiteral("打印次数"), 120, true, GridDataKind::Integer, {}},
+        dateTime("最后打印", "LastPrint", 120),
+        text("最后修改人", "LastEditor", 120),
+        dateTime("最后修改时间", "LastEditTime", 200),
+    };
 }
 
 bool DeleteReceipt(const QString& receiptNo, bool* found, QString* error)
@@ -131,7 +125,7 @@ bool DeleteReceipt(const QString& receiptNo, bool* found, QString* error)
     int headers = 0;
     const bool ok =
         runTogether({{QStringLiteral(" delete from tb_ReceiptMain\n where  ReceiptNO = ?"), {receiptNo}},
-                     {QStringLiteral(" delete from tb_ReceiptDetail\n where  ReceiptNO = ?"), {receiptNo}}},
+                     {ReceiptStore::DeleteLinesStatement(), {receiptNo}}},
                     &headers, error);
     if (found)
         *found = headers > 0;
@@ -140,7 +134,7 @@ bool DeleteReceipt(const QString& receiptNo, bool* found, QString* error)
 
 bool DeleteReceiptDetail(const QString& receiptNo)
 {
-    return ExecSql(QStringLiteral(" delete from tb_ReceiptDetail\n where  ReceiptNO = ?"), {receiptNo});
+    return ExecSql(ReceiptStore::DeleteLinesStatement(), {receiptNo});
 }
 
 bool DeleteAllReceipts(QString* error)

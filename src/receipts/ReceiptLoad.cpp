@@ -18,9 +18,7 @@ QString text(const QSqlQuery& query, const QString& column)
 /// with two decimals.
 QString amountText(const QSqlQuery& query, const QString& column)
 {
-    const QString raw = text(query, column);
-    const std::optional<Money> money = Money::parse(raw);
-    return money ? money->toText() : raw;
+    return AmountText(text(query, column));
 }
 
 void readHeader(const QSqlQuery& q, ReceiptDraft* draft)

@@ -2,6 +2,7 @@
 
 #include "ui_ReceiptNoFrm.h"
 
+#include "data/Database.h"
 #include "data/Messages.h"
 #include "users/Roles.h"
 #include "data/Records.h"
@@ -94,9 +95,13 @@ void TfrmReceiptNo::showEvent(QShowEvent* event)
 void TfrmReceiptNo::FormShow()
 {
     ui->edtPreDate->setText(todayPart());
-    // A missing scheme has been reported; the fields then start empty.
-    const NumberingScheme scheme =
-        ReadNumberingScheme().value_or(NumberingScheme{QString(), false, QString()});
+    // A missing scheme is reported; the fields then start empty.
+    NumberingScheme scheme{QString(), false, QString()};
+    QString error;
+    if (!ReadNumberingScheme(Db::Connection(), &scheme, &error)) {
+        scheme = NumberingScheme{QString(), false, QString()};
+        ShowError(error);
+    }
     ui->edtPreCustom->setText(scheme.preCustom);
     ui->chkPreCustom->setChecked(!scheme.preCustom.isEmpty());
     ui->chkPreDate->setChecked(scheme.preDate);
@@ -152,7 +157,9 @@ void TfrmReceiptNo::btnSaveClick()
     scheme.preCustom = ui->chkPreCustom->isChecked() ? ui->edtPreCustom->text().trimmed() : QString();
     scheme.preDate = ui->chkPreDate->isChecked();
     scheme.beginNum = counter;
-    if (!SaveNumberingScheme(scheme)) {
+    QString error;
+    if (!SaveNumberingScheme(scheme, &error)) {
+        ShowMethodError(QStringLiteral("SaveNumberingScheme"), error);
         ui->lblMsg->setText(QStringLiteral("提示: 保存失败"));
         return;
     }

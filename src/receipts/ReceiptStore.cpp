@@ -2,6 +2,7 @@
 
 #include "core/DateFormats.h"
 #include "data/Database.h"
+#include "data/RecordColumns.h"
 #include "data/SqlDialect.h"
 #include "data/SqlHelpers.h"
 #include "masterdata/StudentProduct.h"
@@ -22,12 +23,6 @@ const QString kReceiptExists =
 QString failedText(const QString& reason)
 {
     return QStringLiteral("保存收据失败，没有保存任何数据。\n\n") + reason;
-}
-
-SqlParams studentValues(const TStudent& s)
-{
-    return {s.School,  s.Grade, s.StudentName, s.StudentPhone, s.IDCard,
-            s.Address, s.Major, s.Teacher,     s.Classtime,    s.Classroom};
 }
 
 /// Whether a receipt has @p receiptNo; @p stored gets the number as stored.
@@ -71,44 +66,81 @@ bool chooseReceiptNo(QSqlDatabase db, const QString& shown, QString* receiptNo, 
     return true;
 }
 
-bool insertHeader(QSqlDatabase db, const QString& receiptNo, const ReceiptDraft& draft,
-                  const CheckedReceipt& c, QString* error)
+/// The header row as stored: the draft's texts with what the check computed.
+TReceiptMain headerRow(const QString& receiptNo, const ReceiptDraft& draft, const CheckedReceipt& c)
 {
-    const TReceiptMain& m = draft.main;
-    SqlParams params = {receiptNo, c.receiptDate,        m.Paytype,   m.Accountant, m.Recheck,
-                        m.Cashier, CurrentUser.Realname, c.totalText, c.totalBig};
-    for (const QString& box : c.totalBoxes)
-        params << box;
-    params << m.Remark << 0;
-    params << studentValues(draft.student);
-    const QString sql = QStringLiteral(
-        "insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, Paytype, Accountant, Recheck, Cashier, Creater, "
-        "Total, TotalBig, TotalBig9, TotalBig8, TotalBig7, TotalBig6, TotalBig5, TotalBig4, TotalBig3, "
-        "TotalBig2, TotalBig1, Remark, PrintTimes, School, Grade, StudentName, StudentPhone, IDCard, "
-        "Address, Major, Teacher, Classtime, Classroom) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-        "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    QSqlQuery query(db);
-    return RunStatement(query, sql, params, error);
+    TReceiptMain row = draft.main;
+    row.ReceiptNO = receiptNo;
+    row.ReceiptDate = c.receiptDate;
+    row.Total = c.totalText;
+    row.TotalBig = c.totalBig;
+    QString* boxes[] = {&row.TotalBig9, &row.TotalBig8, &row.TotalBig7, &row.TotalBig6, &row.TotalBig5,
+                        &row.TotalBig4, &row.TotalBig3, &row.TotalBig2, &row.TotalBig1};
+    for (int i = 0; i < 9; ++i)
+        *boxes[i] = c.totalBoxes.value(i);
+    return row;
 }
 
-bool updateHeader(QSqlDatabase db, const QString& receiptNo, const ReceiptDraft& draft,
-                  const CheckedReceipt& c, QString* error)
+/// The header columns a statement writes: the receipt's own, less @p skipped.
+RecordColumns<TReceiptMain> headerColumns(const QStringList& skipped)
 {
-    const TReceiptMain& m = draft.main;
-    SqlParams params = {c.receiptDate};
-    params << studentValues(draft.student);
-    params << m.Paytype << m.Accountant << m.Recheck << m.Cashier << c.totalText << c.totalBig;
-    for (const QString& box : c.totalBoxes)
-        params << box;
-    params << m.Remark << CurrentUser.Realname << DateTimeToText(QDateTime::currentDateTime()) << receiptNo;
-    const QString sql = QStringLiteral(
-        "update tb_ReceiptMain set ReceiptDate = ?, School = ?, Grade = ?, StudentName = ?, "
-        "StudentPhone = ?, IDCard = ?, Address = ?, Major = ?, Teacher = ?, Classtime = ?, Classroom = ?, "
-        "Paytype = ?, Accountant = ?, Recheck = ?, Cashier = ?, Total = ?, TotalBig = ?, TotalBig9 = ?, "
-        "TotalBig8 = ?, TotalBig7 = ?, TotalBig6 = ?, TotalBig5 = ?, TotalBig4 = ?, TotalBig3 = ?, "
-        "TotalBig2 = ?, TotalBig1 = ?, Remark = ?, LastEditor = ?, LastEditTime = ? where ReceiptNO = ?");
+    RecordColumns<TReceiptMain> out;
+    for (const auto& column : ReceiptMainColumns()) {
+        if (!skipped.contains(column.name))
+            out << column;
+    }
+    return out;
+}
+
+/// Runs an insert or update of the header, the student's columns included,
+/// binding every value by its column's name; an update finds its row by
+/// the receipt number.
+bool runHeader(QSqlQuery& query, const QString& sql, const RecordColumns<TReceiptMain>& columns,
+               const TReceiptMain& row, const TStudent& student, QString* error)
+{
+    if (!query.prepare(sql)) {
+        *error = query.lastError().text();
+        return false;
+    }
+    RecordSql::Bind(query, columns, row);
+    RecordSql::Bind(query, StudentColumns(), student);
+    if (!RecordSql::Names(columns).contains(QStringLiteral("ReceiptNO")))
+        query.bindValue(RecordSql::Placeholder(QStringLiteral("ReceiptNO")), row.ReceiptNO);
+    if (!query.exec()) {
+        *error = query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool insertHeader(QSqlDatabase db, const QString& receiptNo, const ReceiptDraft& draft,
+                  const CheckedReceipt& c, const TUser& actor, QString* error)
+{
+    TReceiptMain row = headerRow(receiptNo, draft, c);
+    row.Creater = actor.Realname;
+    row.PrintTimes = QStringLiteral("0");
+    const auto columns = headerColumns(
+        {QStringLiteral("LastPrint"), QStringLiteral("LastEditor"), QStringLiteral("LastEditTime")});
+    const QString sql = RecordSql::Insert(QStringLiteral("tb_ReceiptMain"),
+                                          RecordSql::Names(columns) + RecordSql::Names(StudentColumns()));
     QSqlQuery query(db);
-    if (!RunStatement(query, sql, params, error))
+    return runHeader(query, sql, columns, row, draft.student, error);
+}
+
+// Creater, the print counter and the last print stay as they were.
+bool updateHeader(QSqlDatabase db, const QString& receiptNo, const ReceiptDraft& draft,
+                  const CheckedReceipt& c, const TUser& actor, QString* error)
+{
+    TReceiptMain row = headerRow(receiptNo, draft, c);
+    row.LastEditor = actor.Realname;
+    row.LastEditTime = DateTimeToText(QDateTime::currentDateTime());
+    const auto columns = headerColumns({QStringLiteral("ReceiptNO"), QStringLiteral("Creater"),
+                                        QStringLiteral("PrintTimes"), QStringLiteral("LastPrint")});
+    const QString sql = RecordSql::Update(QStringLiteral("tb_ReceiptMain"),
+                                          RecordSql::Names(columns) + RecordSql::Names(StudentColumns()),
+                                          QStringLiteral("ReceiptNO"));
+    QSqlQuery query(db);
+    if (!runHeader(query, sql, columns, row, draft.student, error))
         return false;
     if (query.numRowsAffected() != 1) {
         *error = QStringLiteral("收据“%1”已不存在。").arg(receiptNo);
@@ -117,27 +149,48 @@ bool updateHeader(QSqlDatabase db, const QString& receiptNo, const ReceiptDraft&
     return true;
 }
 
+/// The columns of a stored line, declared once; the line's number and its
+/// receipt are bound beside them.
+using LineColumns = RecordColumns<CheckedLine>;
+const LineColumns& lineColumns()
+{
+    static const LineColumns columns = {
+        {QStringLiteral("Code"), &CheckedLine::Code},       {QStringLiteral("Name"), &CheckedLine::Name},
+        {QStringLiteral("ProUnit"), &CheckedLine::ProUnit}, {QStringLiteral("Num"), &CheckedLine::Num},
+        {QStringLiteral("Price"), &CheckedLine::Price},     {QStringLiteral("SubTotal"), &CheckedLine::SubTotal},
+        {QStringLiteral("Remark"), &CheckedLine::Remark},
+    };
+    return columns;
+}
+
+QStringList lineBoxNames()
+{
+    QStringList names;
+    for (int i = 9; i >= 1; --i)
+        names << QStringLiteral("SubTotal%1").arg(i);
+    return names;
+}
+
 /// The stored lines are numbered 1, 2, … in grid order, without gaps.
 bool insertLines(QSqlDatabase db, const QString& receiptNo, const QList<CheckedLine>& lines, QString* error)
 {
+    const QStringList boxNames = lineBoxNames();
+    const QString sql = RecordSql::Insert(
+        QStringLiteral("tb_ReceiptDetail"),
+        QStringList{QStringLiteral("index"), QStringLiteral("ReceiptNO")} + RecordSql::Names(lineColumns()) +
+            boxNames);
     QSqlQuery query(db);
-    const QString sql =
-        QStringLiteral("insert into tb_ReceiptDetail (") + SqlDialect::IndexColumn() +
-        QStringLiteral(", ReceiptNO, Code, Name, ProUnit, Num, Price, SubTotal, SubTotal9, "
-                       "SubTotal8, SubTotal7, SubTotal6, SubTotal5, SubTotal4, SubTotal3, "
-                       "SubTotal2, SubTotal1, Remark) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                       "?, ?, ?, ?, ?, ?, ?)");
     if (!query.prepare(sql)) {
         *error = query.lastError().text();
         return false;
     }
     int index = 0;
     for (const CheckedLine& line : lines) {
-        SqlParams params = {++index,      receiptNo, line.Code,  line.Name,
-                            line.ProUnit, line.Num,  line.Price, line.SubTotal};
-        params << QVariantList(line.boxes.cbegin(), line.boxes.cend()) << line.Remark;
-        for (int i = 0; i < params.size(); ++i)
-            query.bindValue(i, BindableValue(params[i]));
+        query.bindValue(RecordSql::Placeholder(QStringLiteral("index")), ++index);
+        query.bindValue(RecordSql::Placeholder(QStringLiteral("ReceiptNO")), receiptNo);
+        RecordSql::Bind(query, lineColumns(), line);
+        for (int i = 0; i < boxNames.size(); ++i)
+            query.bindValue(RecordSql::Placeholder(boxNames.at(i)), BindableValue(line.boxes.value(i)));
         if (!query.exec()) {
             *error = QStringLiteral("第%1条明细：").arg(index) + query.lastError().text();
             return false;
@@ -190,7 +243,6 @@ SaveOutcome store(const ReceiptDraft& draft, const Writer& write)
         return failed(error);
     if (!tx.commit())
         return failed(tx.errorText());
-    CurrentReceipt.ReceiptNO = receiptNo;
     out.ok = true;
     out.receiptNo = receiptNo;
     return out;
@@ -198,21 +250,21 @@ SaveOutcome store(const ReceiptDraft& draft, const Writer& write)
 
 } // namespace
 
-SaveOutcome SaveNewReceipt(const ReceiptDraft& draft)
+SaveOutcome SaveNewReceipt(const ReceiptDraft& draft, const TUser& actor)
 {
-    return store(
-        draft, [&draft](QSqlDatabase db, const CheckedReceipt& checked, QString* receiptNo, QString* error) {
+    return store(draft, [&draft, &actor](QSqlDatabase db, const CheckedReceipt& checked, QString* receiptNo,
+                                         QString* error) {
             return chooseReceiptNo(db, draft.main.ReceiptNO, receiptNo, error) &&
-                   insertHeader(db, *receiptNo, draft, checked, error) &&
+                   insertHeader(db, *receiptNo, draft, checked, actor, error) &&
                    insertLines(db, *receiptNo, checked.lines, error) &&
                    addStudentWhenNew(db, draft.student, error) && AdvanceReceiptNo(db, error);
         });
 }
 
-SaveOutcome UpdateReceipt(const ReceiptDraft& draft)
+SaveOutcome UpdateReceipt(const ReceiptDraft& draft, const TUser& actor)
 {
-    return store(draft, [&draft](QSqlDatabase db, const CheckedReceipt& checked, QString* receiptNo,
-                                 QString* error) {
+    return store(draft, [&draft, &actor](QSqlDatabase db, const CheckedReceipt& checked, QString* receiptNo,
+                                         QString* error) {
         bool exists = false;
         if (!receiptExists(db, draft.main.ReceiptNO, &exists, error, receiptNo))
             return false;
@@ -221,11 +273,16 @@ SaveOutcome UpdateReceipt(const ReceiptDraft& draft)
             return false;
         }
         QSqlQuery remove(db);
-        return RunStatement(remove, QStringLiteral("delete from tb_ReceiptDetail where ReceiptNO = ?"),
+        return RunStatement(remove, DeleteLinesStatement(),
                             {*receiptNo}, error) &&
-               updateHeader(db, *receiptNo, draft, checked, error) &&
+               updateHeader(db, *receiptNo, draft, checked, actor, error) &&
                insertLines(db, *receiptNo, checked.lines, error);
     });
+}
+
+QString DeleteLinesStatement()
+{
+    return QStringLiteral("delete from tb_ReceiptDetail where ReceiptNO = ?");
 }
 
 bool ReceiptNoExists(const QString& receiptNo)

@@ -41,22 +41,24 @@ namespace ReceiptStore {
 /// total's capitals and boxes, stores only lines with an amount (index 1,
 /// 2, ... without gaps), adds the student when new (School, Grade,
 /// StudentName) and advances the counter, all in one transaction on this
-/// thread's connection. Creater is CurrentUser.Realname, PrintTimes 0.
-/// On success CurrentReceipt.ReceiptNO is the stored number. Reports
-/// nothing itself: the caller shows outcome.error.
-SaveOutcome SaveNewReceipt(const ReceiptDraft& draft);
+/// thread's connection. Creater is @p actor's name, PrintTimes 0.
+/// Reports nothing itself: the caller shows outcome.error.
+SaveOutcome SaveNewReceipt(const ReceiptDraft& draft, const TUser& actor);
 
 /// Rewrites a stored receipt (found by draft.main.ReceiptNO, without letter
 /// case) in one transaction: header fields and lines replaced (renumbered
-/// from 1), LastEditor = CurrentUser.Realname, LastEditTime = now; Creater,
+/// from 1), LastEditor = @p actor's name, LastEditTime = now; Creater,
 /// PrintTimes and LastPrint kept. No student is added and the counter stays.
 /// A receipt deleted meanwhile is refused.
-SaveOutcome UpdateReceipt(const ReceiptDraft& draft);
+SaveOutcome UpdateReceipt(const ReceiptDraft& draft, const TUser& actor);
 
 /// A stored receipt with all its lines in stored order (Id); amounts
 /// (Total, Price, SubTotal) with two decimals. nullopt when absent (a
 /// failing query is reported).
 std::optional<ReceiptDraft> LoadReceipt(const QString& receiptNo);
+
+/// The statement that removes a receipt's lines (one parameter: its number).
+QString DeleteLinesStatement();
 
 /// True when a receipt has this number (without letter case).
 bool ReceiptNoExists(const QString& receiptNo);

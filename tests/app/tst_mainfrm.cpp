@@ -233,7 +233,7 @@ private Q_SLOTS:
         draft.lines << ReceiptLine{
             QStringLiteral("A"),     QStringLiteral("学费"),  QString(), QStringLiteral("1"),
             QStringLiteral("10.00"), QStringLiteral("10.00"), QString()};
-        const SaveOutcome saved = ReceiptStore::SaveNewReceipt(draft);
+        const SaveOutcome saved = ReceiptStore::SaveNewReceipt(draft, CurrentUser);
         QVERIFY2(saved.ok, qPrintable(saved.error));
         QVERIFY(editor->OpenReceipt(saved.receiptNo));
         QVERIFY(!main.menuAction(QStringLiteral("mniReceiptNo"))->isEnabled());

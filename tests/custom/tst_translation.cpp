@@ -182,6 +182,72 @@ private Q_SLOTS:
         QCOMPARE(entry->text(), QStringLiteral("模板"));
     }
 
+    // A window that applies its texts at every showing, with rows whose
+    // order would chain a second pass: "A" becomes "B" and stays "B".
+    void repeatedPassesGiveTheFirstPassTexts()
+    {
+        TempProgramFolder folder;
+        addPair(QStringLiteral("B"), QStringLiteral("C"));
+        addPair(QStringLiteral("A"), QStringLiteral("B"));
+        Window w(QStringLiteral("A"));
+        CaptionList view({QStringLiteral("A")});
+        for (int pass = 0; pass < 3; ++pass) {
+            ApplyTranslation(&w.window, {&view});
+            for (const QString& text : w.replaceable())
+                QCOMPARE(text, QStringLiteral("B"));
+            QCOMPARE(view.m_captions, QStringList{QStringLiteral("B")});
+        }
+    }
+
+    void textsSetByTheWindowSurviveLaterPasses()
+    {
+        TempProgramFolder folder;
+        addPair(QStringLiteral("提示"), QStringLiteral("消息"));
+        Window w(QStringLiteral("提示"));
+        ApplyTranslation(&w.window);
+        QCOMPARE(w.label->text(), QStringLiteral("消息"));
+        w.label->setText(QStringLiteral("提示: 增加成功"));
+        ApplyTranslation(&w.window);
+        QCOMPARE(w.label->text(), QStringLiteral("提示: 增加成功"));
+    }
+
+    // The main window hosts the editor and the list, which apply their own
+    // texts, and owns dialogs that do the same: its pass leaves them alone.
+    void hostPassLeavesEmbeddedPagesAndDialogsAlone()
+    {
+        TempProgramFolder folder;
+        addPair(QStringLiteral("B"), QStringLiteral("C"));
+        addPair(QStringLiteral("A"), QStringLiteral("B"));
+        Window host(QStringLiteral("A"));
+        auto* page = new QWidget(&host.window);
+        MarkTranslationScope(page);
+        auto* pageLabel = new QLabel(QStringLiteral("A"), page);
+        auto* dialog = new QWidget(&host.window, Qt::Window);
+        auto* dialogLabel = new QLabel(QStringLiteral("A"), dialog);
+        ApplyTranslation(&host.window);
+        QCOMPARE(host.label->text(), QStringLiteral("B"));
+        QCOMPARE(pageLabel->text(), QStringLiteral("A"));
+        QCOMPARE(dialogLabel->text(), QStringLiteral("A"));
+        ApplyTranslation(page);
+        ApplyTranslation(dialog);
+        QCOMPARE(pageLabel->text(), QStringLiteral("B"));
+        QCOMPARE(dialogLabel->text(), QStringLiteral("B"));
+    }
+
+    void keptMenuEntriesUnderATranslatedTitle()
+    {
+        TempProgramFolder folder;
+        addPair(QStringLiteral("切换收据模板"), QStringLiteral("模板"));
+        addPair(QStringLiteral("切换收据模板.fr3"), QStringLiteral("X"));
+        Window w(QStringLiteral("其他"));
+        QMenu* templates = w.menu->addMenu(QStringLiteral("切换收据模板"));
+        templates->setProperty("tqKeepEntryTexts", true);
+        QAction* entry = templates->addAction(QStringLiteral("切换收据模板.fr3"));
+        ApplyTranslation(&w.window);
+        QCOMPARE(templates->title(), QStringLiteral("模板"));
+        QCOMPARE(entry->text(), QStringLiteral("切换收据模板.fr3"));
+    }
+
     void noTableKeepsTexts()
     {
         TempProgramFolder folder;

@@ -1,5 +1,6 @@
 #include "GridFixture.h"
 #include "TestSupport.h"
+#include "WidgetTestSupport.h"
 
 #include "custom/Translation.h"
 #include "data/ProgramFolder.h"
@@ -11,6 +12,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -197,6 +199,17 @@ void TestDataGrid::groupsByDropMenuAndLevels()
 {
     dropHeading(m_grid.get(), QStringLiteral("School"), 5);
     QCOMPARE(m_grid->view()->grouping(), QStringList{QStringLiteral("School")});
+    // The entry shows the grouped column's caption: its left part (the
+    // sort arrow sits at the right) holds text-dark pixels.
+    m_grid->resize(800, 400);
+    const QImage box = m_grid->groupByBox()->grab().toImage();
+    SaveScreenshot(m_grid.get(), QStringLiteral("groupbox"));
+    int dark = 0;
+    for (int y = 6; y < 30 && y < box.height(); ++y) {
+        for (int x = 12; x < 70; ++x)
+            dark += qGray(box.pixel(x, y)) < 100 ? 1 : 0;
+    }
+    QVERIFY2(dark > 20, "the group entry's caption is not drawn");
     QVERIFY(m_grid->rows()->header()->isSectionHidden(3)); // shown in the group rows instead
     // Group values in pinyin order: 二 (er) before 一 (yi).
     QCOMPARE(topTexts(m_grid.get()), QStringList({"学校信息: 二中 (2 条记录, 合计金额 41.00)",

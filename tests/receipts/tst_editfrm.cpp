@@ -29,7 +29,7 @@ QString storeReceipt(int lineCount, const QString& name = QStringLiteral("王小
                             QStringLiteral("次"), QStringLiteral("1"), QStringLiteral("10.00"),
                             QStringLiteral("10.00"), QString()});
     }
-    const SaveOutcome outcome = ReceiptStore::SaveNewReceipt(draft);
+    const SaveOutcome outcome = ReceiptStore::SaveNewReceipt(draft, CurrentUser);
     if (!outcome.ok)
         qWarning() << "storing the fixture receipt failed:" << outcome.error;
     return outcome.receiptNo;

@@ -135,7 +135,8 @@ void TestNumbering::advanceStoresNextCounter()
     TempProgramFolder folder;
     MessageRecorder messages;
     setScheme(QString(), 1, counter);
-    QVERIFY(AdvanceReceiptNo());
+    QString error;
+    QVERIFY(AdvanceReceiptNo(Db::Connection(), &error));
     QCOMPARE(storedBeginNum(), next);
     QVERIFY(messages.isEmpty());
 }
@@ -144,7 +145,7 @@ void TestNumbering::advanceRefusesBrokenScheme_data()
 {
     QTest::addColumn<bool>("deleteRow");
     QTest::addColumn<QString>("counter");
-    QTest::addColumn<QString>("message"); // part of the error box
+    QTest::addColumn<QString>("message"); // part of the error text
     QTest::newRow("letters") << false << "abc"
                              << "“abc”不是纯数字";
     QTest::newRow("empty") << false << ""
@@ -163,17 +164,11 @@ void TestNumbering::advanceRefusesBrokenScheme()
     setScheme(QString(), 1, counter);
     if (deleteRow)
         QVERIFY(ExecSql(QStringLiteral("delete from tb_ReceiptNO")));
-    QVERIFY(!AdvanceReceiptNo());
-    const QStringList errors = messages.texts(MessageKind::Error);
-    QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors.first().contains(message), qPrintable(errors.first()));
-    QCOMPARE(storedBeginNum(), counter);
-
-    // Inside a transaction the same refusal comes back as text, without a box.
-    messages.clear();
+    // The refusal comes back as text, without a box; nothing is written.
     QString error;
     QVERIFY(!AdvanceReceiptNo(Db::Connection(), &error));
-    QVERIFY(error.contains(message));
+    QVERIFY2(error.contains(message), qPrintable(error));
+    QCOMPARE(storedBeginNum(), counter);
     QVERIFY(messages.isEmpty());
 }
 
@@ -181,7 +176,8 @@ void TestNumbering::saveSchemeKeepsQuotesAndMakesMissingRow()
 {
     TempProgramFolder folder;
     MessageRecorder messages;
-    QVERIFY(SaveNumberingScheme({QStringLiteral("A'B"), false, QStringLiteral("007")}));
+    QString error;
+    QVERIFY(SaveNumberingScheme({QStringLiteral("A'B"), false, QStringLiteral("007")}, &error));
     QSqlQuery q = GetQuery(QStringLiteral("select PreCustom, PreDate, BeginNum from tb_ReceiptNO"));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("A'B"));
@@ -192,7 +188,7 @@ void TestNumbering::saveSchemeKeepsQuotesAndMakesMissingRow()
 
     // Without its row the table gets one, so numbering works again.
     QVERIFY(ExecSql(QStringLiteral("delete from tb_ReceiptNO")));
-    QVERIFY(SaveNumberingScheme({QString(), true, QStringLiteral("100")}));
+    QVERIFY(SaveNumberingScheme({QString(), true, QStringLiteral("100")}, &error));
     QCOMPARE(QueryToStrings(QStringLiteral("select BeginNum from tb_ReceiptNO")), QStringList{"100"});
     QCOMPARE(NewReceiptNo(), today() + QStringLiteral("100"));
     QVERIFY(messages.isEmpty());

@@ -41,6 +41,14 @@ private:
 
 namespace {
 
+TUser actor()
+{
+    TUser user;
+    user.Realname = QStringLiteral("操作员甲");
+    return user;
+}
+
+
 ReceiptLine line(const QString& code, const QString& num, const QString& price, const QString& subTotal)
 {
     return ReceiptLine{code,     QStringLiteral("名称") + code, QStringLiteral("次"), num, price, subTotal,
@@ -122,7 +130,8 @@ void TestReceiptStore::init()
     // Numbers without a date part keep the expectations fixed.
     QVERIFY(
         ExecSql(QStringLiteral("update tb_ReceiptNO set PreCustom = 'T', PreDate = 0, BeginNum = '001'")));
-    CurrentUser.Realname = QStringLiteral("操作员甲");
+    // The store writes the user it is given, never the program-wide one.
+    CurrentUser.Realname = QStringLiteral("未登录的人");
     CurrentReceipt = TReceiptMain();
 }
 
@@ -143,10 +152,10 @@ void TestReceiptStore::storesOnlyLinesWithAmountsRenumbered()
     d.lines[4] =
         line(QStringLiteral("B02"), QStringLiteral("3"), QStringLiteral("12.5"), QStringLiteral("37.50"));
     d.lines[6] = ReceiptLine{QStringLiteral("C03"), QStringLiteral("无金额"), {}, {}, {}, {}, {}};
-    const SaveOutcome out = ReceiptStore::SaveNewReceipt(d);
+    const SaveOutcome out = ReceiptStore::SaveNewReceipt(d, actor());
     QVERIFY2(out.ok, qPrintable(out.error));
     QCOMPARE(out.receiptNo, QStringLiteral("T001"));
-    QCOMPARE(CurrentReceipt.ReceiptNO, QStringLiteral("T001"));
+    QVERIFY(CurrentReceipt.ReceiptNO.isEmpty()); // the window sets it, not the store
 
     QCOMPARE(
         QueryToStrings(QStringLiteral("select \"index\" || ':' || Code from tb_ReceiptDetail order by Id")),
@@ -182,12 +191,12 @@ void TestReceiptStore::storesOnlyLinesWithAmountsRenumbered()
 
 void TestReceiptStore::takenNumberIsComposedAgain()
 {
-    QVERIFY(ReceiptStore::SaveNewReceipt(oneLineDraft(QStringLiteral("T001"))).ok);
+    QVERIFY(ReceiptStore::SaveNewReceipt(oneLineDraft(QStringLiteral("T001")), actor()).ok);
     // The number shown before is taken (also in other letter case): a new one is composed.
-    SaveOutcome out = ReceiptStore::SaveNewReceipt(oneLineDraft(QStringLiteral("t001")));
+    SaveOutcome out = ReceiptStore::SaveNewReceipt(oneLineDraft(QStringLiteral("t001")), actor());
     QVERIFY2(out.ok, qPrintable(out.error));
     QCOMPARE(out.receiptNo, QStringLiteral("T002"));
-    out = ReceiptStore::SaveNewReceipt(oneLineDraft(QString()));
+    out = ReceiptStore::SaveNewReceipt(oneLineDraft(QString()), actor());
     QCOMPARE(out.receiptNo, QStringLiteral("T003"));
     QCOMPARE(QueryToStrings(QStringLiteral("select ReceiptNO from tb_ReceiptMain order by Id")),
              (QStringList{"T001", "T002", "T003"}));
@@ -198,9 +207,9 @@ void TestReceiptStore::takenNumberIsComposedAgain()
 
 void TestReceiptStore::refusesWhenComposedNumberIsTakenToo()
 {
-    QVERIFY(ReceiptStore::SaveNewReceipt(oneLineDraft(QStringLiteral("T001"))).ok);
+    QVERIFY(ReceiptStore::SaveNewReceipt(oneLineDraft(QStringLiteral("T001")), actor()).ok);
     QVERIFY(ExecSql(QStringLiteral("update tb_ReceiptNO set BeginNum = '001'")));
-    const SaveOutcome out = ReceiptStore::SaveNewReceipt(oneLineDraft(QStringLiteral("T001")));
+    const SaveOutcome out = ReceiptStore::SaveNewReceipt(oneLineDraft(QStringLiteral("T001")), actor());
     QVERIFY(!out.ok);
     QVERIFY2(out.error.contains(QStringLiteral("“T001”已经存在")), qPrintable(out.error));
     QCOMPARE(count("tb_ReceiptMain"), 1);
@@ -223,7 +232,7 @@ void TestReceiptStore::brokenCounterStoresNothing()
     QFETCH(QString, statement);
     QFETCH(QString, message);
     QVERIFY(ExecSql(statement));
-    const SaveOutcome out = ReceiptStore::SaveNewReceipt(oneLineDraft(QStringLiteral("T001")));
+    const SaveOutcome out = ReceiptStore::SaveNewReceipt(oneLineDraft(QStringLiteral("T001")), actor());
     QVERIFY(!out.ok);
     QVERIFY2(out.error.contains(message), qPrintable(out.error));
     QVERIFY(out.error.contains(QStringLiteral("没有保存任何数据")));
@@ -239,7 +248,7 @@ void TestReceiptStore::failingLineInsertStoresNothing()
     ReceiptDraft d = oneLineDraft(QStringLiteral("T001"));
     d.lines[3] =
         line(QStringLiteral("B02"), QStringLiteral("2"), QStringLiteral("10"), QStringLiteral("20.00"));
-    SaveOutcome out = ReceiptStore::SaveNewReceipt(d);
+    SaveOutcome out = ReceiptStore::SaveNewReceipt(d, actor());
     QVERIFY(!out.ok);
     QVERIFY2(out.error.contains(QStringLiteral("line refused")), qPrintable(out.error));
     QVERIFY(out.error.contains(QStringLiteral("没有保存任何数据")));
@@ -250,7 +259,7 @@ void TestReceiptStore::failingLineInsertStoresNothing()
 
     // The connection is fine afterwards: the same receipt stores once the fault is gone.
     QVERIFY(run(QStringLiteral("drop trigger fail_second_line")));
-    out = ReceiptStore::SaveNewReceipt(d);
+    out = ReceiptStore::SaveNewReceipt(d, actor());
     QVERIFY2(out.ok, qPrintable(out.error));
     QCOMPARE(out.receiptNo, QStringLiteral("T001"));
     QCOMPARE(count("tb_ReceiptDetail"), 2);
@@ -299,7 +308,7 @@ void TestReceiptStore::refusedDrafts()
     d.main.ReceiptDate = date;
     for (int i = 0; i < lines.size(); ++i)
         d.lines[i] = lines[i];
-    const SaveOutcome out = ReceiptStore::SaveNewReceipt(d);
+    const SaveOutcome out = ReceiptStore::SaveNewReceipt(d, actor());
     QVERIFY(!out.ok);
     QVERIFY2(out.error.startsWith(message), qPrintable(out.error));
     QCOMPARE(out.badLine, badLine);
@@ -316,7 +325,7 @@ void TestReceiptStore::amountsRecomputedExactly()
     d.lines[2] = line("C", "1", "0.2", "");        // quantity and price but no amount yet
     d.lines[3] = line("D", "1", "-0.01", "-0.01"); // a discount line
     d.main.Total = QStringLiteral("999.99");       // typed over; the lines decide
-    const SaveOutcome out = ReceiptStore::SaveNewReceipt(d);
+    const SaveOutcome out = ReceiptStore::SaveNewReceipt(d, actor());
     QVERIFY2(out.ok, qPrintable(out.error));
     const std::optional<ReceiptDraft> loaded = ReceiptStore::LoadReceipt(out.receiptNo);
     QVERIFY(loaded);
@@ -350,7 +359,7 @@ void TestReceiptStore::totalWithoutLines()
     ReceiptDraft d = draft(QStringLiteral("T001"));
     d.lines[0] = ReceiptLine{QStringLiteral("A"), QStringLiteral("没有金额"), {}, {}, {}, {}, {}};
     d.main.Total = total;
-    const SaveOutcome out = ReceiptStore::SaveNewReceipt(d);
+    const SaveOutcome out = ReceiptStore::SaveNewReceipt(d, actor());
     QCOMPARE(out.ok, !stored.isEmpty());
     QCOMPARE(count("tb_ReceiptDetail"), 0);
     if (stored.isEmpty()) {
@@ -363,18 +372,18 @@ void TestReceiptStore::totalWithoutLines()
 
 void TestReceiptStore::studentAddedOnce()
 {
-    QVERIFY(ReceiptStore::SaveNewReceipt(oneLineDraft(QString())).ok);
+    QVERIFY(ReceiptStore::SaveNewReceipt(oneLineDraft(QString()), actor()).ok);
     ReceiptDraft d = oneLineDraft(QString());
     d.student.StudentName = QStringLiteral("张三");
     d.student.StudentPhone = QStringLiteral("另一个电话"); // not part of the identity
-    QVERIFY(ReceiptStore::SaveNewReceipt(d).ok);
+    QVERIFY(ReceiptStore::SaveNewReceipt(d, actor()).ok);
     QCOMPARE(count("tb_Student"), 1);
     d.student.StudentName = QStringLiteral("Zhang");
-    QVERIFY(ReceiptStore::SaveNewReceipt(d).ok);
+    QVERIFY(ReceiptStore::SaveNewReceipt(d, actor()).ok);
     d.student.StudentName = QStringLiteral("zhang"); // letter case does not make another student
-    QVERIFY(ReceiptStore::SaveNewReceipt(d).ok);
+    QVERIFY(ReceiptStore::SaveNewReceipt(d, actor()).ok);
     d.student.Grade = QStringLiteral("二班");
-    QVERIFY(ReceiptStore::SaveNewReceipt(d).ok);
+    QVERIFY(ReceiptStore::SaveNewReceipt(d, actor()).ok);
     QCOMPARE(QueryToStrings(QStringLiteral("select Grade || StudentName from tb_Student order by Id")),
              (QStringList{"一班张三", "一班Zhang", "二班zhang"}));
 }
@@ -385,18 +394,19 @@ void TestReceiptStore::editReplacesLinesAndKeepsCreator()
     d.lines[0] = line("A", "1", "10", "10.00");
     d.lines[1] = line("B", "1", "20", "20.00");
     d.lines[2] = line("C", "1", "30", "30.00");
-    QVERIFY(ReceiptStore::SaveNewReceipt(d).ok);
+    QVERIFY(ReceiptStore::SaveNewReceipt(d, actor()).ok);
     QVERIFY(ExecSql(
         QStringLiteral("update tb_ReceiptMain set PrintTimes = 3, LastPrint = '2018-02-01 10:00:00'")));
 
-    CurrentUser.Realname = QStringLiteral("管理员乙");
+    TUser editor;
+    editor.Realname = QStringLiteral("管理员乙");
     ReceiptDraft edited = *ReceiptStore::LoadReceipt(QStringLiteral("T001"));
     edited.lines.resize(10);
     edited.lines[1] = ReceiptLine(); // the middle line removed
     edited.main.Remark = QStringLiteral("已更正");
     edited.student.StudentName = QStringLiteral("李四"); // an edit adds no student
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-    const SaveOutcome out = ReceiptStore::UpdateReceipt(edited);
+    const SaveOutcome out = ReceiptStore::UpdateReceipt(edited, editor);
     QVERIFY2(out.ok, qPrintable(out.error));
 
     QCOMPARE(
@@ -418,11 +428,11 @@ void TestReceiptStore::editReplacesLinesAndKeepsCreator()
 
 void TestReceiptStore::editOfDeletedReceiptIsRefused()
 {
-    QVERIFY(ReceiptStore::SaveNewReceipt(oneLineDraft(QStringLiteral("T001"))).ok);
+    QVERIFY(ReceiptStore::SaveNewReceipt(oneLineDraft(QStringLiteral("T001")), actor()).ok);
     ReceiptDraft edited = *ReceiptStore::LoadReceipt(QStringLiteral("T001"));
     QVERIFY(ExecSql(QStringLiteral("delete from tb_ReceiptMain")));
     QVERIFY(ExecSql(QStringLiteral("delete from tb_ReceiptDetail")));
-    const SaveOutcome out = ReceiptStore::UpdateReceipt(edited);
+    const SaveOutcome out = ReceiptStore::UpdateReceipt(edited, actor());
     QVERIFY(!out.ok);
     QVERIFY2(out.error.contains(QStringLiteral("“T001”已不存在")), qPrintable(out.error));
     QCOMPARE(count("tb_ReceiptMain"), 0);
@@ -438,7 +448,7 @@ void TestReceiptStore::awkwardTextsStoredIntact()
     d.main.Remark = QStringLiteral("😀 emoji ' \\ %");
     d.lines[0].Code = QStringLiteral("A'01");
     d.lines[0].Name = QString(1000, QLatin1Char('n'));
-    const SaveOutcome out = ReceiptStore::SaveNewReceipt(d);
+    const SaveOutcome out = ReceiptStore::SaveNewReceipt(d, actor());
     QVERIFY2(out.ok, qPrintable(out.error));
     const std::optional<ReceiptDraft> loaded = ReceiptStore::LoadReceipt(out.receiptNo);
     QVERIFY(loaded);
