@@ -42,6 +42,13 @@ std::optional<QByteArray> readFile(const QString& path, QString* reason)
     return bytes;
 }
 
+bool oldExcel(QString* reason)
+{
+    *reason = QStringLiteral("这是 Excel 4.0 或更早版本的工作簿，"
+                             "请在 Excel 中另存为 Excel 97-2003 工作簿（.xls）后再导入");
+    return false;
+}
+
 } // namespace
 
 bool ReadWorkbookData(const QByteArray& bytes, QList<QStringList>* rows, QString* reason)
@@ -56,6 +63,12 @@ bool ReadWorkbookData(const QByteArray& bytes, QList<QStringList>* rows, QString
     }
     if (bytes.startsWith("PK\x03\x04"))
         return Xlsx::ReadFirstSheet(bytes, rows, reason);
+    // A workbook stream without its compound file, as some programs save
+    // it: BOF records of BIFF2 to BIFF4 (0x0009, 0x0209, 0x0409) or of BIFF5/8.
+    if (bytes.size() >= 4 && bytes.at(0) == '\x09' && QByteArrayView("\x00\x02\x04").contains(bytes.at(1)))
+        return oldExcel(reason);
+    if (bytes.startsWith(QByteArrayView("\x09\x08", 2)))
+        return Biff8::ReadFirstSheet(bytes, rows, reason);
     return Csv::ReadTable(bytes, rows, reason);
 }
 

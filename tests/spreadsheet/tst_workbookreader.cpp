@@ -61,6 +61,7 @@ private Q_SLOTS:
     void readsFormulaResultsAsGnumericDoes();
     void readsWorkbookOfGnumeric_data();
     void readsWorkbookOfGnumeric();
+    void readsWorkbookInMiniStream_data();
     void readsWorkbookInMiniStream();
     void readsText_data();
     void readsText();
@@ -204,13 +205,23 @@ void TestWorkbookReader::readsWorkbookOfGnumeric()
                                 {QStringLiteral("书本"), "12.5", ""}}));
 }
 
+void TestWorkbookReader::readsWorkbookInMiniStream_data()
+{
+    QTest::addColumn<bool>("bare");
+    QTest::newRow("in the compound file's mini stream") << false;
+    QTest::newRow("workbook stream without a compound file") << true;
+}
+
+// Two ways other programs store small workbooks.
 void TestWorkbookReader::readsWorkbookInMiniStream()
 {
+    QFETCH(bool, bare);
     QTemporaryDir dir;
     const QString good = dir.filePath(QStringLiteral("good.xls"));
     QVERIFY(WriteWorkbook(good, Format::Xls, {{QStringLiteral("姓名"), 1}, {QStringLiteral("王小明"), 2.5}}));
+    const QByteArray stream = WorkbookStream(ReadFile(good)).left(4000);
     const QString path = dir.filePath(QStringLiteral("小.xls"));
-    QVERIFY(WriteFile(path, InMiniStream(WorkbookStream(ReadFile(good)).left(4000))));
+    QVERIFY(WriteFile(path, bare ? stream : InMiniStream(stream)));
     QCOMPARE(read(path), (Table{{QStringLiteral("姓名"), "1"}, {QStringLiteral("王小明"), "2.5"}}));
 }
 
