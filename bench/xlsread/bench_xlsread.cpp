@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -56,6 +57,15 @@ bool writeCsv(const QString& path)
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
 }
 
+// CPU time of the process: the machine is shared, so wall time alone
+// says little about the reader.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 long peakKb()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -78,12 +88,14 @@ void measure(const char* what, const QString& path)
         QProcess::execute(QStringLiteral("cp"), {path, copy});
         const double cpMs = timer.nsecsElapsed() / 1e6;
         timer.restart();
+        const double cpuStart = cpuMs();
         QString error;
         const auto rows = Sheet::ReadWorkbook(path, &error);
         const double readMs = timer.nsecsElapsed() / 1e6;
-        std::printf("%-6s run %d: %7.0f ms for %6lld rows × %lld columns   cp %6.1f ms   ratio %6.1f   "
-                    "(%.1f MB; target: a few seconds)\n",
-                    what, run, readMs, rows ? qint64(rows->size()) : 0LL,
+        const double readCpuMs = cpuMs() - cpuStart;
+        std::printf("%-5s run %d: %6.0f ms (CPU %6.0f ms) for %6lld rows × %lld columns   cp %5.1f ms   "
+                    "ratio %5.1f   (%.1f MB; target: a few seconds)\n",
+                    what, run, readMs, readCpuMs, rows ? qint64(rows->size()) : 0LL,
                     rows && !rows->isEmpty() ? qint64(rows->first().size()) : 0LL, cpMs, readMs / cpMs,
                     QFileInfo(path).size() / 1e6);
         if (!rows)

@@ -65,7 +65,7 @@ bool ReadWorkbookData(const QByteArray& bytes, QList<QStringList>* rows, QString
         return Xlsx::ReadFirstSheet(bytes, rows, reason);
     // A workbook stream without its compound file, as some programs save
     // it: BOF records of BIFF2 to BIFF4 (0x0009, 0x0209, 0x0409) or of BIFF5/8.
-    if (bytes.size() >= 4 && bytes.at(0) == '\x09' && QByteArrayView("\x00\x02\x04").contains(bytes.at(1)))
+    if (bytes.size() >= 4 && bytes.at(0) == '\x09' && QByteArrayView("\x00\x02\x04", 3).contains(bytes.at(1)))
         return oldExcel(reason);
     if (bytes.startsWith(QByteArrayView("\x09\x08", 2)))
         return Biff8::ReadFirstSheet(bytes, rows, reason);
