@@ -48,6 +48,16 @@ bool looksLikeText(const QString& text)
     return control * 100 <= text.size();
 }
 
+bool isMarkup(const QString& text)
+{
+    const QStringView start = QStringView(text).trimmed().left(16);
+    for (const char* tag : {"<html", "<!doctype", "<?xml", "<table", "<meta"}) {
+        if (start.startsWith(QLatin1String(tag), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 QChar separatorOf(const QString& text)
 {
     const qsizetype end = text.indexOf(QLatin1Char('\n'));
@@ -133,6 +143,12 @@ bool ReadTable(const QByteArray& bytes, QList<QStringList>* rows, QString* reaso
     const std::optional<QString> text = decode(bytes);
     if (!text || !looksLikeText(*text)) {
         *reason = QStringLiteral("这不是 Excel 工作簿，也不是 CSV 文本文件");
+        return false;
+    }
+    // Many web systems save an HTML table or Excel 2003 XML under the name .xls.
+    if (isMarkup(*text)) {
+        *reason = QStringLiteral("这是网页（HTML）或 XML 格式的表格，不是 Excel 工作簿；"
+                                 "请在 Excel 中打开后另存为 Excel 工作簿（.xls 或 .xlsx）再导入");
         return false;
     }
     TableParser parser(*text, separatorOf(*text));

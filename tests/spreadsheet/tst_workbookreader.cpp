@@ -291,6 +291,7 @@ void TestWorkbookReader::refusesBadFiles_data()
     QTest::newRow("folder") << "folder" << QStringLiteral("这不是一个文件");
     QTest::newRow("empty") << "empty" << QStringLiteral("文件是空的");
     QTest::newRow("picture renamed to .xls") << "png" << QStringLiteral("不是 Excel 工作簿");
+    QTest::newRow("HTML table saved as .xls") << "html" << QStringLiteral("网页（HTML）");
     QTest::newRow("random bytes after a valid signature") << "signature" << QStringLiteral("文件已损坏");
     QTest::newRow("xls cut off after 1,500 bytes") << "truncated" << QStringLiteral("文件已损坏");
     QTest::newRow("password") << "password" << QStringLiteral("密码");
@@ -319,6 +320,8 @@ void TestWorkbookReader::refusesBadFiles()
         QVERIFY(WriteFile(path, QByteArray()));
     } else if (kind == QLatin1String("png")) {
         QVERIFY(WriteFile(path, QByteArray::fromHex("89504E470D0A1A0A0000000D49484452") + QByteArray(300, 0)));
+    } else if (kind == QLatin1String("html")) {
+        QVERIFY(WriteFile(path, "\xEF\xBB\xBF <html><body><table><tr><td>姓名</td></tr></table></body></html>"));
     } else if (kind == QLatin1String("signature")) {
         QVERIFY(WriteFile(path, goodBytes.left(8) + QByteArray(8000, '\x7f')));
     } else if (kind == QLatin1String("truncated")) {
