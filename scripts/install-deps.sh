@@ -11,7 +11,9 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-qpa-plugins
   libgl-dev
   # libraries of our own code
-  libsqlite3-dev libsodium-dev libfreexl-dev libxlsxwriter-dev zlib1g-dev
+  libsqlite3-dev libsodium-dev libxlsxwriter-dev zlib1g-dev
+  # FreeXL: only the tests read written workbooks back with it
+  libfreexl-dev
   # fonts that carry the Chinese interface
   fonts-noto-cjk
   # headless windows and independent readers used by the tests

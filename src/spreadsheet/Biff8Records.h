@@ -12,7 +12,7 @@
 /// string table with its CONTINUE records.
 namespace Sheet::Biff8 {
 
-/// Record types used by the writer.
+/// Record types of the writer and the reader.
 enum RecordType : quint16
 {
     kEof = 0x000A,
@@ -36,6 +36,16 @@ enum RecordType : quint16
     kBlank = 0x0201,
     kWindow2 = 0x023E,
     kBof = 0x0809,
+    kFilePass = 0x002F,
+    kFormat = 0x041E,
+    kLabel = 0x0204,
+    kRString = 0x00D6,
+    kRk = 0x027E,
+    kMulRk = 0x00BD,
+    kMulBlank = 0x00BE,
+    kBoolErr = 0x0205,
+    kFormula = 0x0006,
+    kString = 0x0207,
 };
 
 /// The largest data part of one record; longer data continues in CONTINUE records.
