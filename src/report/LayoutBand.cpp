@@ -4,7 +4,9 @@
 #include "ReportText.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QImageReader>
+#include <QMutex>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -32,11 +34,21 @@ bool isZeroNumber(const QString& text)
 
 bool isImage(const QByteArray& bytes)
 {
+    // Decoding is the only sure test; a report repeats the same logo on every row.
+    static QHash<QByteArray, bool> known;
+    static QMutex mutex;
+    QMutexLocker lock(&mutex);
+    if (const auto it = known.constFind(bytes); it != known.constEnd())
+        return *it;
+    if (known.size() > 64)
+        known.clear();
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    return reader.canRead();
+    const bool ok = !reader.read().isNull();
+    known.insert(bytes, ok);
+    return ok;
 }
 
 DisplayFormat displayFormat(const ReportObject& o)

@@ -34,6 +34,7 @@ void LayoutEngine::warnOnce(const QString& message)
 
 LaidOutReport LayoutEngine::run()
 {
+    warnAboutScripts();
     for (const ReportPage& page : m_report.pages) {
         if (m_stopped)
             break;
@@ -50,6 +51,18 @@ LaidOutReport LayoutEngine::run()
     for (const QString& w : std::as_const(m_exprWarnings))
         warnOnce(w);
     return m_out;
+}
+
+void LayoutEngine::warnAboutScripts()
+{
+    for (const RawAttribute& a : m_report.extra) {
+        if (a.first != QLatin1String("ScriptText.Text"))
+            continue;
+        QString script = a.second.simplified().toLower();
+        script.remove(QLatin1Char(' '));
+        if (!script.isEmpty() && script != QLatin1String("beginend."))
+            warnOnce(QStringLiteral("模板中的脚本不会运行，依赖脚本的内容可能显示为空或显示设计时的文字"));
+    }
 }
 
 const ReportBand* LayoutEngine::bandOf(BandKind kind) const
@@ -158,6 +171,12 @@ void LayoutEngine::runRows(const DataNode& node, int dataSet, int rows)
     for (int r = 0; r < rows && !m_stopped; ++r) {
         if (dataSet >= 0)
             m_ctx.setRow(dataSet, r);
+        if (!node.band->filter.trimmed().isEmpty()) {
+            // A filter the evaluator cannot compute leaves the row in.
+            const QVariant keep = m_ctx.evaluateExpression(bareExpression(node.band->filter));
+            if (keep.isValid() && !keep.toBool())
+                continue;
+        }
         m_ctx.setLine(r + 1);
         openGroups(node, &groupValues, r == 0);
         m_ctx.recordRow(node.band->name);
@@ -264,6 +283,7 @@ void LayoutEngine::startPage()
     if (const ReportBand* footer = bandOf(BandKind::ColumnFooter))
         m_bottom -= footer->height;
     m_pageHasBody = false;
+    placePageObjects();
 
     const ReportBand* title = m_firstPage ? bandOf(BandKind::ReportTitle) : nullptr;
     const ReportBand* header = bandOf(BandKind::PageHeader);
@@ -283,6 +303,22 @@ void LayoutEngine::startPage()
     }
     m_noBreak = false;
     m_pageHasBody = false;
+}
+
+void LayoutEngine::placePageObjects()
+{
+    if (m_page->objects.isEmpty())
+        return;
+    ReportBand band;  // objects on the page itself behave like a band that covers it
+    band.kind = BandKind::Overlay;
+    band.font = m_page->font;
+    band.objects = m_page->objects;
+    QList<LaidOutItem> items;
+    evaluateBand(band, &items);
+    for (LaidOutItem& item : items) {
+        item.rect.translate(m_left, m_top);
+        m_out.pages.last().items.append(std::move(item));
+    }
 }
 
 void LayoutEngine::finishPage()

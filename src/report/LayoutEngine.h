@@ -44,6 +44,7 @@ private:
     void startPage();
     void finishPage();
     void newPage();
+    void placePageObjects();
     const ReportBand* bandOf(BandKind kind) const;
 
     /// Items of one band, relative to its top left; returns the band's height.
@@ -54,6 +55,7 @@ private:
     void applyAlign(const ReportObject& object, double bandWidth, double bandHeight, QRectF* rect) const;
     double bandWidth(const ReportBand& band) const;
     void warnOnce(const QString& message);
+    void warnAboutScripts();
 
     const ReportTemplate& m_report;
     LayoutContext m_ctx;

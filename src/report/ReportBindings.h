@@ -170,6 +170,7 @@ void bindBand(A& a, ReportBand& b)
     a.text("Condition", b.condition, {});
     a.text("DataSet", b.dataSet, {});
     a.text("DataSetName", b.dataSetName, {});
+    a.text("Filter", b.filter, {});
     bindFont(a, b.font);
     bindFrame(a, b.frame);
     a.color("Fill.BackColor|Color", b.fillColor, ColorNone);

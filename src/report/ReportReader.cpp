@@ -221,6 +221,11 @@ void TemplateReader::readPage(const xml::Node& node, ReportPage* page)
             ReportBand band;
             readBand(child, kind, &band);
             page->bands.append(band);
+        } else if (child.name.startsWith(QLatin1String("Tfrx"))) {
+            ReportObject object;
+            object.kind = objectKindFromClass(child.name);
+            readObject(child, &object);
+            page->objects.append(object);
         } else {
             page->children.append(xml::toRawElement(child));
         }

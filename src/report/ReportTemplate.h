@@ -130,6 +130,7 @@ struct ReportBand
     QString dataSet, dataSetName;
     int rowCount = 0;
     QString condition;  ///< GroupHeader
+    QString filter;     ///< data bands: rows for which it is false are left out
     QString child;      ///< name of the Child band printed after this one
     bool stretched = false;
     bool startNewPage = false;
@@ -164,6 +165,7 @@ struct ReportPage
     bool titleBeforeHeader = true;
     ReportFont font;
     QList<ReportBand> bands;  ///< in file order; the layout orders them by Top
+    QList<ReportObject> objects;  ///< placed on the page itself: printed on every page
     QList<RawAttribute> extra;
     QList<RawElement> children;
     bool operator==(const ReportPage&) const = default;

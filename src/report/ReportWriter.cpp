@@ -123,6 +123,17 @@ QList<RawAttribute> attributesOf(const T& item, Bind bind)
     return w.attrs + item.extra;
 }
 
+void writeObject(XmlOut& out, const ReportObject& o)
+{
+    out.open(o.className, attributesOf(o, [](AttrWriter& w, ReportObject& x) { bind::bindObject(w, x); }),
+             o.children.isEmpty());
+    if (o.children.isEmpty())
+        return;
+    for (const RawElement& c : o.children)
+        out.raw(c);
+    out.close(o.className);
+}
+
 void writeBand(XmlOut& out, const ReportBand& band)
 {
     const QString cls = band.className.isEmpty() ? bandClassName(band.kind) : band.className;
@@ -130,15 +141,8 @@ void writeBand(XmlOut& out, const ReportBand& band)
     out.open(cls, attributesOf(band, [](AttrWriter& w, ReportBand& b) { bind::bindBand(w, b); }), empty);
     if (empty)
         return;
-    for (const ReportObject& o : band.objects) {
-        out.open(o.className, attributesOf(o, [](AttrWriter& w, ReportObject& x) { bind::bindObject(w, x); }),
-                 o.children.isEmpty());
-        if (o.children.isEmpty())
-            continue;
-        for (const RawElement& c : o.children)
-            out.raw(c);
-        out.close(o.className);
-    }
+    for (const ReportObject& o : band.objects)
+        writeObject(out, o);
     for (const RawElement& c : band.children)
         out.raw(c);
     out.close(cls);
@@ -184,13 +188,15 @@ bool save(QIODevice* device, const ReportTemplate& report, QString* error)
     for (const RawElement& c : report.children)
         out.raw(c);
     for (const ReportPage& page : report.pages) {
-        const bool empty = page.bands.isEmpty() && page.children.isEmpty();
+        const bool empty = page.bands.isEmpty() && page.objects.isEmpty() && page.children.isEmpty();
         out.open(QStringLiteral("TfrxReportPage"),
                  attributesOf(page, [](AttrWriter& w, ReportPage& p) { bind::bindPage(w, p); }), empty);
         if (empty)
             continue;
         for (const ReportBand& band : page.bands)
             writeBand(out, band);
+        for (const ReportObject& o : page.objects)
+            writeObject(out, o);
         for (const RawElement& c : page.children)
             out.raw(c);
         out.close(QStringLiteral("TfrxReportPage"));
