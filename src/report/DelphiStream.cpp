@@ -133,7 +133,7 @@ QByteArray imageFromPictureStream(const QByteArray& stream)
     // 04 'Data' 0A <u32 length> <short-string class name> <payload>
     static const QList<QByteArray> magics{QByteArray("\xFF\xD8\xFF", 3), QByteArray("\x89PNG", 4),
                                           QByteArray("GIF8", 4), QByteArray("BM", 2)};
-    const qsizetype start = 4 + 5 + 1 + 4;
+    const qsizetype start = 1 + 4 + 1 + 4;
     if (stream.size() <= start || !stream.startsWith(QByteArray("\x04" "Data\x0A", 6)))
         return {};
     const int classLen = quint8(stream[start]);

@@ -353,6 +353,8 @@ void TestReportLayout::fixturesLayOutAndRender()
     QVERIFY2(fixtures::loadFile(fixtures::folder() + '/' + file, &t, &errors), qPrintable(errors));
     QStringList warnings;
     const LaidOutReport r = layoutReport(t, sampleData(t), &warnings);
+    if (qEnvironmentVariableIsSet("TQ_REPORT_OUT"))
+        qInfo("%s", qPrintable(warnings.join('\n')));
     QVERIFY(!r.pages.isEmpty());
     int texts = 0;
     for (const LaidOutPage& p : r.pages) {
