@@ -19,8 +19,9 @@ namespace {
 class AttrReader
 {
 public:
-    AttrReader(QList<RawAttribute> attributes, QString where, QStringList* warnings, QStringList* fatal)
-        : m_attrs(std::move(attributes)), m_where(std::move(where)), m_warnings(warnings), m_fatal(fatal)
+    AttrReader(QList<RawAttribute> attributes, const QByteArray& data, qsizetype offset, QStringList* warnings,
+               QStringList* fatal)
+        : m_attrs(std::move(attributes)), m_data(data), m_offset(offset), m_warnings(warnings), m_fatal(fatal)
     {
     }
 
@@ -38,7 +39,7 @@ public:
         if (!n)
             warn(names, *raw);
         else if (!std::isfinite(*n) || *n < min || *n > max)
-            m_fatal->append(m_where + QStringLiteral("%1 的值 %2 超出范围").arg(first(names), *raw));
+            m_fatal->append(where() + QStringLiteral("%1 的值 %2 超出范围").arg(first(names), *raw));
         else
             v = *n;
     }
@@ -128,11 +129,15 @@ private:
 
     void warn(const char* names, const QString& raw)
     {
-        m_warnings->append(m_where + QStringLiteral("%1 的值“%2”无法识别，已按默认值处理").arg(first(names), raw));
+        m_warnings->append(where() + QStringLiteral("%1 的值“%2”无法识别，已按默认值处理").arg(first(names), raw));
     }
 
+    /// Line and column are counted only for a message.
+    QString where() const { return xml::location(m_data, m_offset); }
+
     QList<RawAttribute> m_attrs;
-    QString m_where;
+    const QByteArray& m_data;
+    qsizetype m_offset;
     QStringList* m_warnings;
     QStringList* m_fatal;
 };
@@ -148,7 +153,7 @@ public:
 private:
     AttrReader attrs(const xml::Node& node) const
     {
-        return AttrReader(node.attributes, xml::location(m_data, node.offset), const_cast<QStringList*>(&warnings),
+        return AttrReader(node.attributes, m_data, node.offset, const_cast<QStringList*>(&warnings),
                           const_cast<QStringList*>(&fatal));
     }
     void readRootChild(const xml::Node& node, ReportTemplate* report);

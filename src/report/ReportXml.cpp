@@ -28,7 +28,8 @@ QString decodeCharset(const char* begin, qsizetype length)
     QString text = utf8.decode(QByteArrayView(begin, length));
     if (!utf8.hasError())
         return text;
-    QStringDecoder gbk("GBK", QStringDecoder::Flag::Stateless);
+    // Opening the converter is the expensive part; a stateless one can be reused.
+    thread_local QStringDecoder gbk("GBK", QStringDecoder::Flag::Stateless);
     if (gbk.isValid())
         return gbk.decode(QByteArrayView(begin, length));
     return QString::fromLatin1(begin, length);
@@ -249,22 +250,35 @@ bool Parser::run(Node* root, QString* error)
 
 }  // namespace
 
+/// Characters XML cannot carry (control characters other than tab and line breaks)
+/// become U+FFFD, so that whatever is read can be written and read back unchanged.
+void replaceUnwritable(QString* text)
+{
+    for (QChar& c : *text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xFFFE || u == 0xFFFF)
+            c = QChar(QChar::ReplacementCharacter);
+    }
+}
+
 QString decodeValue(const char* begin, qsizetype length)
 {
-    const QString text = decodeCharset(begin, length);
-    if (!text.contains(QLatin1Char('&')))
-        return text;
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size();) {
-        if (text[i] == QLatin1Char('&')) {
-            i = replaceEntity(text, i, &out);
-        } else {
-            out.append(text[i]);
-            ++i;
+    QString text = decodeCharset(begin, length);
+    if (text.contains(QLatin1Char('&'))) {
+        QString out;
+        out.reserve(text.size());
+        for (qsizetype i = 0; i < text.size();) {
+            if (text[i] == QLatin1Char('&')) {
+                i = replaceEntity(text, i, &out);
+            } else {
+                out.append(text[i]);
+                ++i;
+            }
         }
+        text = std::move(out);
     }
-    return out;
+    replaceUnwritable(&text);
+    return text;
 }
 
 QString escapeValue(const QString& value)
