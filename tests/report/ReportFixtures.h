@@ -1,0 +1,50 @@
+#pragma once
+
+#include "report/ReportIo.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+/// The real templates of the shared fixture folder and small helpers around them.
+namespace fixtures {
+
+inline QString folder()
+{
+    return QStringLiteral(TQ_FIXTURES);
+}
+
+inline QStringList templateFiles()
+{
+    return QDir(folder()).entryList({QStringLiteral("*.fr3"), QStringLiteral("*.FR3")}, QDir::Files, QDir::Name);
+}
+
+inline bool loadFile(const QString& path, report::ReportTemplate* t, QString* errors)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *errors = f.errorString();
+        return false;
+    }
+    return report::load(&f, t, errors);
+}
+
+inline bool loadBytes(const QByteArray& bytes, report::ReportTemplate* t, QString* errors)
+{
+    QBuffer b;
+    b.setData(bytes);
+    b.open(QIODevice::ReadOnly);
+    return report::load(&b, t, errors);
+}
+
+inline QByteArray saveBytes(const report::ReportTemplate& t)
+{
+    QBuffer b;
+    b.open(QIODevice::WriteOnly);
+    QString error;
+    report::save(&b, t, &error);
+    return b.data();
+}
+
+}  // namespace fixtures

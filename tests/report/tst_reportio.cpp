@@ -1,0 +1,309 @@
+#include "ReportFixtures.h"
+
+#include "report/DelphiStream.h"
+
+#include <QImage>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QTest>
+
+using namespace report;
+
+class TestReportIo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fixturesRoundTrip_data();
+    void fixturesRoundTrip();
+    void ownTemplatesRoundTrip_data();
+    void ownTemplatesRoundTrip();
+    void attributeValues_data();
+    void attributeValues();
+    void defaultsAndBandOrder();
+    void dataSetsBothForms();
+    void inlinePictures();
+    void unknownAttributesKept();
+    void writerOutput();
+    void badInput_data();
+    void badInput();
+    void oversizedFile();
+};
+
+namespace {
+
+/// One memo in one band; @p memoAttributes are raw bytes, so any encoding can be tried.
+QByteArray memoTemplate(const QByteArray& memoAttributes)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TfrxReport Version=\"5\">\n"
+           "<TfrxReportPage Name=\"Page1\"><TfrxMasterData Name=\"MD\" Height=\"20\">\n"
+           "<TfrxMemoView Name=\"M\" " + memoAttributes + "/>\n"
+           "</TfrxMasterData></TfrxReportPage></TfrxReport>";
+}
+
+const ReportObject* firstObject(const ReportTemplate& t)
+{
+    if (t.pages.isEmpty() || t.pages[0].bands.isEmpty() || t.pages[0].bands[0].objects.isEmpty())
+        return nullptr;
+    return &t.pages[0].bands[0].objects[0];
+}
+
+}  // namespace
+
+void TestReportIo::fixturesRoundTrip_data()
+{
+    QTest::addColumn<QString>("file");
+    const QStringList files = fixtures::templateFiles();
+    QCOMPARE(files.size(), 10);
+    for (const QString& f : files)
+        QTest::newRow(qPrintable(f)) << f;
+}
+
+void TestReportIo::fixturesRoundTrip()
+{
+    QFETCH(QString, file);
+    ReportTemplate first;
+    QString errors;
+    QVERIFY2(fixtures::loadFile(fixtures::folder() + QLatin1Char('/') + file, &first, &errors), qPrintable(errors));
+    QVERIFY(!first.pages.isEmpty());
+    const QByteArray saved = fixtures::saveBytes(first);
+    ReportTemplate second;
+    QVERIFY2(fixtures::loadBytes(saved, &second, &errors), qPrintable(errors));
+    QVERIFY(first == second);
+    QCOMPARE(fixtures::saveBytes(second), saved);
+}
+
+void TestReportIo::ownTemplatesRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("control characters raw and as entities")
+        << memoTemplate(QByteArray("Text=\"a\x00\x01" "b&#0;&#1;&#9;c\"", 24));
+    QTest::newRow("gbk bytes and unknown attributes") << memoTemplate("Font.Name=\"\xcb\xce\xcc\xe5\" Foo=\"&#60;x&#62;\"");
+    QTest::newRow("objects on the page, unknown elements")
+        << QByteArray("<TfrxReport><Styles><item Name=\"s\"/></Styles><TfrxReportPage><TfrxMemoView Name=\"M\" Text=\"t\"/>"
+                      "<TfrxMasterData Name=\"MD\" RowCount=\"3\"><Custom A=\"1\"><Inner/></Custom></TfrxMasterData>"
+                      "</TfrxReportPage></TfrxReport>");
+    QTest::newRow("every kind of object")
+        << QByteArray("<TfrxReport><TfrxReportPage Orientation=\"poLandscape\" EndlessHeight=\"True\"><TfrxReportTitle>"
+                      "<TfrxLineView Diagonal=\"True\" Frame.Typ=\"4\"/><TfrxShapeView Shape=\"skEllipse\" Curve=\"3\"/>"
+                      "<TfrxPictureView Picture.PropData=\"0A0B\" Center=\"True\" Stretched=\"False\"/>"
+                      "<TfrxBarCodeView BarType=\"bcCode128B\" Expression=\"&#60;d.&#34;No&#34;&#62;\" Zoom=\"2,5\"/>"
+                      "<TfrxSysMemoView Text=\"[SUM(&#60;d.&#34;x&#34;&#62;,MD)]\" Highlight.Condition=\"Value &#62; 0\"/>"
+                      "<TfrxRichView Name=\"R\" RichEdit=\"abc\"/></TfrxReportTitle></TfrxReportPage></TfrxReport>");
+}
+
+void TestReportIo::ownTemplatesRoundTrip()
+{
+    QFETCH(QByteArray, bytes);
+    ReportTemplate first, second;
+    QString errors;
+    QVERIFY2(fixtures::loadBytes(bytes, &first, &errors), qPrintable(errors));
+    QVERIFY2(fixtures::loadBytes(fixtures::saveBytes(first), &second, &errors), qPrintable(errors));
+    QVERIFY(first == second);
+}
+
+void TestReportIo::attributeValues_data()
+{
+    QTest::addColumn<QByteArray>("attributes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("fontName");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<bool>("wordWrap");
+
+    const QString plain = QStringLiteral("x");
+    QTest::newRow("utf-8 text") << QByteArray("Text=\"收据 NO.\"") << QStringLiteral("收据 NO.") << "Arial" << 0.0 << true;
+    // 宋体 and 合计 in GBK, as old Chinese files store them although the header says utf-8.
+    QTest::newRow("gbk attributes") << QByteArray("Font.Name=\"\xcb\xce\xcc\xe5\" Memo.Text=\"\xba\xcf\xbc\xc6\"")
+                                    << QStringLiteral("合计") << QStringLiteral("宋体") << 0.0 << true;
+    QTest::newRow("gbk beside utf-8 in one element")
+        << QByteArray("Font.Name=\"\xcb\xce\xcc\xe5\" Text=\"合计\"") << QStringLiteral("合计") << QStringLiteral("宋体") << 0.0 << true;
+    QTest::newRow("line breaks and escapes") << QByteArray("Text=\"a&#13;&#10;&#34;b&#34; &#60;c&#62; &amp; &apos;\"")
+                                             << QStringLiteral("a\r\n\"b\" <c> & '") << "Arial" << 0.0 << true;
+    QTest::newRow("comma decimals") << QByteArray("Width=\"718,1107\" Text=\"x\"") << plain << "Arial" << 718.1107 << true;
+    QTest::newRow("dot decimals") << QByteArray("Width=\"718.1107\" Text=\"x\"") << plain << "Arial" << 718.1107 << true;
+    QTest::newRow("slash decimals") << QByteArray("Width=\"718/1107\" Text=\"x\"") << plain << "Arial" << 718.1107 << true;
+    QTest::newRow("booleans True") << QByteArray("WordWrap=\"False\" Text=\"x\"") << plain << "Arial" << 0.0 << false;
+    QTest::newRow("booleans lower case") << QByteArray("WordWrap=\"false\" Text=\"x\"") << plain << "Arial" << 0.0 << false;
+    QTest::newRow("older Memo.Text") << QByteArray("Memo.Text=\"x\"") << plain << "Arial" << 0.0 << true;
+    QTest::newRow("unreadable number keeps the default")
+        << QByteArray("Width=\"wide\" Text=\"x\"") << plain << "Arial" << 0.0 << true;
+}
+
+void TestReportIo::attributeValues()
+{
+    QFETCH(QByteArray, attributes);
+    ReportTemplate t;
+    QString errors;
+    QVERIFY2(fixtures::loadBytes(memoTemplate(attributes), &t, &errors), qPrintable(errors));
+    const ReportObject* m = firstObject(t);
+    QVERIFY(m);
+    QTEST(m->text, "text");
+    QTEST(m->font.name, "fontName");
+    QTEST(m->width, "width");
+    QTEST(m->wordWrap, "wordWrap");
+    QCOMPARE(errors.isEmpty(), !attributes.contains("wide"));  // an unreadable value is reported
+}
+
+void TestReportIo::defaultsAndBandOrder()
+{
+    ReportTemplate t;
+    QString errors;
+    QVERIFY(fixtures::loadBytes(memoTemplate(""), &t, &errors));
+    const ReportObject& m = *firstObject(t);
+    QCOMPARE(m.gapX, 2.0);
+    QCOMPARE(m.gapY, 1.0);
+    QCOMPARE(m.lineSpacing, 2.0);
+    QCOMPARE(m.wordWrap, true);
+    QCOMPARE(m.hAlign, HAlign::Left);
+    QCOMPARE(m.vAlign, VAlign::Top);
+    QCOMPARE(m.font, ReportFont({"Arial", -13, 0, 0, 1}));
+    QCOMPARE(m.frame.width, 1.0);
+    QCOMPARE(m.fillColor, ColorNone);
+    QCOMPARE(t.pages[0].paperWidth, 210.0);
+    QCOMPARE(t.pages[0].leftMargin, 10.0);
+
+    // Bands are kept in file order with their Top; objects keep band-relative positions.
+    ReportTemplate f;
+    QVERIFY(fixtures::loadFile(fixtures::folder() + "/01-02-CustomerSales-MasterDetail.fr3", &f, &errors));
+    QStringList kinds;
+    for (const ReportBand& b : f.pages[0].bands)
+        kinds << b.name;
+    QVERIFY(kinds.contains("CustomerBand"));
+    QCOMPARE(f.pages[0].bands[0].top, 113.3859);
+    QCOMPARE(f.pages[0].bands[0].child, QStringLiteral("Child1"));
+    QCOMPARE(f.pages[0].bands[0].objects[1].top, 34.01577);
+}
+
+void TestReportIo::dataSetsBothForms()
+{
+    ReportTemplate element, stream;
+    QString errors;
+    QVERIFY(fixtures::loadFile(fixtures::folder() + "/01-02-CustomerSales-MasterDetail.fr3", &element, &errors));
+    QCOMPARE(element.dataSets.size(), 3);
+    QCOMPARE(element.dataSets[1], DataSetRef({"frxdsOrders", "Orders"}));
+    QVERIFY(fixtures::loadFile(fixtures::folder() + "/06-PONTO.fr3", &stream, &errors));
+    QCOMPARE(stream.dataSets, QList<DataSetRef>({{"frxDBAPURA", "frxDBAPURA"}, {"frxDBFUNCIONARIO", "frxDBFUNCIONARIO"}}));
+    // Written back, the stream's list becomes the element form and stays the same.
+    ReportTemplate again;
+    QVERIFY(fixtures::loadBytes(fixtures::saveBytes(stream), &again, &errors));
+    QCOMPARE(again.dataSets, stream.dataSets);
+}
+
+void TestReportIo::inlinePictures()
+{
+    for (const char* file : {"31-BOMPriceRpt_Out.fr3", "08-RelatorioRecibo.fr3"}) {
+        ReportTemplate t;
+        QString errors;
+        QVERIFY(fixtures::loadFile(fixtures::folder() + '/' + file, &t, &errors));
+        int pictures = 0;
+        for (const ReportBand& b : t.pages[0].bands) {
+            for (const ReportObject& o : b.objects) {
+                if (o.kind != ObjectKind::Picture || o.pictureData.isEmpty())
+                    continue;
+                ++pictures;
+                const QImage image = QImage::fromData(delphi::imageFromPictureStream(o.pictureData));
+                QVERIFY2(!image.isNull(), file);
+            }
+        }
+        QVERIFY2(pictures >= 2, file);
+    }
+    // Our own stream form reads back as the same image file.
+    const QByteArray png = delphi::imageFromPictureStream(delphi::pictureStreamFromImage("\x89PNG\r\n\x1a\nrest"));
+    QCOMPARE(png, QByteArray("\x89PNG\r\n\x1a\nrest"));
+}
+
+void TestReportIo::unknownAttributesKept()
+{
+    ReportTemplate t;
+    QString errors;
+    QVERIFY(fixtures::loadBytes(memoTemplate("Zeta=\"1\" Text=\"x\" Alpha=\"\xcb\xce\" OnBeforePrint=\"M1Before\""), &t, &errors));
+    const QList<RawAttribute> expected{{"Zeta", "1"}, {"Alpha", "宋"}, {"OnBeforePrint", "M1Before"}};
+    QCOMPARE(firstObject(t)->extra, expected);
+    const QByteArray saved = fixtures::saveBytes(t);
+    QVERIFY(saved.contains("Zeta=\"1\" Alpha=\"宋\" OnBeforePrint=\"M1Before\""));
+}
+
+void TestReportIo::writerOutput()
+{
+    ReportTemplate t;
+    QString errors;
+    QVERIFY(fixtures::loadFile(fixtures::folder() + "/14-jlyda.fr3", &t, &errors));
+    const QByteArray saved = fixtures::saveBytes(t);
+    QVERIFY(saved.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\""));
+    QVERIFY(QString::fromUtf8(saved).contains("Font.Name=\"华文新魏\""));  // GBK in the file, UTF-8 when written
+    QVERIFY(!saved.contains(",") || !QRegularExpression("=\"-?\\d+,\\d+\"").match(QString::fromUtf8(saved)).hasMatch());
+    QVERIFY(!saved.contains("GapY=\"1\""));      // defaults are left out
+    QVERIFY(!saved.contains("WordWrap=\"True\""));
+    // A model made in code is written in the current form.
+    ReportTemplate made;
+    made.version = "5.0";
+    ReportPage page;
+    ReportBand band;
+    band.kind = BandKind::ReportTitle;
+    band.height = 30.5;
+    ReportObject memo;
+    memo.kind = ObjectKind::Memo;
+    memo.className = "TfrxMemoView";
+    memo.name = "Title";
+    memo.width = 100.25;
+    memo.text = "a\r\nb";
+    band.objects.append(memo);
+    page.bands.append(band);
+    made.pages.append(page);
+    const QByteArray text = fixtures::saveBytes(made);
+    QVERIFY(text.contains("<TfrxReport Version=\"5.0\">"));
+    QVERIFY(text.contains("<TfrxReportTitle Height=\"30.5\">"));
+    QVERIFY(text.contains("<TfrxMemoView Name=\"Title\" Width=\"100.25\" Text=\"a&#13;&#10;b\"/>"));
+    ReportTemplate back;
+    QVERIFY(fixtures::loadBytes(text, &back, &errors));
+    band.className = "TfrxReportTitle";
+    QCOMPARE(back.pages[0].bands[0].objects[0], memo);
+}
+
+void TestReportIo::badInput_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    QFile f(fixtures::folder() + "/01-02-CustomerSales-MasterDetail.fr3");
+    f.open(QIODevice::ReadOnly);
+    const QByteArray real = f.readAll();
+    QTest::newRow("empty file") << QByteArray() << "没有模板内容";
+    QTest::newRow("truncated in the middle") << real.left(real.size() / 2) << "第 42 行";
+    QTest::newRow("truncated inside an attribute") << real.left(2000) << "第 ";
+    QTest::newRow("mismatched end tag") << QByteArray("<TfrxReport><TfrxReportPage></TfrxReport>") << "不匹配";
+    QTest::newRow("attribute without quotes") << QByteArray("<TfrxReport Version=5/>") << "引号";
+    QTest::newRow("not a template") << QByteArray("<html><body/></html>") << "不是报表模板";
+    QTest::newRow("binary garbage") << QByteArray("\x00\x01<\xff\xfe\x00>", 8) << "第 1 行";
+    QTest::newRow("inherited template") << QByteArray("<inherited ParentReport=\"base.fr3\"/>") << "继承";
+    QTest::newRow("memo a billion pixels wide") << memoTemplate("Width=\"1000000000\"") << "Width";
+    QTest::newRow("paper twenty metres long")
+        << QByteArray("<TfrxReport><TfrxReportPage PaperHeight=\"20000\"/></TfrxReport>") << "PaperHeight";
+    QTest::newRow("height far below the page") << memoTemplate("Height=\"-1e7\"") << "Height";
+    QTest::newRow("nested ten thousand deep") << QByteArray("<TfrxReport>") + QByteArray("<a>").repeated(10000) << "太深";
+    QTest::newRow("error position") << QByteArray("<TfrxReport>\n  <TfrxReportPage\n    Name=\"P\" Left>") << "第 3 行第 18 列";
+}
+
+void TestReportIo::badInput()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    ReportTemplate t;
+    t.version = "untouched";
+    QString errors;
+    QVERIFY(!fixtures::loadBytes(bytes, &t, &errors));
+    QVERIFY2(errors.contains(message), qPrintable(errors));
+    QCOMPARE(t.version, QStringLiteral("untouched"));  // a refused file leaves the model alone
+}
+
+void TestReportIo::oversizedFile()
+{
+    QByteArray huge = "<TfrxReport ScriptText.Text=\"";
+    huge.append(QByteArray(MaxTemplateBytes, 'x'));
+    ReportTemplate t;
+    QString errors;
+    QVERIFY(!fixtures::loadBytes(huge, &t, &errors));
+    QVERIFY2(errors.contains("100 MB"), qPrintable(errors));
+}
+
+QTEST_MAIN(TestReportIo)
+#include "tst_reportio.moc"

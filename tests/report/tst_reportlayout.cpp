@@ -1,0 +1,376 @@
+#include "ReportFixtures.h"
+
+#include "report/ReportLayout.h"
+#include "report/ReportPainter.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace report;
+
+namespace {
+
+/// A list template on A4 with 10 mm margins: title 40 px, page header 20, one 20 px
+/// row per data row, a footer with the sum and a page footer "Page n of m".
+const char* const ListTemplate = R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="5">
+  <Datasets><item DataSet="frxdsD" DataSetName="d"/></Datasets>
+  <TfrxReportPage Name="Page1">
+    <TfrxPageFooter Name="PF" Top="400" Height="20" Width="718.1107">
+      <TfrxMemoView Name="PageNo" Left="500" Width="200" Height="20" Text="Page [Page#] of [TotalPages#]"/>
+    </TfrxPageFooter>
+    <TfrxFooter Name="Sum" Top="300" Height="20" Width="718.1107">
+      <TfrxMemoView Name="Total" Left="0" Width="200" Height="20" DisplayFormat.Kind="fkNumeric" DisplayFormat.FormatStr="%2.2n" Text="[SUM(&#60;d.&#34;Amount&#34;&#62;,Rows)]"/>
+    </TfrxFooter>
+    <TfrxMasterData Name="Rows" Top="200" Height="20" Width="718.1107" DataSetName="d">
+      <TfrxMemoView Name="Item" Left="10" Top="2" Width="300" Height="18" Text="[d.&#34;Item&#34;]"/>
+      <TfrxMemoView Name="Amount" Left="400" Width="100" Height="20" DataSetName="d" DataField="Amount" HAlign="haRight"/>
+    </TfrxMasterData>
+    <TfrxPageHeader Name="PH" Top="100" Height="20" Width="718.1107">
+      <TfrxMemoView Name="Heading" Width="300" Height="20" Text="名称"/>
+    </TfrxPageHeader>
+    <TfrxReportTitle Name="Title" Top="20" Height="40" Width="718.1107">
+      <TfrxMemoView Name="TitleText" Left="100" Top="5" Width="500" Height="30" HAlign="haCenter" Text="收据"/>
+    </TfrxReportTitle>
+  </TfrxReportPage>
+</TfrxReport>)";
+
+const double Margin = 10 * PixelsPerMm;
+
+ReportTemplate parse(const QByteArray& xml)
+{
+    ReportTemplate t;
+    QString errors;
+    if (!fixtures::loadBytes(xml, &t, &errors))
+        qWarning("template not read: %s", qPrintable(errors));
+    return t;
+}
+
+ReportDataSet listRows(int count)
+{
+    ReportDataSet d{QStringLiteral("d"), {QStringLiteral("Item"), QStringLiteral("Amount"), QStringLiteral("Class")}, {}};
+    for (int i = 1; i <= count; ++i)
+        d.rows.append({QStringLiteral("Row %1").arg(i), double(i), i <= count / 2 ? QStringLiteral("A") : QStringLiteral("B")});
+    return d;
+}
+
+/// Texts of the items called @p name, in page order.
+QStringList textsOf(const LaidOutReport& r, const QString& name)
+{
+    QStringList out;
+    for (const LaidOutPage& p : r.pages) {
+        for (const LaidOutItem& i : p.items) {
+            if (i.name == name)
+                out.append(i.text);
+        }
+    }
+    return out;
+}
+
+const LaidOutItem* itemOf(const LaidOutPage& page, const QString& name, int nth = 0)
+{
+    for (const LaidOutItem& i : page.items) {
+        if (i.name == name && nth-- == 0)
+            return &i;
+    }
+    return nullptr;
+}
+
+QByteArray pngBytes()
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QBuffer b;
+    b.open(QIODevice::WriteOnly);
+    image.save(&b, "PNG");
+    return b.data();
+}
+
+/// Data for a real template: every data set it names, with every field its texts and
+/// objects use, three rows of "field row" values (pictures get a small PNG).
+QList<ReportDataSet> sampleData(const ReportTemplate& t)
+{
+    QMap<QString, QStringList> fields;
+    QSet<QString> pictureFields;
+    static const QRegularExpression ref(QStringLiteral("([A-Za-z_][\\w]*)\\.\"([^\"]+)\""));
+    auto collect = [&](const QString& text) {
+        auto it = ref.globalMatch(text);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            if (!fields[m.captured(1)].contains(m.captured(2)))
+                fields[m.captured(1)].append(m.captured(2));
+        }
+    };
+    for (const DataSetRef& d : t.dataSets)
+        fields[d.name];
+    for (const ReportPage& p : t.pages) {
+        for (const ReportBand& b : p.bands) {
+            collect(b.condition);
+            if (!b.dataSetName.isEmpty())
+                fields[b.dataSetName];
+            for (const ReportObject& o : b.objects) {
+                collect(o.text);
+                collect(o.expression);
+                if (!o.dataField.isEmpty() && !fields[o.dataSetName].contains(o.dataField))
+                    fields[o.dataSetName].append(o.dataField);
+                if (o.kind == ObjectKind::Picture)
+                    pictureFields.insert(o.dataSetName + QLatin1Char('.') + o.dataField);
+            }
+        }
+    }
+    QList<ReportDataSet> sets;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
+        ReportDataSet d{it.key(), it.value(), {}};
+        for (int r = 1; r <= 3; ++r) {
+            QVariantList row;
+            for (const QString& f : it.value())
+                row.append(pictureFields.contains(it.key() + QLatin1Char('.') + f) ? QVariant(pngBytes())
+                                                                                   : QVariant(QStringLiteral("%1 %2").arg(f).arg(r)));
+            d.rows.append(row);
+        }
+        sets.append(d);
+    }
+    return sets;
+}
+
+}  // namespace
+
+class TestReportLayout : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void listPages_data();
+    void listPages();
+    void listBoxes();
+    void groups();
+    void childRowCountAndDetail();
+    void stretchedBand();
+    void endlessPage();
+    void startNewPage();
+    void pictures_data();
+    void pictures();
+    void missingDataSet();
+    void fixturesLayOutAndRender_data();
+    void fixturesLayOutAndRender();
+};
+
+void TestReportLayout::listPages_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("pages");
+    // Page 1 holds title, header and 48 rows; later pages the header and 50 rows.
+    QTest::newRow("one page") << 10 << 1;
+    QTest::newRow("footer still fits") << 47 << 1;
+    QTest::newRow("footer moves to the next page") << 48 << 2;
+    QTest::newRow("rows break onto a second page") << 60 << 2;
+    QTest::newRow("three pages") << 98 << 3;
+    QTest::newRow("no rows: title and footers only") << 0 << 1;
+}
+
+void TestReportLayout::listPages()
+{
+    QFETCH(int, rows);
+    QFETCH(int, pages);
+    QStringList warnings;
+    const LaidOutReport r = layoutReport(parse(ListTemplate), {listRows(rows)}, &warnings);
+    QCOMPARE(r.pages.size(), pages);
+    QStringList expected;
+    for (int p = 1; p <= pages; ++p)
+        expected << QStringLiteral("Page %1 of %2").arg(p).arg(pages);
+    QCOMPARE(textsOf(r, QStringLiteral("PageNo")), expected);
+    QCOMPARE(textsOf(r, QStringLiteral("Item")).size(), rows);
+    QCOMPARE(textsOf(r, QStringLiteral("Heading")).size(), pages);  // the page header repeats
+    QCOMPARE(textsOf(r, QStringLiteral("TitleText")).size(), 1);
+    QCOMPARE(textsOf(r, QStringLiteral("Total")).size(), rows ? 1 : 0);  // a data band without rows prints no footer
+    if (rows)
+        QCOMPARE(textsOf(r, QStringLiteral("Total")).first(), QString::number(rows * (rows + 1) / 2.0, 'f', 2));
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+}
+
+void TestReportLayout::listBoxes()
+{
+    const LaidOutReport r = layoutReport(parse(ListTemplate), {listRows(60)}, nullptr);
+    const LaidOutPage& first = r.pages.first();
+    QCOMPARE(first.size.width(), 210 * PixelsPerMm);
+    QCOMPARE(first.size.height(), 297 * PixelsPerMm);
+    // The title comes first, then the page header, then the rows; objects sit relative to their band.
+    QCOMPARE(itemOf(first, "TitleText")->rect, QRectF(Margin + 100, Margin + 5, 500, 30));
+    QCOMPARE(itemOf(first, "Heading")->rect, QRectF(Margin, Margin + 40, 300, 20));
+    QCOMPARE(itemOf(first, "Item", 0)->rect, QRectF(Margin + 10, Margin + 62, 300, 18));
+    QCOMPARE(itemOf(first, "Item", 1)->rect, QRectF(Margin + 10, Margin + 82, 300, 18));
+    QCOMPARE(itemOf(first, "Item", 1)->text, QStringLiteral("Row 2"));
+    QCOMPARE(itemOf(first, "Amount", 1)->text, QStringLiteral("2"));
+    QCOMPARE(itemOf(first, "Amount", 1)->hAlign, HAlign::Right);
+    // The page footer sits on the bottom margin, on every page.
+    const double footerTop = 297 * PixelsPerMm - Margin - 20;
+    QCOMPARE(itemOf(first, "PageNo")->rect.top(), footerTop);
+    QCOMPARE(itemOf(r.pages[1], "PageNo")->rect.top(), footerTop);
+    // Page 2 starts with the page header, then the row after the last one of page 1.
+    QCOMPARE(itemOf(r.pages[1], "Heading")->rect.top(), Margin);
+    QCOMPARE(itemOf(r.pages[1], "Item", 0)->text, QStringLiteral("Row 49"));
+    QCOMPARE(itemOf(r.pages[1], "Item", 0)->rect.top(), Margin + 22);
+}
+
+void TestReportLayout::groups()
+{
+    const QByteArray xml = R"(<TfrxReport><TfrxReportPage>
+      <TfrxGroupHeader Name="GH" Top="10" Height="20" Condition="d.&#34;Class&#34;">
+        <TfrxMemoView Name="ClassName" Width="100" Height="20" Text="Class [d.&#34;Class&#34;]"/></TfrxGroupHeader>
+      <TfrxMasterData Name="MD" Top="40" Height="10" DataSetName="d">
+        <TfrxMemoView Name="Item" Width="100" Height="10" Text="[d.&#34;Item&#34;]"/></TfrxMasterData>
+      <TfrxGroupFooter Name="GF" Top="60" Height="20">
+        <TfrxMemoView Name="Count" Width="100" Height="20" Text="[COUNT(MD)] rows, [SUM(&#60;d.&#34;Amount&#34;&#62;,MD)]"/></TfrxGroupFooter>
+      <TfrxReportSummary Name="RS" Top="90" Height="20">
+        <TfrxMemoView Name="Grand" Width="100" Height="20" Text="[COUNT(MD)] in all"/></TfrxReportSummary>
+    </TfrxReportPage></TfrxReport>)";
+    const LaidOutReport r = layoutReport(parse(xml), {listRows(5)}, nullptr);  // A A B B B
+    QCOMPARE(textsOf(r, "ClassName"), QStringList({"Class A", "Class B"}));
+    QCOMPARE(textsOf(r, "Count"), QStringList({"2 rows, 3", "3 rows, 12"}));
+    QCOMPARE(textsOf(r, "Grand"), QStringList({"5 in all"}));
+    // Print order: header A, rows 1-2, footer A, header B, rows 3-5, footer B, summary.
+    QStringList order;
+    for (const LaidOutItem& i : r.pages.first().items)
+        order << i.name;
+    QCOMPARE(order.join(' '), QStringLiteral("ClassName Item Item Count ClassName Item Item Item Count Grand"));
+}
+
+void TestReportLayout::childRowCountAndDetail()
+{
+    const QByteArray xml = R"(<TfrxReport><TfrxReportPage>
+      <TfrxChild Name="Kid" Top="500" Height="15"><TfrxMemoView Name="KidText" Width="50" Height="15" Text="child"/></TfrxChild>
+      <TfrxMasterData Name="Twice" Top="10" Height="10" RowCount="2" Child="Kid">
+        <TfrxMemoView Name="Line" Width="50" Height="10" Text="[Line#]"/></TfrxMasterData>
+      <TfrxDetailData Name="Lines" Top="30" Height="10" DataSetName="d">
+        <TfrxMemoView Name="Item" Width="50" Height="10" Text="[d.&#34;Item&#34;]"/></TfrxDetailData>
+    </TfrxReportPage></TfrxReport>)";
+    const LaidOutReport r = layoutReport(parse(xml), {listRows(2)}, nullptr);
+    QStringList order;
+    for (const LaidOutItem& i : r.pages.first().items)
+        order << i.name + '=' + i.text;
+    QCOMPARE(order.join(' '), QStringLiteral("Line=1 KidText=child Item=Row 1 Item=Row 2 "
+                                             "Line=2 KidText=child Item=Row 1 Item=Row 2"));
+    // The child band follows its parent directly.
+    QCOMPARE(itemOf(r.pages.first(), "KidText")->rect.top(), Margin + 10);
+}
+
+void TestReportLayout::stretchedBand()
+{
+    const QByteArray xml = R"(<TfrxReport><TfrxReportPage>
+      <TfrxMasterData Name="MD" Top="10" Height="20" RowCount="2" Stretched="True">
+        <TfrxMemoView Name="Long" Width="60" Height="20" StretchMode="smActualHeight" Text="[d.&#34;Item&#34;]"/>
+        <TfrxMemoView Name="Side" Left="100" Width="60" Height="20" StretchMode="smMaxHeight" Text="x"/></TfrxMasterData>
+    </TfrxReportPage></TfrxReport>)";
+    ReportDataSet d{"d", {"Item"}, {{QStringLiteral("many words that need several lines in a narrow memo box")}}};
+    const LaidOutReport r = layoutReport(parse(xml), {d}, nullptr);
+    const LaidOutPage& p = r.pages.first();
+    const QRectF first = itemOf(p, "Long", 0)->rect;
+    QVERIFY2(first.height() > 60, qPrintable(QString::number(first.height())));
+    // The max-height memo follows the stretched band; the next band starts below it.
+    QCOMPARE(itemOf(p, "Side", 0)->rect.bottom(), first.bottom());
+    QCOMPARE(itemOf(p, "Long", 1)->rect.top(), first.bottom());
+}
+
+void TestReportLayout::endlessPage()
+{
+    QByteArray xml = ListTemplate;
+    xml.replace(R"(<TfrxReportPage Name="Page1">)", R"(<TfrxReportPage Name="Page1" PaperWidth="80" EndlessHeight="True">)");
+    const LaidOutReport r = layoutReport(parse(xml), {listRows(200)}, nullptr);
+    QCOMPARE(r.pages.size(), 1);
+    // Title 40, header 20, 200 rows, footer 20, page footer 20, both margins.
+    QCOMPARE(r.pages.first().size.height(), 2 * Margin + 40 + 20 + 200 * 20 + 20 + 20);
+    QCOMPARE(r.pages.first().size.width(), 80 * PixelsPerMm);
+    QCOMPARE(textsOf(r, "PageNo"), QStringList({"Page 1 of 1"}));
+}
+
+void TestReportLayout::startNewPage()
+{
+    QByteArray xml = ListTemplate;
+    xml.replace(R"(DataSetName="d">)", R"(DataSetName="d" StartNewPage="True">)");
+    const LaidOutReport r = layoutReport(parse(xml), {listRows(3)}, nullptr);
+    QCOMPARE(r.pages.size(), 3);
+    QCOMPARE(itemOf(r.pages[2], "Item")->text, QStringLiteral("Row 3"));
+}
+
+void TestReportLayout::pictures_data()
+{
+    QTest::addColumn<QVariant>("blob");
+    QTest::addColumn<bool>("drawn");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("png") << QVariant(pngBytes()) << true << false;
+    QTest::newRow("not an image") << QVariant(QByteArray("this is plain text, not a picture")) << false << true;
+    QTest::newRow("truncated jpeg header") << QVariant(QByteArray("\xFF\xD8\xFF\xE0", 4)) << false << true;
+    QTest::newRow("empty: nothing to draw") << QVariant(QByteArray()) << false << false;
+    QTest::newRow("null value") << QVariant() << false << false;
+}
+
+void TestReportLayout::pictures()
+{
+    QFETCH(QVariant, blob);
+    QFETCH(bool, drawn);
+    QFETCH(bool, warned);
+    const QByteArray xml = R"(<TfrxReport><TfrxReportPage><TfrxReportTitle Name="T" Height="100">
+      <TfrxPictureView Name="Logo" Width="80" Height="80" DataSetName="s" DataField="Logo"/>
+      <TfrxMemoView Name="After" Top="80" Width="80" Height="20" Text="still printed"/>
+    </TfrxReportTitle></TfrxReportPage></TfrxReport>)";
+    QStringList warnings;
+    const LaidOutReport r = layoutReport(parse(xml), {ReportDataSet{"s", {"Logo"}, {{blob}}}}, &warnings);
+    const LaidOutItem* logo = itemOf(r.pages.first(), "Logo");
+    QCOMPARE(logo != nullptr, drawn);
+    QCOMPARE(!warnings.isEmpty(), warned);
+    QCOMPARE(textsOf(r, "After"), QStringList({"still printed"}));
+    QTemporaryDir dir;
+    QString error;
+    QVERIFY2(renderToPdf(r, dir.filePath("p.pdf"), &error), qPrintable(error));
+}
+
+void TestReportLayout::missingDataSet()
+{
+    QStringList warnings;
+    const LaidOutReport r = layoutReport(parse(ListTemplate), {}, &warnings);
+    QCOMPARE(r.pages.size(), 1);
+    QCOMPARE(textsOf(r, "Item").size(), 0);
+    QCOMPARE(textsOf(r, "TitleText"), QStringList({"收据"}));
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY(warnings.first().contains("“d”"));
+}
+
+void TestReportLayout::fixturesLayOutAndRender_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const QString& f : fixtures::templateFiles())
+        QTest::newRow(qPrintable(f)) << f;
+}
+
+void TestReportLayout::fixturesLayOutAndRender()
+{
+    QFETCH(QString, file);
+    ReportTemplate t;
+    QString errors;
+    QVERIFY2(fixtures::loadFile(fixtures::folder() + '/' + file, &t, &errors), qPrintable(errors));
+    QStringList warnings;
+    const LaidOutReport r = layoutReport(t, sampleData(t), &warnings);
+    if (qEnvironmentVariableIsSet("TQ_REPORT_OUT"))
+        qInfo("%s", qPrintable(warnings.join('\n')));
+    QVERIFY(!r.pages.isEmpty());
+    int texts = 0;
+    for (const LaidOutPage& p : r.pages) {
+        for (const LaidOutItem& i : p.items)
+            texts += i.kind == LaidOutItem::Text && !i.text.isEmpty();
+    }
+    QVERIFY(texts > 0);
+    QTemporaryDir dir;
+    const QString pdf = qEnvironmentVariableIsSet("TQ_REPORT_OUT") ? qEnvironmentVariable("TQ_REPORT_OUT") + '/' + file + ".pdf"
+                                                                   : dir.filePath("out.pdf");
+    QVERIFY2(renderToPdf(r, pdf, &errors), qPrintable(errors));
+    QFile f(pdf);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.read(5) == "%PDF-");
+    QVERIFY(renderToPng(r.pages.first(), dir.filePath("p1.png"), 30, &errors));
+}
+
+QTEST_MAIN(TestReportLayout)
+#include "tst_reportlayout.moc"
