@@ -12,6 +12,8 @@ PACKAGES=(
   libgl-dev
   # libraries of our own code
   libsqlite3-dev libsodium-dev libfreexl-dev libxlsxwriter-dev zlib1g-dev
+  # barcodes and QR codes of report templates
+  libzint-dev
   # fonts that carry the Chinese interface
   fonts-noto-cjk
   # headless windows and independent readers used by the tests
