@@ -106,68 +106,84 @@ Symbol encode(int symbology, bool twoD, const QByteArray& bytes, QString* error)
     return symbol;
 }
 
-QPolygonF hexagon(const zint_vector_hexagon& h)
+/// How the symbol's units map onto the target: x' = dx + x * sx, y' = dy + y * sy.
+struct Mapping
+{
+    double dx = 0;
+    double dy = 0;
+    double sx = 1;
+    double sy = 1;
+    QPointF at(double x, double y) const { return QPointF(dx + x * sx, dy + y * sy); }
+};
+
+/// Stretched for linear codes, square modules (centred) for 2D codes.
+Mapping fitInto(const QRectF& target, const zint_vector& v, bool keepAspect)
+{
+    Mapping m{target.left(), target.top(), target.width() / v.width, target.height() / v.height};
+    if (keepAspect) {
+        const double s = qMin(m.sx, m.sy);
+        m.dx += (target.width() - v.width * s) / 2.0;
+        m.dy += (target.height() - v.height * s) / 2.0;
+        m.sx = m.sy = s;
+    }
+    return m;
+}
+
+QPolygonF hexagon(const zint_vector_hexagon& h, const Mapping& m)
 {
     QPolygonF poly;
     const double r = h.diameter / 2.0;
+    const double turn = (h.rotation == 90 || h.rotation == 270) ? 0 : M_PI / 6.0;
     for (int i = 0; i < 6; ++i) {
-        const double a = (M_PI / 3.0) * i + (h.rotation == 90 || h.rotation == 270 ? 0 : M_PI / 6.0);
-        poly << QPointF(h.x + r * std::cos(a), h.y + r * std::sin(a));
+        const double a = (M_PI / 3.0) * i + turn;
+        poly << m.at(h.x + r * std::cos(a), h.y + r * std::sin(a));
     }
     return poly;
 }
 
-/// Paints the symbol's shapes in its own units (0..width, 0..height).
-void paintVector(QPainter* p, const zint_vector& v)
+void paintCircles(QPainter* p, const zint_vector& v, const Mapping& m)
 {
-    p->setPen(Qt::NoPen);
-    p->setBrush(Qt::black);
-    for (const zint_vector_rect* r = v.rectangles; r; r = r->next) {
-        p->setBrush(r->colour == 8 ? Qt::white : Qt::black);
-        p->drawRect(QRectF(r->x, r->y, r->width, r->height));
-    }
-    p->setBrush(Qt::black);
-    for (const zint_vector_hexagon* h = v.hexagons; h; h = h->next)
-        p->drawPolygon(hexagon(*h));
     for (const zint_vector_circle* c = v.circles; c; c = c->next) {
         const double r = c->diameter / 2.0 + c->width / 2.0;
-        if (c->width > 0) {
-            p->setBrush(Qt::NoBrush);
-            p->setPen(QPen(c->colour ? Qt::white : Qt::black, c->width));
-        } else {
-            p->setPen(Qt::NoPen);
-            p->setBrush(c->colour ? Qt::white : Qt::black);
-        }
-        p->drawEllipse(QPointF(c->x, c->y), r, r);
-    }
-    p->setPen(Qt::black);
-    for (const zint_vector_string* s = v.strings; s; s = s->next) {
-        QFont font(QStringLiteral("Arial"));
-        font.setPixelSize(qMax(1, int(std::lround(s->fsize))));
-        p->setFont(font);
-        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(s->text), s->length);
-        const double w = s->width > 0 ? s->width : p->fontMetrics().horizontalAdvance(text);
-        const double left = s->halign == 1 ? s->x : (s->halign == 2 ? s->x - w : s->x - w / 2.0);
-        p->drawText(QRectF(left, s->y - s->fsize, w, s->fsize * 1.25), Qt::AlignHCenter | Qt::AlignBottom, text);
+        const QColor colour = c->colour ? Qt::white : Qt::black;
+        p->setPen(c->width > 0 ? QPen(colour, c->width * m.sx) : QPen(Qt::NoPen));
+        p->setBrush(c->width > 0 ? QBrush(Qt::NoBrush) : QBrush(colour));
+        p->drawEllipse(m.at(c->x, c->y), r * m.sx, r * m.sy);
     }
 }
 
-/// Maps the symbol's units onto @p target: stretched for linear codes,
-/// square modules (centred) for 2D codes.
-void fitInto(QPainter* p, const QRectF& target, const zint_vector& v, bool keepAspect)
+/// The human-readable text keeps its proportions when the bars are stretched.
+void paintStrings(QPainter* p, const zint_vector& v, const Mapping& m)
 {
-    double sx = target.width() / v.width;
-    double sy = target.height() / v.height;
-    double dx = 0;
-    double dy = 0;
-    if (keepAspect) {
-        const double s = qMin(sx, sy);
-        dx = (target.width() - v.width * s) / 2.0;
-        dy = (target.height() - v.height * s) / 2.0;
-        sx = sy = s;
+    p->setPen(Qt::black);
+    const double scale = qMin(m.sx, m.sy);
+    for (const zint_vector_string* s = v.strings; s; s = s->next) {
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(qMax(1, int(std::lround(s->fsize * scale))));
+        p->setFont(font);
+        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(s->text), s->length);
+        const QPointF base = m.at(s->x, s->y);
+        const double w = qMax(s->width * m.sx, double(p->fontMetrics().horizontalAdvance(text)));
+        const double left = s->halign == 1 ? base.x() : (s->halign == 2 ? base.x() - w : base.x() - w / 2.0);
+        const Qt::Alignment align = s->halign == 1 ? Qt::AlignLeft : (s->halign == 2 ? Qt::AlignRight : Qt::AlignHCenter);
+        p->drawText(QRectF(left, base.y() - p->fontMetrics().ascent(), w, p->fontMetrics().height()),
+                    align | Qt::AlignTop, text);
     }
-    p->translate(target.left() + dx, target.top() + dy);
-    p->scale(sx, sy);
+}
+
+/// Paints the symbol's shapes through @p m.
+void paintVector(QPainter* p, const zint_vector& v, const Mapping& m)
+{
+    p->setPen(Qt::NoPen);
+    for (const zint_vector_rect* r = v.rectangles; r; r = r->next) {
+        p->setBrush(r->colour == 8 ? Qt::white : Qt::black);
+        p->drawRect(QRectF(m.at(r->x, r->y), QSizeF(r->width * m.sx, r->height * m.sy)));
+    }
+    p->setBrush(Qt::black);
+    for (const zint_vector_hexagon* h = v.hexagons; h; h = h->next)
+        p->drawPolygon(hexagon(*h, m));
+    paintCircles(p, v, m);
+    paintStrings(p, v, m);
 }
 
 } // namespace
@@ -204,8 +220,7 @@ bool paintBarcode(QPainter* painter, const QRectF& rect, const QString& barType,
     painter->translate(rect.center());
     painter->rotate(-turn); // counter-clockwise on the page, as the designer shows it
     const QSizeF size = sideways ? QSizeF(rect.height(), rect.width()) : rect.size();
-    fitInto(painter, QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), v, type->twoD);
-    paintVector(painter, v);
+    paintVector(painter, v, fitInto(QRectF(QPointF(-size.width() / 2, -size.height() / 2), size), v, type->twoD));
     painter->restore();
     return true;
 }
@@ -232,8 +247,8 @@ QImage makeQrImage(const QString& text, int pixels, QString* error)
     image.fill(Qt::white);
     QPainter painter(&image);
     const double margin = pixels / 12.0; // the quiet zone a scanner needs
-    fitInto(&painter, QRectF(margin, margin, pixels - 2 * margin, pixels - 2 * margin), *symbol->vector, true);
-    paintVector(&painter, *symbol->vector);
+    const QRectF area(margin, margin, pixels - 2 * margin, pixels - 2 * margin);
+    paintVector(&painter, *symbol->vector, fitInto(area, *symbol->vector, true));
     painter.end();
     return image;
 }
