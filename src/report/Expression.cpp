@@ -11,13 +11,19 @@ namespace detail {
 
 namespace {
 
-/// Nesting of evaluate() through the context (a variable whose value is an
-/// expression naming another variable...).
-thread_local int t_evaluateDepth = 0;
-/// Set when some nested evaluation hit the limit: the outermost evaluation
-/// then fails as a whole instead of showing a half-computed value.
-thread_local bool t_tooDeep = false;
+/// Evaluations nest through the context (a variable whose value is an
+/// expression naming other variables...). Nesting and the total work of one
+/// outermost evaluation are bounded: variables that name each other twice
+/// over would otherwise double the work at every level.
+struct Budget
+{
+    int depth = 0;
+    qint64 steps = 0;
+    QString exceeded; ///< why the outermost evaluation fails, once set
+};
+thread_local Budget t_budget;
 constexpr int kMaxEvaluateDepth = 16;
+constexpr qint64 kMaxSteps = 200000;
 constexpr int kMaxWarnings = 100;
 
 bool isDateLike(const Val& a)
@@ -247,6 +253,12 @@ QString toText(const Val& value)
 
 std::optional<Val> evalNode(const Node& node, const EvalState& st)
 {
+    if (!t_budget.exceeded.isEmpty())
+        return std::nullopt;
+    if (++t_budget.steps > kMaxSteps) {
+        t_budget.exceeded = QStringLiteral("表达式计算量过大");
+        return std::nullopt;
+    }
     switch (node.kind) {
     case Node::Number:
         return Val::number(node.number);
@@ -275,22 +287,24 @@ QVariant evaluate(const QString& expression, const ExprContext& ctx, QStringList
 {
     using namespace detail;
     const EvalState st{ctx, expression, warnings};
-    if (t_evaluateDepth >= kMaxEvaluateDepth) {
-        t_tooDeep = true;
+    if (t_budget.depth >= kMaxEvaluateDepth && t_budget.exceeded.isEmpty())
+        t_budget.exceeded = QStringLiteral("表达式相互引用过深");
+    if (!t_budget.exceeded.isEmpty())
         return {};
-    }
     QString error;
     const std::unique_ptr<Node> root = parseExpression(expression, &error);
     if (!root) {
         st.warn(error);
         return {};
     }
-    ++t_evaluateDepth;
+    if (t_budget.depth == 0)
+        t_budget.steps = 0;
+    ++t_budget.depth;
     const std::optional<Val> result = evalNode(*root, st);
-    --t_evaluateDepth;
-    if (t_evaluateDepth == 0 && t_tooDeep) {
-        t_tooDeep = false;
-        st.warn(QStringLiteral("表达式相互引用过深"));
+    --t_budget.depth;
+    if (t_budget.depth == 0 && !t_budget.exceeded.isEmpty()) {
+        st.warn(t_budget.exceeded);
+        t_budget.exceeded.clear();
         return {};
     }
     return result ? result->v : QVariant();

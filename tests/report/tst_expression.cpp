@@ -42,6 +42,8 @@ public:
     {
         if (name == QLatin1String("Loop")) // a variable whose value names itself
             return report::evaluate(QStringLiteral("Loop + 1"), *this, nullptr);
+        if (name == QLatin1String("Twice")) // doubles the work at every level
+            return report::evaluate(QStringLiteral("Twice - Twice"), *this, nullptr);
         const auto it = variables.constFind(name);
         return it == variables.constEnd() ? std::nullopt : std::optional<QVariant>(*it);
     }
@@ -167,6 +169,7 @@ void TestExpression::failuresWarnAndShowEmpty_data()
     QTest::newRow("unbalanced parenthesis") << "[(1 + 2]" << "" << "缺少";
     QTest::newRow("empty brackets") << "[]" << "" << "为空";
     QTest::newRow("recursive variable") << "[Loop]" << "" << "过深";
+    QTest::newRow("variable naming itself twice") << "[Twice]" << "" << "过深";
     QTest::newRow("aggregate of unknown band") << "[SUM(<d.\"Total\">, Nowhere)]" << "" << "Nowhere";
     QTest::newRow("operator only") << "[+]" << "" << "不完整";
 }
