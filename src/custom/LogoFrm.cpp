@@ -1,6 +1,6 @@
 #include "custom/LogoFrm.h"
 
-#include <QPointer>
+#include "custom/KeptWindow.h"
 
 namespace {
 
@@ -16,16 +16,10 @@ TfrmLogo::TfrmLogo(QWidget* parent)
 
 TfrmLogo* TfrmLogo::Instance(QWidget* owner)
 {
-    if (!g_instance)
-        g_instance = new TfrmLogo(owner);
-    return g_instance;
+    return KeptWindow(g_instance, owner);
 }
 
 TfrmLogo* TfrmLogo::ShowInstance(QWidget* owner)
 {
-    TfrmLogo* window = Instance(owner);
-    window->show();
-    window->raise();
-    window->activateWindow();
-    return window;
+    return ShowKeptWindow(g_instance, owner);
 }

@@ -2,10 +2,9 @@
 
 #include "ui_PictureFrm.h"
 
+#include "custom/KeptWindow.h"
 #include "custom/PictureFile.h"
 #include "report/Barcode.h"
-
-#include <QPointer>
 
 namespace {
 
@@ -26,18 +25,12 @@ TfrmQRCode::TfrmQRCode(QWidget* parent)
 
 TfrmQRCode* TfrmQRCode::Instance(QWidget* owner)
 {
-    if (!g_instance)
-        g_instance = new TfrmQRCode(owner);
-    return g_instance;
+    return KeptWindow(g_instance, owner);
 }
 
 TfrmQRCode* TfrmQRCode::ShowInstance(QWidget* owner)
 {
-    TfrmQRCode* window = Instance(owner);
-    window->show();
-    window->raise();
-    window->activateWindow();
-    return window;
+    return ShowKeptWindow(g_instance, owner);
 }
 
 void TfrmQRCode::btnMakeQRClick()

@@ -2,10 +2,9 @@
 
 #include "ui_SettingFrm.h"
 
+#include "custom/KeptWindow.h"
 #include "custom/SettingStore.h"
 #include "data/Messages.h"
-
-#include <QPointer>
 
 namespace {
 
@@ -28,18 +27,12 @@ TfrmSetting::~TfrmSetting()
 
 TfrmSetting* TfrmSetting::Instance(QWidget* owner)
 {
-    if (!g_instance)
-        g_instance = new TfrmSetting(owner);
-    return g_instance;
+    return KeptWindow(g_instance, owner);
 }
 
 TfrmSetting* TfrmSetting::ShowInstance(QWidget* owner)
 {
-    TfrmSetting* window = Instance(owner);
-    window->show();
-    window->raise();
-    window->activateWindow();
-    return window;
+    return ShowKeptWindow(g_instance, owner);
 }
 
 void TfrmSetting::FormCreate()

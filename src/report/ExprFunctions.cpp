@@ -160,24 +160,25 @@ std::optional<Val> fnPos(const Args& a, const EvalState&)
     return Val::number(sub.isEmpty() ? 0.0 : double(toText(a[1]).indexOf(sub) + 1));
 }
 
-std::optional<Val> fnDateToStr(const Args& a, const EvalState& st)
+/// The date or time part of the argument in the program's form.
+std::optional<Val> dateOrTimeText(const Val& arg, const char* format, const EvalState& st)
 {
-    const QDateTime dt = toDateTime(a[0].v);
+    const QDateTime dt = toDateTime(arg.v);
     if (!dt.isValid()) {
-        st.warn(QStringLiteral("“%1”不是日期").arg(toText(a[0])));
+        st.warn(QStringLiteral("“%1”不是日期时间").arg(toText(arg)));
         return std::nullopt;
     }
-    return Val::text(dt.date().toString(QStringLiteral("yyyy-MM-dd")));
+    return Val::text(dt.toString(QLatin1String(format)));
+}
+
+std::optional<Val> fnDateToStr(const Args& a, const EvalState& st)
+{
+    return dateOrTimeText(a[0], "yyyy-MM-dd", st);
 }
 
 std::optional<Val> fnTimeToStr(const Args& a, const EvalState& st)
 {
-    const QDateTime dt = toDateTime(a[0].v);
-    if (!dt.isValid()) {
-        st.warn(QStringLiteral("“%1”不是时间").arg(toText(a[0])));
-        return std::nullopt;
-    }
-    return Val::text(dt.time().toString(QStringLiteral("HH:mm:ss")));
+    return dateOrTimeText(a[0], "HH:mm:ss", st);
 }
 
 std::optional<Val> fnNiladic(const char* name)

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "WindowTestSupport.h"
 
 #include "custom/LogoFrm.h"
 #include "custom/PictureFile.h"
@@ -19,14 +20,6 @@
 #include <memory>
 
 namespace {
-
-template <typename T> T* child(QWidget* w, const char* name)
-{
-    T* c = w->findChild<T*>(QLatin1String(name));
-    if (!c)
-        qFatal("missing control %s", name);
-    return c;
-}
 
 /// A picture file of @p format with a red disc, so it is no blank image.
 QString writePicture(const QString& folder, const QString& name, const QSize& size, const char* format)

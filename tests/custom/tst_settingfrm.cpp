@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "WindowTestSupport.h"
 
 #include "custom/SettingFrm.h"
 #include "data/SqlHelpers.h"
@@ -11,14 +12,6 @@
 #include <QTest>
 
 namespace {
-
-template <typename T> T* child(QWidget* w, const char* name)
-{
-    T* c = w->findChild<T*>(QLatin1String(name));
-    if (!c)
-        qFatal("missing control %s", name);
-    return c;
-}
 
 QStringList storedTexts()
 {
