@@ -286,6 +286,13 @@ private:
         return n;
     }
 
+    static std::unique_ptr<Node> startAt(int begin, std::unique_ptr<Node> node)
+    {
+        if (node)
+            node->begin = begin;
+        return node;
+    }
+
     // Precedence, loosest first: or/xor, and, not, comparisons, + -, * / div mod,
     // signs. Comparisons bind tighter than and/or so that "a = 1 and b = 2"
     // means what it says.
@@ -315,10 +322,11 @@ private:
     std::unique_ptr<Node> parseNot(int level)
     {
         if (isWord("not")) {
+            const int begin = m_tok.begin;
             advance();
             if (level > kMaxDepth)
                 return fail(QStringLiteral("表达式嵌套过深"));
-            return combine(Node::Unary, QStringLiteral("not"), parseNot(level + 1), nullptr);
+            return startAt(begin, combine(Node::Unary, QStringLiteral("not"), parseNot(level + 1), nullptr));
         }
         return parseCompare(level);
     }
@@ -360,10 +368,11 @@ private:
     {
         if (isOp("-") || isOp("+")) {
             const QString op = m_tok.text;
+            const int begin = m_tok.begin;
             advance();
             if (level > kMaxDepth)
                 return fail(QStringLiteral("表达式嵌套过深"));
-            return combine(Node::Unary, op, parseUnary(level + 1), nullptr);
+            return startAt(begin, combine(Node::Unary, op, parseUnary(level + 1), nullptr));
         }
         if (isWord("not"))
             return parseNot(level + 1);
@@ -411,12 +420,16 @@ private:
 
     std::unique_ptr<Node> group(int level, const char* close)
     {
+        const int begin = m_tok.begin;
         advance();
         std::unique_ptr<Node> inner = parseOr(level + 1);
         if (!inner)
             return nullptr;
         if (!isOp(close))
             return fail(QStringLiteral("缺少 %1").arg(QLatin1String(close)));
+        // The span takes in the brackets: an aggregate hands its argument on as text.
+        inner->begin = begin;
+        inner->end = m_tok.end;
         advance();
         return inner;
     }

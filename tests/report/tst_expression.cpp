@@ -227,11 +227,14 @@ void TestExpression::aggregatesAskTheContext()
     QCOMPARE(expand(QStringLiteral("[COUNT(MasterData1)]"), ctx, &warnings), QStringLiteral("4"));
     QCOMPARE(expand(QStringLiteral("[MAX(d.\"Total\", MasterData1, 1) + 1]"), ctx, &warnings),
              QStringLiteral("5001.25"));
+    QCOMPARE(expand(QStringLiteral("[AVG(-(d.\"Num\" + 1) * d.\"Price\", MasterData1)]"), ctx, &warnings),
+             QStringLiteral("5000.25"));
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(u'\n')));
     const QStringList expected = {
         QStringLiteral("SUM|<d.\"Num\"> * <d.\"Price\">|MasterData1"),
         QStringLiteral("COUNT||MasterData1"),
         QStringLiteral("MAX|d.\"Total\"|MasterData1"),
+        QStringLiteral("AVG|-(d.\"Num\" + 1) * d.\"Price\"|MasterData1"),
     };
     QCOMPARE(ctx.aggregateCalls, expected);
 }
