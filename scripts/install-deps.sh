@@ -14,6 +14,8 @@ PACKAGES=(
   libsqlite3-dev libsodium-dev libxlsxwriter-dev zlib1g-dev
   # FreeXL: only the tests read written workbooks back with it
   libfreexl-dev
+  # barcodes and QR codes of report templates
+  libzint-dev
   # fonts that carry the Chinese interface
   fonts-noto-cjk
   # headless windows and independent readers used by the tests

@@ -3,7 +3,9 @@
 // The layout's side of expression evaluation: current rows of the data sets,
 // page and line numbers, report variables and the rows behind aggregates.
 
-#include "ExprStandIn.h"
+#include "Barcode.h"
+#include "DisplayFormat.h"
+#include "Expression.h"
 #include "LaidOut.h"
 #include "ReportTemplate.h"
 

@@ -1,6 +1,8 @@
 #include "ReportPainter.h"
 
-#include "ExprStandIn.h"
+#include "Barcode.h"
+#include "DisplayFormat.h"
+#include "Expression.h"
 #include "ReportText.h"
 
 #include <QFileInfo>

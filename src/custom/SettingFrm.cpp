@@ -1,0 +1,61 @@
+#include "custom/SettingFrm.h"
+
+#include "ui_SettingFrm.h"
+
+#include "custom/KeptWindow.h"
+#include "custom/SettingStore.h"
+#include "data/Messages.h"
+
+namespace {
+
+QPointer<TfrmSetting> g_instance;
+
+} // namespace
+
+TfrmSetting::TfrmSetting(QWidget* parent) : TfrmBase(parent), ui(new Ui::TfrmSetting)
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("frmSetting"));
+    connect(ui->btnSave, &QPushButton::clicked, this, &TfrmSetting::btnSaveClick);
+    FormCreate();
+}
+
+TfrmSetting::~TfrmSetting()
+{
+    delete ui;
+}
+
+TfrmSetting* TfrmSetting::Instance(QWidget* owner)
+{
+    return KeptWindow(g_instance, owner);
+}
+
+TfrmSetting* TfrmSetting::ShowInstance(QWidget* owner)
+{
+    return ShowKeptWindow(g_instance, owner);
+}
+
+void TfrmSetting::FormCreate()
+{
+    // Without a settings row the boxes keep the default texts of the form.
+    QString error;
+    const std::optional<SettingStore::HeaderTexts> texts = SettingStore::LoadHeaderTexts(&error);
+    if (!error.isEmpty())
+        ShowMethodError(QStringLiteral("GetQuery"), error);
+    if (!texts)
+        return;
+    ui->edtReceiptTitle->setText(texts->title);
+    ui->edtRightRemark->setText(texts->label);
+    ui->mmBottomRemark->setPlainText(texts->remark);
+}
+
+void TfrmSetting::btnSaveClick()
+{
+    const SettingStore::HeaderTexts texts{ui->edtReceiptTitle->text(), ui->edtRightRemark->text(),
+                                          ui->mmBottomRemark->toPlainText()};
+    QString error;
+    const bool saved = SettingStore::SaveHeaderTexts(texts, &error);
+    if (!error.isEmpty())
+        ShowMethodError(QStringLiteral("ExecSql"), error);
+    ui->lblMsg->setText(saved ? QStringLiteral("提示: 保存成功") : QStringLiteral("提示: 保存失败"));
+}
