@@ -17,6 +17,7 @@
 #include "receipts/ListFrm.h"
 #include "receipts/ReceiptNoFrm.h"
 
+#include <QActionGroup>
 #include <QDir>
 #include <QEvent>
 #include <QLabel>
@@ -119,7 +120,14 @@ void TfrmMain::createPages()
     // An administrator's double-click in the list opens the receipt for
     // correction; whatever the editor stores shows in the list.
     connect(m_list, &TfrmList::openReceiptRequested, m_edit, &TfrmEdit::OpenReceipt);
-    connect(m_edit, &TfrmEdit::receiptSaved, m_list, &TfrmList::BindReceiptMain);
+    // What the editor stores shows in the list, and is previewed or printed
+    // there with the template chosen in the list or the menu.
+    connect(m_edit, &TfrmEdit::receiptSaved, m_list, [this](const QString& receiptNo, TfrmEdit::PrintAction a) {
+        m_list->ReceiptStored(receiptNo, a != TfrmEdit::PrintAction::None, a == TfrmEdit::PrintAction::Preview);
+    });
+    connect(m_list, &TfrmList::templatesChanged, this, &TfrmMain::fillTemplateMenu);
+    connect(m_list, &TfrmList::templateChosen, this, &TfrmMain::markTemplateEntry);
+    fillTemplateMenu(m_list->templateNames(), m_list->templateIndex());
 }
 
 void TfrmMain::showNumberingDialog()
@@ -231,6 +239,35 @@ void TfrmMain::mniHelperClick(int tag)
     case HelperMenu::Help:
         break;
     }
+}
+
+// One radio entry per template, tagged with its position in the list.
+void TfrmMain::fillTemplateMenu(const QStringList& names, int current)
+{
+    ui->mniTemplate->clear();
+    delete m_templateGroup;
+    m_templateGroup = new QActionGroup(this);
+    for (int i = 0; i < names.size(); ++i) {
+        QAction* entry = ui->mniTemplate->addAction(names.at(i));
+        entry->setCheckable(true);
+        entry->setProperty("tag", i);
+        m_templateGroup->addAction(entry);
+        connect(entry, &QAction::triggered, this, [this, i] { mniTemplateClick(i); });
+    }
+    markTemplateEntry(current);
+}
+
+void TfrmMain::markTemplateEntry(int index)
+{
+    const QList<QAction*> entries = ui->mniTemplate->actions();
+    for (QAction* entry : entries)
+        entry->setChecked(entry->property("tag").toInt() == index);
+}
+
+void TfrmMain::mniTemplateClick(int tag)
+{
+    markTemplateEntry(tag);
+    m_list->SelectTemplate(tag);
 }
 
 void TfrmMain::openHelpAddress(const QString& key)

@@ -5,6 +5,7 @@
 #include <memory>
 
 class QAction;
+class QActionGroup;
 class QLabel;
 class TfrmEdit;
 class TfrmList;
@@ -35,6 +36,7 @@ public Q_SLOTS:
     void mniBaseDataClick(int tag);
     void mniHelperClick(int tag);
     void StatusBar1DblClick();
+    void mniTemplateClick(int tag);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -49,8 +51,11 @@ private:
     void createPages();
     void showNumberingDialog();
     void editorModeChanged(bool editing);
+    void fillTemplateMenu(const QStringList& names, int current);
+    void markTemplateEntry(int index);
 
     std::unique_ptr<Ui::TfrmMain> ui;
     TfrmEdit* m_edit = nullptr;
     TfrmList* m_list = nullptr;
+    QActionGroup* m_templateGroup = nullptr;
 };

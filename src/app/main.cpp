@@ -1,5 +1,6 @@
 #include "app/LoginFrm.h"
 #include "app/MainFrm.h"
+#include "app/PrintCommand.h"
 #include "core/DateFormats.h"
 #include "data/Messages.h"
 #include "data/ProgramFolder.h"
@@ -11,6 +12,8 @@
 
 int main(int argc, char** argv)
 {
+    if (IsPrintCommand(argc, argv))
+        return RunPrintCommand(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tallyquill"));
     InstallDateFormats();

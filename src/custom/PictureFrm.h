@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/BaseFrm.h"
+#include "widgets/BaseFrm.h"
 #include "custom/SettingStore.h"
 
 #include <QByteArray>

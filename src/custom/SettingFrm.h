@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/BaseFrm.h"
+#include "widgets/BaseFrm.h"
 
 namespace Ui {
 class TfrmSetting;

@@ -55,6 +55,7 @@ void TfrmList::FormCreate()
     setupGrid();
     setupPopupMenu();
     connectSignals();
+    setupTemplates();
     const QDateTime now = QDateTime::currentDateTime();
     ui->dtpBeginDate->setDateTime(now);
     ui->dtpEndDate->setDateTime(now);

@@ -44,9 +44,31 @@ public:
     DataGrid* grid() const;
     QMenu* popupMenu() const { return m_popup; }
 
+    /// Fills the template box with the templates of Data/Template and
+    /// selects the first; templatesChanged() lets the main menu follow.
+    void LoadTemplateList();
+    /// The template names in list order, and the chosen position (-1: none).
+    QStringList templateNames() const;
+    int templateIndex() const;
+    /// Chooses the template at @p index (the main menu's entries), without
+    /// the box's own change handling, and remembers it (TemplateIndex).
+    void SelectTemplate(int index);
+
+    /// Prints CurrentReceipt.ReceiptNO through the chosen template, or shows
+    /// it in the preview first; every print job counts (PrintTimes,
+    /// LastPrint) and the list shows the new count.
+    void PrintReport(bool isPreview);
+    /// After the editor stored a receipt: the list reloads, the receipt
+    /// becomes the one in hand and, when asked, is previewed or printed.
+    void ReceiptStored(const QString& receiptNo, bool print, bool preview);
+
 signals:
     /// An administrator double-clicked a row: open that receipt in the editor.
     void openReceiptRequested(const QString& receiptNo);
+    /// The template list was (re)read: @p names in order, @p current chosen.
+    void templatesChanged(const QStringList& names, int current);
+    /// The user chose the template at @p index in the box.
+    void templateChosen(int index);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -68,8 +90,13 @@ private:
     bool adminConfirms(const QString& question);
     void deleteSelectedClick();
     void deleteAllClick();
+    void setupTemplates();
+    void cbbTemplateChange(int index);
+    void btnRefreshTemplateClick();
+    void btnOpenTemplateFolderClick();
+    void btnEditTemplateClick();
+    void afterPrint(const QString& receiptNo);
 
     Ui::TfrmList* ui;
     QMenu* m_popup = nullptr;
-    bool m_shown = false;
 };

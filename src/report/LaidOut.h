@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReportTemplate.h"
+#include "core/RowSet.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -64,13 +65,8 @@ struct LaidOutReport
     QList<LaidOutPage> pages;
 };
 
-/// One data source handed to a report: named columns and rows. Pictures are
-/// QByteArray values holding an image file.
-struct ReportDataSet
-{
-    QString name;
-    QStringList fields;
-    QList<QVariantList> rows;
-};
+/// One data source handed to a report: named columns and rows (the stores'
+/// row sets). Pictures are QByteArray values holding an image file.
+using ReportDataSet = RowSet;
 
 }  // namespace report

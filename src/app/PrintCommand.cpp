@@ -1,0 +1,111 @@
+#include "app/PrintCommand.h"
+
+#include "core/DateFormats.h"
+#include "data/Database.h"
+#include "data/ProgramFolder.h"
+#include "data/Settings.h"
+#include "receipts/PrintJob.h"
+#include "receipts/ReceiptPrint.h"
+#include "report/ReportPainter.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+int fail(const QString& text, int status = 1)
+{
+    std::fprintf(stderr, "tallyquill: %s\n", text.toLocal8Bit().constData());
+    return status;
+}
+
+/// The template of a stored receipt: the one named, else the one chosen in
+/// the program (TemplateIndex).
+bool chooseTemplate(const QString& named, QString* file, QString* error)
+{
+    if (!named.isEmpty()) {
+        *file = ReceiptPrint::TemplateFile(named);
+        return true;
+    }
+    const QStringList names = ReceiptPrint::TemplateNames();
+    const int index = ReadIniInteger(QStringLiteral("Main"), QStringLiteral("TemplateIndex"), 0, kConfigIni);
+    if (index < 0 || index >= names.size()) {
+        *error = QStringLiteral("没有选定的模板：请用 --template 指定 %1 中的模板名。")
+                     .arg(ReceiptPrint::TemplateFolder());
+        return false;
+    }
+    *file = ReceiptPrint::TemplateFile(names.at(index));
+    return true;
+}
+
+bool receiptData(const QString& receiptNo, QList<RowSet>* sets, QString* error)
+{
+    if (!QFileInfo::exists(DatabaseFile())) {
+        *error = QStringLiteral("数据库不存在：") + DatabaseFile();
+        return false;
+    }
+    if (!ReceiptPrint::ReadPrintData(Db::Connection(), receiptNo, sets, error))
+        return false;
+    if (sets->size() < 2 || sets->at(1).rows.isEmpty()) {
+        *error = QStringLiteral("收据“%1”不存在。").arg(receiptNo);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool IsPrintCommand(int argc, char** argv)
+{
+    return argc > 1 && std::strcmp(argv[1], "--pdf") == 0;
+}
+
+int RunPrintCommand(int argc, char** argv)
+{
+    // No window opens: the pages are laid out and painted off screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Tallyquill"));
+    InstallDateFormats();
+
+    QCommandLineParser parser;
+    parser.addOption({QStringLiteral("pdf"), QStringLiteral("PDF file to write."), QStringLiteral("OUT.pdf")});
+    parser.addOption({QStringLiteral("receipt"), QStringLiteral("Stored receipt number."), QStringLiteral("NO")});
+    parser.addOption({QStringLiteral("template"), QStringLiteral("Template name in Data/Template."),
+                      QStringLiteral("NAME")});
+    parser.addOption({QStringLiteral("template-file"), QStringLiteral("Any template, with sample data."),
+                      QStringLiteral("FILE.fr3")});
+    if (!parser.parse(QGuiApplication::arguments()))
+        return fail(parser.errorText(), 2);
+    const QString out = parser.value(QStringLiteral("pdf"));
+    const bool byReceipt = parser.isSet(QStringLiteral("receipt"));
+    if (out.isEmpty() || byReceipt == parser.isSet(QStringLiteral("template-file")))
+        return fail(QStringLiteral("用法：tallyquill --pdf OUT.pdf --receipt NO [--template NAME]\n"
+                                   "      tallyquill --pdf OUT.pdf --template-file FILE.fr3"),
+                    2);
+
+    QString templateFile;
+    QList<RowSet> sets;
+    QString error;
+    if (byReceipt) {
+        if (!chooseTemplate(parser.value(QStringLiteral("template")), &templateFile, &error) ||
+            !receiptData(parser.value(QStringLiteral("receipt")), &sets, &error))
+            return fail(error);
+    } else {
+        templateFile = parser.value(QStringLiteral("template-file"));
+        sets = ReceiptPrint::SampleData(ReferencedFields(templateFile));
+    }
+    const std::optional<PreparedReport> prepared = PrepareReport(templateFile, sets, &error);
+    if (!prepared)
+        return fail(error);
+    for (const QString& warning : prepared->warnings)
+        std::fprintf(stderr, "tallyquill: 注意：%s\n", warning.toLocal8Bit().constData());
+    if (!report::renderToPdf(prepared->pages, out, &error))
+        return fail(error);
+    return 0;
+}

@@ -1,0 +1,133 @@
+#include "TestSupport.h"
+
+#include "data/SqlHelpers.h"
+#include "receipts/ReceiptPrint.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run
+{
+    int status = -1;
+    QString errors;
+};
+
+Run run(const QStringList& arguments, const QString& programFolder = QString())
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    QString program = QStringLiteral(TQ_EXECUTABLE);
+    // A copy beside a Data folder is a portable program using that folder.
+    if (!programFolder.isEmpty()) {
+        const QString copy = programFolder + QStringLiteral("/tallyquill");
+        QFile::remove(copy);
+        QFile::copy(program, copy);
+        QFile::setPermissions(copy, QFile::permissions(program));
+        program = copy;
+    }
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        return {};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+bool isPdf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.read(5) == "%PDF-" && f.size() > 500;
+}
+
+} // namespace
+
+class TestPrintCommand : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // Templates of our own and templates made with other programs render
+    // with sample data.
+    void anyTemplateWithSampleData_data()
+    {
+        QTest::addColumn<QString>("file");
+        for (const char* name : {"A4收据.fr3", "三联套打.fr3"})
+            QTest::newRow(name) << QStringLiteral(TQ_SOURCE_DIR "/Data/Template/") + QString::fromUtf8(name);
+        const QDir wild(QStringLiteral(TQ_SOURCE_DIR "/../shared/fixtures/fr3"));
+        for (const QString& name : wild.entryList(QDir::Files))
+            QTest::newRow(qPrintable(name)) << wild.filePath(name);
+    }
+    void anyTemplateWithSampleData()
+    {
+        QFETCH(QString, file);
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("out.pdf"));
+        const Run r = run({QStringLiteral("--pdf"), pdf, QStringLiteral("--template-file"), file});
+        QVERIFY2(r.status == 0, qPrintable(r.errors));
+        QVERIFY(isPdf(pdf));
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // %T: a truncated template, %O: the PDF
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("truncated template") << QStringList{"--pdf", "%O", "--template-file", "%T"} << 1 << "%T";
+        QTest::newRow("missing template") << QStringList{"--pdf", "%O", "--template-file", "/nonexistent.fr3"} << 1
+                                          << "/nonexistent.fr3";
+        QTest::newRow("neither receipt nor template") << QStringList{"--pdf", "%O"} << 2 << "--receipt";
+        QTest::newRow("unknown option") << QStringList{"--pdf", "%O", "--bogus"} << 2 << "bogus";
+    }
+    void refusals()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        const QString truncated = dir.filePath(QStringLiteral("cut.fr3"));
+        QFile source(QStringLiteral(TQ_SOURCE_DIR "/Data/Template/A4收据.fr3"));
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QFile cut(truncated);
+        QVERIFY(cut.open(QIODevice::WriteOnly));
+        cut.write(source.read(source.size() / 2));
+        cut.close();
+        const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+        for (QString& a : arguments)
+            a.replace(QLatin1String("%T"), truncated).replace(QLatin1String("%O"), pdf);
+        said.replace(QLatin1String("%T"), truncated);
+        const Run r = run(arguments);
+        QCOMPARE(r.status, status);
+        QVERIFY2(r.errors.contains(said), qPrintable(r.errors));
+        QVERIFY(!QFile::exists(pdf));
+    }
+
+    // A stored receipt prints from the portable program's own data; the
+    // print counter does not move.
+    void storedReceipt()
+    {
+        TempProgramFolder folder;
+        QVERIFY(QDir().mkpath(ReceiptPrint::TemplateFolder()));
+        QVERIFY(QFile::copy(QStringLiteral(TQ_SOURCE_DIR "/Data/Template/A4收据.fr3"),
+                            ReceiptPrint::TemplateFile(QStringLiteral("A4收据"))));
+        QVERIFY(ExecSql(QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, Total) "
+                                       "values ('R1', '2026-12-14 09:00:00', 45)")));
+        const QString pdf = folder.path() + QStringLiteral("r1.pdf");
+        Run r = run({QStringLiteral("--pdf"), pdf, QStringLiteral("--receipt"), QStringLiteral("R1")}, folder.path());
+        QVERIFY2(r.status == 0, qPrintable(r.errors));
+        QVERIFY(isPdf(pdf));
+        QCOMPARE(QueryToStrings(QStringLiteral("select PrintTimes from tb_ReceiptMain")), QStringList{"0"});
+        r = run({QStringLiteral("--pdf"), pdf, QStringLiteral("--receipt"), QStringLiteral("R9")}, folder.path());
+        QCOMPARE(r.status, 1);
+        QVERIFY(r.errors.contains(QStringLiteral("R9")));
+    }
+};
+
+QTEST_MAIN(TestPrintCommand)
+#include "tst_printcommand.moc"

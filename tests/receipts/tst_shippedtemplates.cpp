@@ -1,0 +1,84 @@
+#include "receipts/PrintJob.h"
+#include "receipts/ReceiptPrint.h"
+
+#include <QTest>
+
+namespace {
+
+const QString kFolder = QStringLiteral(TQ_SOURCE_DIR "/Data/Template/");
+
+QStringList texts(const report::LaidOutPage& page)
+{
+    QStringList out;
+    for (const report::LaidOutItem& item : page.items) {
+        if (item.kind == report::LaidOutItem::Text)
+            out << item.text;
+    }
+    return out;
+}
+
+} // namespace
+
+/// The templates the program ships, laid out with sample data: what a school
+/// hands over must be on the page, in the right place.
+class TestShippedTemplates : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void receiptContent_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QSizeF>("pageMm");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("A4 receipt") << "A4收据.fr3" << QSizeF(210, 297)
+                                    << QStringList{"NO.SJ20261214001", "2026 年 12 月 14 日", "明德培训学校收款收据",
+                                                   "合计人民币（大写）:", "贰仟捌佰柒拾壹元整", "￥2,871.00",
+                                                   "2,680.00", "91.00", "春季学费", "付款方式：微信", "会计：王会计",
+                                                   "复核：李复核", "出纳：赵出纳", "序号", "名  称  及  规  格"};
+        // One figure per box: 2871.00 yuan is 贰 捌 柒 壹 元 零 零 in the
+        // capitals' boxes; the line boxes hold 2 6 8 0 . 0 0 and "￥".
+        QTest::newRow("three-part boxed form")
+            << "三联套打.fr3" << QSizeF(241, 93.1)
+            << QStringList{"NO.SJ20261214001", "贰", "捌", "柒", "壹", "￥", "会计：王会计", "￥2,871.00"};
+    }
+    void receiptContent()
+    {
+        QFETCH(QString, file);
+        QFETCH(QSizeF, pageMm);
+        QFETCH(QStringList, expected);
+        QString error;
+        const std::optional<PreparedReport> prepared =
+            PrepareReport(kFolder + file, ReceiptPrint::SampleData({}), &error);
+        QVERIFY2(prepared, qPrintable(error));
+        QVERIFY2(prepared->warnings.isEmpty(), qPrintable(prepared->warnings.join(QLatin1Char('\n'))));
+        QCOMPARE(prepared->pages.pages.size(), 1);
+        const report::LaidOutPage& page = prepared->pages.pages.first();
+        QCOMPARE(qRound(page.size.width() * 25.4 / 96), qRound(pageMm.width()));
+        QCOMPARE(qRound(page.size.height() * 25.4 / 96), qRound(pageMm.height()));
+        const QStringList shown = texts(page);
+        for (const QString& text : expected)
+            QVERIFY2(shown.contains(text), qPrintable(text + QStringLiteral(" not in: ") + shown.join(QLatin1Char('|'))));
+        // Everything stays on the paper.
+        for (const report::LaidOutItem& item : page.items)
+            QVERIFY2(QRectF(QPointF(0, 0), page.size).adjusted(-1, -1, 1, 1).contains(item.rect), qPrintable(item.name));
+    }
+
+    // The three sample lines print in order beneath the headings.
+    void linesInOrder()
+    {
+        QString error;
+        const auto prepared = PrepareReport(kFolder + QStringLiteral("A4收据.fr3"), ReceiptPrint::SampleData({}), &error);
+        QVERIFY(prepared);
+        QList<double> tops;
+        for (const report::LaidOutItem& item : prepared->pages.pages.first().items) {
+            if (item.text == QLatin1String("春季学费") || item.text == QLatin1String("教材费") ||
+                item.text == QLatin1String("报名费"))
+                tops << item.rect.top();
+        }
+        QCOMPARE(tops.size(), 3);
+        QVERIFY(tops.at(0) < tops.at(1) && tops.at(1) < tops.at(2));
+    }
+};
+
+QTEST_MAIN(TestShippedTemplates)
+#include "tst_shippedtemplates.moc"
