@@ -118,6 +118,36 @@ void benchQuickPick(TfrmEdit& frm, QTableWidget* grid)
     closeCell(editor);
 }
 
+// Initials typed key by key, as the operator types them ("zs" for 张三):
+// the first key of each pair searches all students, the second narrows.
+// The same run times the first key of a name typed in Chinese, the search
+// the picker had before initials, as the baseline.
+void benchInitials(QComboBox* box, const QStringList& names)
+{
+    const QStringList pairs = {QStringLiteral("zs"), QStringLiteral("lw"), QStringLiteral("wf"),
+                               QStringLiteral("cj")};
+    auto typeKey = [&](int i) {
+        const QString& pair = pairs.at((i / 2) % pairs.size());
+        if (i % 2 == 0)
+            box->lineEdit()->clear();
+        QTest::keyClick(box->lineEdit(), pair.at(i % 2).toLatin1());
+    };
+    for (int run = 1; run <= 3; ++run) {
+        const Figures chinese = measure(20, [&](int i) {
+            box->lineEdit()->clear();
+            QTest::sendKeyEvent(QTest::Click, box->lineEdit(), Qt::Key_unknown, names.at(i % names.size()),
+                                Qt::NoModifier);
+        });
+        const Figures initials = measure(40, typeKey);
+        std::printf("run %d\n", run);
+        report("  baseline: a Chinese name character typed", chinese, 30);
+        report("  initials typed, per key (\"zs\", \"lw\", ...)", initials, 30);
+        std::printf("   ratio initials / Chinese (median) %.2f; \"%s\" found %d students\n",
+                    initials.median / chinese.median, qPrintable(box->currentText()),
+                    box->completer()->completionCount());
+    }
+}
+
 void benchStudentPicker(TfrmEdit& frm)
 {
     report("reading every student (the picker's query)", measure(5, [](int) { SearchStudents(QString()); }),
@@ -182,6 +212,7 @@ void benchStudentPicker(TfrmEdit& frm)
                    }),
            30);
     std::printf("   the last search found %d students\n", box->completer()->completionCount());
+    benchInitials(box, names);
 }
 
 } // namespace

@@ -48,6 +48,7 @@ private:
     void openHelpAddress(const QString& key);
     void createPages();
     void showNumberingDialog();
+    void showLookupList(int tag);
     void editorModeChanged(bool editing);
 
     std::unique_ptr<Ui::TfrmMain> ui;
