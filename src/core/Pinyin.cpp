@@ -37,44 +37,56 @@ constexpr char kKeep = 0;
 constexpr char kUnknown = '?';
 
 // What each character of the basic plane becomes: its letter, kKeep, or
-// kUnknown when code page 936 cannot represent it. Built once from one
-// encoding of the whole plane: in the output a byte from 0x81 up leads a
-// two-byte code, anything lower stands alone (an unknown character is a
-// lone "?"), so the codes can be told apart without encoding each
-// character on its own. Names are searched by their initials over and over,
-// and a table look-up per character keeps that cheap.
+// kUnknown when code page 936 cannot represent it. Built once, from one
+// encoding of the whole plane where it splits cleanly. Names are searched by
+// their initials over and over, and a table look-up per character keeps
+// that cheap.
 using PlaneTable = std::array<char, 0x10000>;
+
+char entryFor(QChar ch, QByteArrayView code)
+{
+    if (code.size() == 2)
+        return initialOf(static_cast<quint16>((static_cast<uchar>(code[0]) << 8) | static_cast<uchar>(code[1])));
+    return code == "?" && ch != u'?' ? kUnknown : kKeep;
+}
+
+// Reads the codes of the whole plane from one encoding of it: in code page
+// 936 a byte from 0x81 to 0xFE leads a two-byte code and any other byte
+// stands alone. False when the output does not split that way.
+bool readPlane(const QString& plane, const QByteArray& bytes, PlaneTable& table)
+{
+    qsizetype at = 0;
+    for (const QChar ch : plane) {
+        const auto lead = at < bytes.size() ? static_cast<uchar>(bytes[at]) : 0;
+        const qsizetype length = lead >= 0x81 && lead <= 0xFE ? 2 : 1;
+        if (at + length > bytes.size())
+            return false;
+        table[ch.unicode()] = entryFor(ch, QByteArrayView(bytes.constData() + at, length));
+        at += length;
+    }
+    return at == bytes.size();
+}
 
 PlaneTable buildPlaneTable()
 {
     PlaneTable table{};
     QString plane;
     plane.reserve(0x10000);
-    for (uint u = 0; u < 0x10000; ++u) {
+    for (uint u = 0x80; u < 0x10000; ++u) {
         if (u < 0xD800 || u > 0xDFFF)
             plane += QChar(char16_t(u));
     }
     QStringEncoder encoder("CP936", QStringConverter::Flag::Stateless);
-    const QByteArray bytes = encoder.isValid() ? encoder.encode(plane) : QByteArray();
-    if (bytes.isEmpty())
+    if (!encoder.isValid())
         return table; // no code page 936: every character stays as it is
-    qsizetype at = 0;
-    for (const QChar ch : std::as_const(plane)) {
-        if (at >= bytes.size())
-            break;
-        const auto lead = static_cast<uchar>(bytes[at]);
-        if (lead >= 0x81 && at + 3 < bytes.size() && bytes[at + 1] >= '0' && bytes[at + 1] <= '9') {
-            table[ch.unicode()] = kKeep; // a four-byte code (GB18030): never a first-level character
-            at += 4;
-        } else if (lead >= 0x81 && at + 1 < bytes.size()) {
-            const auto code = static_cast<quint16>((lead << 8) | static_cast<uchar>(bytes[at + 1]));
-            table[ch.unicode()] = initialOf(code);
-            at += 2;
-        } else {
-            table[ch.unicode()] = lead == '?' && ch != u'?' ? kUnknown : kKeep;
-            at += 1;
-        }
-    }
+    // The first and last first-level characters (啊 B0A1, 座 D7F9) and one
+    // between confirm the split.
+    if (readPlane(plane, encoder.encode(plane), table) && table[0x554A] == 'A' && table[0x5EA7] == 'Z' &&
+        table[0x5F20] == 'Z')
+        return table;
+    // An encoder that splits otherwise: one character at a time.
+    for (const QChar ch : std::as_const(plane))
+        table[ch.unicode()] = entryFor(ch, QByteArray(encoder.encode(QStringView(&ch, 1))));
     return table;
 }
 

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTest>
@@ -257,7 +258,7 @@ private Q_SLOTS:
         f.type(QStringLiteral("beta"));
         f.click("btnEdit");
         QCOMPARE(f.message(), QStringLiteral("提示: 修改成功"));
-        QCOMPARE(f.tableNames().count(QStringLiteral("beta"), Qt::CaseInsensitive), 2);
+        QCOMPARE(f.tableNames().filter(QRegularExpression(QStringLiteral("^beta$"), QRegularExpression::CaseInsensitiveOption)).size(), 2);
         QVERIFY(!f.button("btnEdit")->isEnabled());
         QVERIFY(!f.button("btnDelete")->isEnabled());
         QCOMPARE(f.name()->text(), QString());

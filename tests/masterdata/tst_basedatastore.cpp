@@ -53,7 +53,8 @@ private Q_SLOTS:
             QVERIFY(row.Id.toInt() > 0);
             names << row.Name;
         }
-        QCOMPARE(names, (QStringList{"Anna", "陈老师", "李老师", "张老师"}));
+        // Chinese names in pinyin order come before Latin ones, as in the editor's boxes.
+        QCOMPARE(names, (QStringList{"陈老师", "李老师", "张老师", "Anna"}));
     }
 
     void duplicatesIgnoreLetterCase_data()
