@@ -139,9 +139,25 @@ void benchInitials(QComboBox* box, const QStringList& names)
                                 Qt::NoModifier);
         });
         const Figures initials = measure(40, typeKey);
+        // The list shows its first rows at once and finds the rest as it
+        // is scrolled; counting every match searches all 100,000 keys.
+        const Figures chineseAll = measure(20, [&](int i) {
+            box->lineEdit()->clear();
+            QTest::sendKeyEvent(QTest::Click, box->lineEdit(), Qt::Key_unknown, names.at(i % names.size()),
+                                Qt::NoModifier);
+            box->completer()->completionCount();
+        });
+        const Figures initialsAll = measure(40, [&](int i) {
+            typeKey(i);
+            box->completer()->completionCount();
+        });
         std::printf("run %d\n", run);
         report("  baseline: a Chinese name character typed", chinese, 30);
         report("  initials typed, per key (\"zs\", \"lw\", ...)", initials, 30);
+        report("  baseline, every match counted", chineseAll, 30);
+        report("  initials, every match counted", initialsAll, 30);
+        std::printf("   ratio initials / Chinese, every match counted (median) %.2f\n",
+                    initialsAll.median / chineseAll.median);
         std::printf("   ratio initials / Chinese (median) %.2f; \"%s\" found %d students\n",
                     initials.median / chinese.median, qPrintable(box->currentText()),
                     box->completer()->completionCount());

@@ -6,11 +6,12 @@
 
 namespace {
 
-// A store of (name, amount in fen) rows; an empty name is a null.
-std::shared_ptr<GridStore> makeStore(const QList<QPair<QString, qint64>>& rows)
+// A store of (name, amount in fen) rows; an empty name is a null. With
+// @p initials the names are also found by their pinyin initials.
+std::shared_ptr<GridStore> makeStore(const QList<QPair<QString, qint64>>& rows, bool initials = false)
 {
     auto store = std::make_shared<GridStore>(QList<GridColumnSpec>{
-        {QStringLiteral("Name"), {}, 100, true, GridDataKind::Text, {}},
+        {QStringLiteral("Name"), {}, 100, true, GridDataKind::Text, {}, initials},
         {QStringLiteral("Total"), {}, 100, true, GridDataKind::Money, QStringLiteral(",0.00")},
     });
     for (const auto& row : rows) {
@@ -230,7 +231,7 @@ void TestGridEngine::findByInitials_data()
     QTest::addColumn<QStringList>("found");
     QTest::newRow("zs") << "zs" << QStringList{"张三"};
     QTest::newRow("ZS") << "ZS" << QStringList{"张三"};
-    QTest::newRow("inside the initials") << "s" << QStringList{"张三", "李四", "Wang Wu"};
+    QTest::newRow("inside the initials") << "s" << QStringList{"张三", "李四"};
     QTest::newRow("polyphonic as the table gives it") << "dtf" << QStringList{"单田芳"};
     QTest::newRow("other reading of a polyphonic character") << "stf" << QStringList{};
     QTest::newRow("mixed Latin and Chinese") << "tomz" << QStringList{"Tom张"};
@@ -246,7 +247,7 @@ void TestGridEngine::findByInitials()
     QFETCH(QString, text);
     QFETCH(QStringList, found);
     GridEngine engine;
-    engine.setStore(makeStore(kPeople));
+    engine.setStore(makeStore(kPeople, true));
     engine.setFind(text, {0});
     QCOMPARE(names(*engine.compute()), found);
 }
@@ -260,7 +261,7 @@ void TestGridEngine::findByInitialsNarrowsConsistently()
         for (const auto& person : kPeople)
             rows.append({person.first + QString::number(i), 0});
     }
-    const auto store = makeStore(rows);
+    const auto store = makeStore(rows, true);
     GridEngine typed;
     typed.setStore(store);
     for (const QString& text : {QStringLiteral("z"), QStringLiteral("zs"), QStringLiteral("zs1"),
@@ -276,7 +277,8 @@ void TestGridEngine::findByInitialsNarrowsConsistently()
     QCOMPARE(typed.compute()->rows.size(), size_t(11)); // 张三12, 张三120-129
 
     GridColumnSpec plain{QStringLiteral("StudentName"), {}, 100, true, GridDataKind::Text, {}};
-    QVERIFY(FindsInitials(plain));
+    QVERIFY(FindsInitials(plain)); // name columns do unless told otherwise
+    QVERIFY(!FindsInitials({QStringLiteral("School"), {}, 100, true, GridDataKind::Text, {}}));
     plain.findInitials = false;
     auto texts = std::make_shared<GridStore>(QList<GridColumnSpec>{plain});
     const QByteArray name = QStringLiteral("张三").toUtf8();
