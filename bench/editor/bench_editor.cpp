@@ -118,48 +118,43 @@ void benchQuickPick(TfrmEdit& frm, QTableWidget* grid)
     closeCell(editor);
 }
 
-// Initials typed key by key, as the operator types them ("zs" for 张三):
-// the first key of each pair searches all students, the second narrows.
-// The same run times the first key of a name typed in Chinese, the search
-// the picker had before initials, as the baseline.
+// Initials typed as the operator types them ("zs" for 张三), timed with
+// every match counted. Before each round the list is bound anew (as on
+// entering the box), which also empties the search's memory of earlier
+// texts, so the first key searches all 100,000 students and the second
+// narrows its matches. The baseline in the same run is a Chinese character
+// typed, the search the picker had before initials.
 void benchInitials(QComboBox* box, const QStringList& names)
 {
     const QStringList pairs = {QStringLiteral("zs"), QStringLiteral("lw"), QStringLiteral("wf"),
                                QStringLiteral("cj")};
-    auto typeKey = [&](int i) {
-        const QString& pair = pairs.at((i / 2) % pairs.size());
-        if (i % 2 == 0)
-            box->lineEdit()->clear();
-        QTest::keyClick(box->lineEdit(), pair.at(i % 2).toLatin1());
+    auto rebind = [&] {
+        box->showPopup();
+        box->hidePopup();
+        box->lineEdit()->clear();
+    };
+    auto type = [&](const QString& text) {
+        QTest::sendKeyEvent(QTest::Click, box->lineEdit(), Qt::Key_unknown, text, Qt::NoModifier);
+        return box->completer()->completionCount();
     };
     for (int run = 1; run <= 3; ++run) {
-        const Figures chinese = measure(20, [&](int i) {
-            box->lineEdit()->clear();
-            QTest::sendKeyEvent(QTest::Click, box->lineEdit(), Qt::Key_unknown, names.at(i % names.size()),
-                                Qt::NoModifier);
-        });
-        const Figures initials = measure(40, typeKey);
-        // The list shows its first rows at once and finds the rest as it
-        // is scrolled; counting every match searches all 100,000 keys.
-        const Figures chineseAll = measure(20, [&](int i) {
-            box->lineEdit()->clear();
-            QTest::sendKeyEvent(QTest::Click, box->lineEdit(), Qt::Key_unknown, names.at(i % names.size()),
-                                Qt::NoModifier);
-            box->completer()->completionCount();
-        });
-        const Figures initialsAll = measure(40, [&](int i) {
-            typeKey(i);
-            box->completer()->completionCount();
-        });
+        const Figures chinese = measure(
+            12, [&](int) { rebind(); }, [&](int i) { type(names.at(i % names.size())); });
+        const Figures first = measure(
+            12, [&](int) { rebind(); }, [&](int i) { type(pairs.at(i % pairs.size()).left(1)); });
+        const Figures second = measure(
+            12,
+            [&](int i) {
+                rebind();
+                type(pairs.at(i % pairs.size()).left(1));
+            },
+            [&](int i) { type(pairs.at(i % pairs.size()).mid(1)); });
         std::printf("run %d\n", run);
-        report("  baseline: a Chinese name character typed", chinese, 30);
-        report("  initials typed, per key (\"zs\", \"lw\", ...)", initials, 30);
-        report("  baseline, every match counted", chineseAll, 30);
-        report("  initials, every match counted", initialsAll, 30);
-        std::printf("   ratio initials / Chinese, every match counted (median) %.2f\n",
-                    initialsAll.median / chineseAll.median);
-        std::printf("   ratio initials / Chinese (median) %.2f; \"%s\" found %d students\n",
-                    initials.median / chinese.median, qPrintable(box->currentText()),
+        report("  baseline: a Chinese character, all searched", chinese, 30);
+        report("  initials: first key, all searched", first, 30);
+        report("  initials: second key, narrowing", second, 30);
+        std::printf("   ratio first key of initials / Chinese (median) %.2f; \"%s\" found %d students\n",
+                    first.median / chinese.median, qPrintable(box->currentText()),
                     box->completer()->completionCount());
     }
 }
