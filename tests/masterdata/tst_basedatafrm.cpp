@@ -54,8 +54,9 @@ void addListRows()
         QTest::newRow(kLists[i].table) << i;
 }
 
-/// A main window on a fresh program folder whose "基础资料" entries open
-/// the list windows, as a user reaches them.
+/// A fresh program folder, its message boxes recorded, and a main window
+/// (made on the first open(), so rows written before count) whose
+/// "基础资料" entries open the list windows, as a user reaches them.
 class Fixture
 {
 public:
@@ -66,13 +67,18 @@ public:
         CurrentUser.Power = kRoleUser; // no role is asked for
         // The preset payment types are cleared, so every list starts empty.
         ExecSql(QStringLiteral("delete from tb_Paytype"));
-        m_main = std::make_unique<TfrmMain>();
-        m_main->resize(1400, 900);
-        m_main->show();
     }
+
+    TempProgramFolder folder;
+    MessageRecorder recorder;
 
     bool open()
     {
+        if (!m_main) {
+            m_main = std::make_unique<TfrmMain>();
+            m_main->resize(1400, 900);
+            m_main->show();
+        }
         QAction* entry = m_main->menuAction(QString::fromLatin1(m_case.menu));
         if (!entry || !entry->isEnabled())
             return false;
@@ -173,8 +179,6 @@ private Q_SLOTS:
     {
         QFETCH(int, list);
         const ListCase& c = kLists[list];
-        TempProgramFolder folder;
-        MessageRecorder recorder;
         Fixture f(c);
         QVERIFY(f.open());
         QCOMPARE(f.frm()->windowTitle(), QString::fromUtf8(c.caption));
@@ -197,13 +201,11 @@ private Q_SLOTS:
         QCOMPARE(sg->columnWidth(2), sg->width() - 50 - 50);
         if (list == 0)
             SaveScreenshot(f.frm(), QStringLiteral("frmSchool_empty"));
-        QVERIFY(recorder.isEmpty());
+        QVERIFY(f.recorder.isEmpty());
     }
 
     void sameWindowOnEveryChoice()
     {
-        TempProgramFolder folder;
-        MessageRecorder recorder;
         Fixture f(kLists[0]);
         QVERIFY(f.open());
         TfrmBaseData* first = f.frm();
@@ -225,8 +227,6 @@ private Q_SLOTS:
     {
         QFETCH(int, list);
         const ListCase& c = kLists[list];
-        TempProgramFolder folder;
-        MessageRecorder recorder;
         Fixture f(c);
         QVERIFY(f.open());
 
@@ -266,7 +266,7 @@ private Q_SLOTS:
 
         QVERIFY(f.clickRow(QStringLiteral("张三")));
         f.click("btnDelete");
-        QCOMPARE(recorder.texts(MessageKind::Confirm), QStringList{ConfirmDeleteOneText()});
+        QCOMPARE(f.recorder.texts(MessageKind::Confirm), QStringList{ConfirmDeleteOneText()});
         QCOMPARE(f.message(), QStringLiteral("提示: 删除成功"));
         QVERIFY(!f.tableNames().contains(QStringLiteral("张三")));
         QCOMPARE(f.listCaption(), QStringLiteral("记录: 2"));
@@ -274,7 +274,7 @@ private Q_SLOTS:
         QVERIFY(f.boxInStep());
 
         f.click("btnDeleteAll");
-        QCOMPARE(recorder.texts(MessageKind::Confirm).last(), ConfirmDeleteAllText());
+        QCOMPARE(f.recorder.texts(MessageKind::Confirm).last(), ConfirmDeleteAllText());
         QCOMPARE(f.message(), QStringLiteral("提示: 全部删除成功"));
         QCOMPARE(f.tableNames(), QStringList());
         QCOMPARE(f.listCaption(), QStringLiteral("记录: 0"));
@@ -284,16 +284,14 @@ private Q_SLOTS:
         // An empty table has nothing to delete.
         f.click("btnDeleteAll");
         QCOMPARE(f.message(), QStringLiteral("提示: 全部删除失败"));
-        QCOMPARE(recorder.texts(MessageKind::Error), QStringList());
+        QCOMPARE(f.recorder.texts(MessageKind::Error), QStringList());
     }
 
     // Only the list's own box changes: the other ten keep their entries.
     void refreshesOnlyItsOwnBox()
     {
-        TempProgramFolder folder;
-        MessageRecorder recorder;
-        QVERIFY(ExecSql(QStringLiteral("insert into tb_Grade (Name) values ('初一(1)')")));
         Fixture f(kLists[0]);
+        QVERIFY(ExecSql(QStringLiteral("insert into tb_Grade (Name) values ('初一(1)')")));
         QVERIFY(f.open());
         QVERIFY(ExecSql(QStringLiteral("insert into tb_Grade (Name) values ('初一(2)')")));
         f.add(QStringLiteral("一中"));
@@ -317,10 +315,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, typed);
         QFETCH(QString, message);
-        TempProgramFolder folder;
-        MessageRecorder recorder;
-        QVERIFY(ExecSql(QStringLiteral("insert into tb_Remark (Name) values ('旧的')")));
         Fixture f(kLists[10]);
+        QVERIFY(ExecSql(QStringLiteral("insert into tb_Remark (Name) values ('旧的')")));
         QVERIFY(f.open());
         f.add(typed);
         QCOMPARE(f.message(), message);
@@ -332,7 +328,7 @@ private Q_SLOTS:
         f.click("btnEdit");
         QCOMPARE(f.message(), message);
         QCOMPARE(f.tableNames(), QStringList{"旧的"});
-        QVERIFY(recorder.isEmpty());
+        QVERIFY(f.recorder.isEmpty());
         // The status line keeps the window's size whatever it says.
         QVERIFY(f.frm()->width() < 1000);
     }
@@ -351,10 +347,8 @@ private Q_SLOTS:
     void namesStoredAsTyped()
     {
         QFETCH(QString, name);
-        TempProgramFolder folder;
-        MessageRecorder recorder;
-        QVERIFY(ExecSql(QStringLiteral("insert into tb_Remark (Name) values ('a%b')")));
         Fixture f(kLists[10]);
+        QVERIFY(ExecSql(QStringLiteral("insert into tb_Remark (Name) values ('a%b')")));
         QVERIFY(f.open());
         f.add(name);
         QCOMPARE(f.message(), QStringLiteral("提示: 增加成功"));
@@ -364,15 +358,13 @@ private Q_SLOTS:
         f.add(name);
         QCOMPARE(f.message(), QStringLiteral("提示: 名称已存在 ") + name);
         QVERIFY(f.boxInStep());
-        QVERIFY(recorder.isEmpty());
+        QVERIFY(f.recorder.isEmpty());
     }
 
     void cleanThenEditRenamesTheClickedRow()
     {
-        TempProgramFolder folder;
-        MessageRecorder recorder;
-        QVERIFY(ExecSql(QStringLiteral("insert into tb_Teacher (Name) values ('王老师'), ('李老师')")));
         Fixture f(kLists[3]);
+        QVERIFY(ExecSql(QStringLiteral("insert into tb_Teacher (Name) values ('王老师'), ('李老师')")));
         QVERIFY(f.open());
         QVERIFY(f.clickRow(QStringLiteral("王老师")));
         f.click("btnClean");
@@ -388,16 +380,14 @@ private Q_SLOTS:
 
     void answeringNoDeletesNothing()
     {
-        TempProgramFolder folder;
-        MessageRecorder recorder;
-        recorder.confirmAnswer = false;
-        QVERIFY(ExecSql(QStringLiteral("insert into tb_Cashier (Name) values ('钱出纳')")));
         Fixture f(kLists[9]);
+        f.recorder.confirmAnswer = false;
+        QVERIFY(ExecSql(QStringLiteral("insert into tb_Cashier (Name) values ('钱出纳')")));
         QVERIFY(f.open());
         QVERIFY(f.clickRow(QStringLiteral("钱出纳")));
         f.click("btnDelete");
         f.click("btnDeleteAll");
-        QCOMPARE(recorder.texts(MessageKind::Confirm), (QStringList{ConfirmDeleteOneText(), ConfirmDeleteAllText()}));
+        QCOMPARE(f.recorder.texts(MessageKind::Confirm), (QStringList{ConfirmDeleteOneText(), ConfirmDeleteAllText()}));
         QCOMPARE(f.message(), QStringLiteral("提示"));
         QCOMPARE(f.tableNames(), QStringList{"钱出纳"});
     }
@@ -405,10 +395,8 @@ private Q_SLOTS:
     // A row deleted elsewhere meanwhile: nothing is affected, which is a failure.
     void rowGoneMeanwhile()
     {
-        TempProgramFolder folder;
-        MessageRecorder recorder;
-        QVERIFY(ExecSql(QStringLiteral("insert into tb_Major (Name) values ('钢琴')")));
         Fixture f(kLists[2]);
+        QVERIFY(ExecSql(QStringLiteral("insert into tb_Major (Name) values ('钢琴')")));
         QVERIFY(f.open());
         QVERIFY(f.clickRow(QStringLiteral("钢琴")));
         QVERIFY(ExecSql(QStringLiteral("delete from tb_Major")));
@@ -418,22 +406,20 @@ private Q_SLOTS:
         f.click("btnDelete");
         QCOMPARE(f.message(), QStringLiteral("提示: 删除失败"));
         QCOMPARE(f.tableNames(), QStringList());
-        QCOMPARE(recorder.texts(MessageKind::Error), QStringList());
+        QCOMPARE(f.recorder.texts(MessageKind::Error), QStringList());
     }
 
     // A statement that cannot run is reported in the error box and then as
     // the action's failure.
     void databaseErrorReported()
     {
-        TempProgramFolder folder;
-        MessageRecorder recorder;
         Fixture f(kLists[4]);
         QVERIFY(f.open());
         QSqlQuery drop(Db::Connection());
         QVERIFY(drop.exec(QStringLiteral("drop table tb_Classtime")));
         f.add(QStringLiteral("周六上午"));
         QCOMPARE(f.message(), QStringLiteral("提示: 增加失败"));
-        const QStringList errors = recorder.texts(MessageKind::Error);
+        const QStringList errors = f.recorder.texts(MessageKind::Error);
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors.first().startsWith(QStringLiteral("【方法】")), qPrintable(errors.first()));
         f.click("btnDeleteAll");
