@@ -118,6 +118,47 @@ void benchQuickPick(TfrmEdit& frm, QTableWidget* grid)
     closeCell(editor);
 }
 
+// Initials typed as the operator types them ("zs" for 张三), timed with
+// every match counted. Before each round the list is bound anew (as on
+// entering the box), which also empties the search's memory of earlier
+// texts, so the first key searches all 100,000 students and the second
+// narrows its matches. The baseline in the same run is a Chinese character
+// typed, the search the picker had before initials.
+void benchInitials(QComboBox* box, const QStringList& names)
+{
+    const QStringList pairs = {QStringLiteral("zs"), QStringLiteral("lw"), QStringLiteral("wf"),
+                               QStringLiteral("cj")};
+    auto rebind = [&] {
+        box->showPopup();
+        box->hidePopup();
+        box->lineEdit()->clear();
+    };
+    auto type = [&](const QString& text) {
+        QTest::sendKeyEvent(QTest::Click, box->lineEdit(), Qt::Key_unknown, text, Qt::NoModifier);
+        return box->completer()->completionCount();
+    };
+    for (int run = 1; run <= 3; ++run) {
+        const Figures chinese = measure(
+            12, [&](int) { rebind(); }, [&](int i) { type(names.at(i % names.size())); });
+        const Figures first = measure(
+            12, [&](int) { rebind(); }, [&](int i) { type(pairs.at(i % pairs.size()).left(1)); });
+        const Figures second = measure(
+            12,
+            [&](int i) {
+                rebind();
+                type(pairs.at(i % pairs.size()).left(1));
+            },
+            [&](int i) { type(pairs.at(i % pairs.size()).mid(1)); });
+        std::printf("run %d\n", run);
+        report("  baseline: a Chinese character, all searched", chinese, 30);
+        report("  initials: first key, all searched", first, 30);
+        report("  initials: second key, narrowing", second, 30);
+        std::printf("   ratio first key of initials / Chinese (median) %.2f; \"%s\" found %d students\n",
+                    first.median / chinese.median, qPrintable(box->currentText()),
+                    box->completer()->completionCount());
+    }
+}
+
 void benchStudentPicker(TfrmEdit& frm)
 {
     report("reading every student (the picker's query)", measure(5, [](int) { SearchStudents(QString()); }),
@@ -182,6 +223,7 @@ void benchStudentPicker(TfrmEdit& frm)
                    }),
            30);
     std::printf("   the last search found %d students\n", box->completer()->completionCount());
+    benchInitials(box, names);
 }
 
 } // namespace

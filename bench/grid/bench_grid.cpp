@@ -286,6 +286,11 @@ void finding(Bench& b, double limit)
     b.typeIntoFind(QStringLiteral("1"), QStringLiteral("13"), limit);
     b.typeIntoFind(QStringLiteral("13"), QStringLiteral("138"), limit);
     b.typeIntoFind(QStringLiteral("138"), QString(), limit); // Esc
+    // Initials of a name (张伟): the student name column is searched by its
+    // pinyin initials as well.
+    b.typeIntoFind(QString(), QStringLiteral("z"), limit);
+    b.typeIntoFind(QStringLiteral("z"), QStringLiteral("zw"), limit);
+    b.typeIntoFind(QStringLiteral("zw"), QString(), limit);
     report("find keystroke, worst of all", {b.worstFind(), b.worstFind()}, limit);
 }
 

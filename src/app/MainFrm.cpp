@@ -16,6 +16,8 @@
 #include "receipts/EditFrm.h"
 #include "receipts/ListFrm.h"
 #include "receipts/ReceiptNoFrm.h"
+#include "masterdata/BaseDataFrm.h"
+#include "masterdata/LookupLists.h"
 
 #include <QActionGroup>
 #include <QDir>
@@ -89,9 +91,7 @@ void TfrmMain::disableUnbuiltEntries()
 {
     for (QAction* action : {ui->mniUser, ui->mniEditPassword, ui->mniRestoreDB, ui->mniTranslate, ui->mniSqlServer,
                             ui->mniLogo, ui->mniQRCode, ui->mniSetting, ui->mniStudent, ui->mniProduct,
-                            ui->mniStat, ui->mniSchool, ui->mniGrade, ui->mniMajor, ui->mniTeacher,
-                            ui->mniClasstime, ui->mniClassroom, ui->mniPaytype, ui->mniAccountant,
-                            ui->mniRecheck, ui->mniCashier, ui->mniRemark, ui->mniHelp})
+                            ui->mniStat, ui->mniHelp})
         action->setEnabled(false);
 }
 
@@ -217,8 +217,17 @@ void TfrmMain::mniBaseDataClick(int tag)
         showNumberingDialog();
         break;
     default:
+        showLookupList(tag);
         break;
     }
+}
+
+// Tags 2 to 12 are the eleven lookup lists in menu order; each keeps the
+// editor's drop-down box of its table in step.
+void TfrmMain::showLookupList(int tag)
+{
+    if (TfrmBaseData* list = ShowLookupList(tag - int(BaseDataMenu::School), this))
+        connect(list, &TfrmBaseData::lookupChanged, m_edit, &TfrmEdit::RefillLookup, Qt::UniqueConnection);
 }
 
 void TfrmMain::mniHelperClick(int tag)

@@ -50,6 +50,7 @@ private:
     void openHelpAddress(const QString& key);
     void createPages();
     void showNumberingDialog();
+    void showLookupList(int tag);
     void editorModeChanged(bool editing);
     void fillTemplateMenu(const QStringList& names, int current);
     void markTemplateEntry(int index);

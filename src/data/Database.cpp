@@ -1,5 +1,6 @@
 #include "data/Database.h"
 
+#include "core/Pinyin.h"
 #include "data/ProgramFolder.h"
 
 #include <QAtomicInt>
@@ -48,6 +49,20 @@ void deleteCollator(void* arg)
     delete static_cast<QCollator*>(arg);
 }
 
+// pinyin_initials(text): the initials GetPinyinInitials gives, so that a
+// search by initials can run inside a query.
+void pinyinInitials(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* text = static_cast<const char16_t*>(sqlite3_value_text16(argv[0]));
+    const int bytes = sqlite3_value_bytes16(argv[0]);
+    const QString initials = GetPinyinInitials(QString::fromUtf16(text, bytes / 2));
+    sqlite3_result_text16(context, initials.utf16(), int(initials.size() * 2), SQLITE_TRANSIENT);
+}
+
 void registerCollations(QSqlDatabase& db)
 {
     sqlite3* sqlite = Db::NativeHandle(db);
@@ -58,6 +73,8 @@ void registerCollations(QSqlDatabase& db)
     collator->setNumericMode(true);
     sqlite3_create_collation_v2(sqlite, "PINYIN", SQLITE_UTF16_ALIGNED, collator, pinyinCompare,
                                 deleteCollator);
+    sqlite3_create_function_v2(sqlite, "pinyin_initials", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
+                               pinyinInitials, nullptr, nullptr, nullptr);
 }
 
 QString uriFor(const QString& path, const Db::ScopedConnection::Options& options)

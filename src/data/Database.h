@@ -11,7 +11,8 @@ struct sqlite3;
 /// rest of the thread's life (SQLite connections must not cross threads).
 /// Opening never creates the file: a missing database stays missing until
 /// EnsureDatabase() makes it. Every connection knows the collation PINYIN,
-/// which orders Chinese names as a Chinese reader expects.
+/// which orders Chinese names as a Chinese reader expects, and the function
+/// pinyin_initials(text), GetPinyinInitials inside a query.
 namespace Db {
 
 /// This thread's connection; not open when the file is missing or unreadable

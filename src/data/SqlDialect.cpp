@@ -21,6 +21,11 @@ QString PinyinOrder(const QString& column)
     return column + QStringLiteral(" collate PINYIN");
 }
 
+QString PinyinInitials(const QString& expression)
+{
+    return QStringLiteral("pinyin_initials(%1)").arg(expression);
+}
+
 bool IsIdentifier(const QString& name)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));

@@ -18,6 +18,10 @@ QString Lower(const QString& expression);
 /// An ORDER BY term that sorts names in pinyin order.
 QString PinyinOrder(const QString& column);
 
+/// The pinyin initials of a column expression ("张三" gives "ZS"), for
+/// searches by initials; a function every connection of the program knows.
+QString PinyinInitials(const QString& expression);
+
 /// True for a plain identifier (table or column name): letters, digits, '_'.
 /// Identifiers cannot be bound, so helpers that take them refuse anything else.
 bool IsIdentifier(const QString& name);

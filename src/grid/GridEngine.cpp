@@ -1,5 +1,7 @@
 #include "grid/GridEngine.h"
 
+#include "core/Pinyin.h"
+
 #include <algorithm>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -196,6 +198,7 @@ void GridEngine::setFind(const QString& text, const QList<int>& columns)
     if (needle == m_needle && columns == m_findColumns)
         return;
     m_needle = needle;
+    m_needleIsInitials = IsInitialsText(QString::fromUtf8(needle));
     m_findColumns = columns;
     m_matchValid = false;
 }
@@ -357,14 +360,19 @@ void GridEngine::matchColumn(int column, bool narrowing, std::vector<quint8>& en
     const GridColumnData& data = m_store->column(column);
     const QByteArrayView arena = data.searchArena();
     const std::vector<quint32>& offsets = data.searchOffsets();
+    const bool initials = m_needleIsInitials && data.hasInitials();
     const size_t entries = size_t(data.entryCount());
+    auto holds = [this](QByteArrayView texts, const std::vector<quint32>& at, size_t e) {
+        const size_t len = at[e + 1] - at[e] - 1;
+        return findBytes(texts.data() + at[e], len, m_needle) != nullptr;
+    };
     if (narrowing && entryMatch.size() == entries) {
         const size_t candidates = size_t(std::count(entryMatch.begin(), entryMatch.end(), quint8(1)));
         if (candidates * 8 < entries) {
             for (size_t e = 0; e < entries; ++e) {
                 if (entryMatch[e]) {
-                    const size_t len = offsets[e + 1] - offsets[e] - 1;
-                    entryMatch[e] = findBytes(arena.data() + offsets[e], len, m_needle) ? 1 : 0;
+                    entryMatch[e] = holds(arena, offsets, e) ||
+                                    (initials && holds(data.initialsArena(), data.initialsOffsets(), e));
                 }
             }
             return;
@@ -372,6 +380,9 @@ void GridEngine::matchColumn(int column, bool narrowing, std::vector<quint8>& en
     }
     entryMatch.assign(entries, 0);
     scanArena(arena, offsets, m_needle, entryMatch);
+    // Typed letters also find a name by its pinyin initials ("zs": 张三).
+    if (initials)
+        scanArena(data.initialsArena(), data.initialsOffsets(), m_needle, entryMatch);
 }
 
 void GridEngine::buildGroups(GridResult& result) const

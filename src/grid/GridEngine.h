@@ -32,7 +32,9 @@ public:
     void removeRow(quint32 row);
 
     /// Rows whose display text contains @p text (letter case does not count)
-    /// in one of @p columns; an empty text shows every row.
+    /// in one of @p columns, or whose pinyin initials do in a column that
+    /// keeps them when @p text is letters and digits; an empty text shows
+    /// every row.
     void setFind(const QString& text, const QList<int>& columns);
     /// Group keys first (@p groupLevels of them), then sort keys.
     void setOrder(const QList<GridOrderKey>& keys, int groupLevels);
@@ -56,6 +58,7 @@ private:
     std::vector<quint32> m_order;
 
     QByteArray m_needle;
+    bool m_needleIsInitials = false;
     QList<int> m_findColumns;
     bool m_matchValid = false;
     QByteArray m_matchedNeedle; ///< the needle m_rowMatch belongs to

@@ -1,5 +1,7 @@
 #include "grid/GridStore.h"
 
+#include "core/Pinyin.h"
+
 #include <QCollator>
 #include <QLocale>
 
@@ -294,6 +296,30 @@ void GridColumnData::finish()
     m_numbers.shrink_to_fit();
     m_text.shrink_to_fit();
     buildLowerText();
+    if (m_keepsInitials && m_kind == GridDataKind::Text)
+        buildInitials();
+}
+
+// Only texts with characters beyond ASCII get initials of their own; the
+// initials of any other text are the text itself, which the find box
+// searches anyway.
+void GridColumnData::buildInitials()
+{
+    if (isAscii(QByteArrayView(m_text.data(), qsizetype(m_text.size()))))
+        return;
+    const int entries = entryCount();
+    m_initialsOffsets.reserve(size_t(entries) + 1);
+    m_initialsOffsets.push_back(0);
+    for (int e = 0; e < entries; ++e) {
+        const QByteArrayView text = entryText(quint32(e));
+        if (!isAscii(text)) {
+            const QByteArray initials = GetPinyinInitials(QString::fromUtf8(text)).toLower().toUtf8();
+            m_initials.append(initials.constData(), size_t(initials.size()));
+        }
+        m_initials.push_back('\0');
+        m_initialsOffsets.push_back(quint32(m_initials.size()));
+    }
+    m_initials.shrink_to_fit();
 }
 
 // Lower-case copies exist only for columns where some text changes, so
@@ -409,8 +435,18 @@ GridRanks GridColumnData::sortRanks() const
 size_t GridColumnData::memoryBytes() const
 {
     return m_text.capacity() + m_lower.capacity() + m_offsets.capacity() * 4 + m_lowerOffsets.capacity() * 4 +
+           m_initials.capacity() + m_initialsOffsets.capacity() * 4 +
            m_integers.capacity() * 8 + m_numbers.capacity() * 8 + m_entries8.capacity() +
            m_entries16.capacity() * 2 + m_entries32.capacity() * 4 + m_ranks.capacity() * 4;
+}
+
+bool FindsInitials(const GridColumnSpec& column)
+{
+    if (column.findInitials)
+        return *column.findInitials;
+    return column.kind == GridDataKind::Text &&
+           (column.field.compare(QLatin1String("StudentName"), Qt::CaseInsensitive) == 0 ||
+            column.field.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0);
 }
 
 GridStore::GridStore(const QList<GridColumnSpec>& columns)
@@ -418,6 +454,7 @@ GridStore::GridStore(const QList<GridColumnSpec>& columns)
     for (const GridColumnSpec& spec : columns) {
         m_fields << spec.field;
         m_columns.push_back(std::make_unique<GridColumnData>(spec.kind, spec.displayFormat));
+        m_columns.back()->setKeepsInitials(FindsInitials(spec));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,13 @@ struct GridColumnSpec
     /// A date-time text ("yyyy-MM-dd HH:mm:ss"): the grid keeps the column
     /// at least as wide as such a text in its font.
     bool dateTime = false;
+    /// Whether the find box also matches the pinyin initials of the texts
+    /// ("zs" finds 张三). Unset: name columns (StudentName, Name) do.
+    std::optional<bool> findInitials{};
 };
+
+/// Whether the find box matches the initials of @p column's texts.
+bool FindsInitials(const GridColumnSpec& column);
 
 /// The sort positions of a column's entries.
 struct GridRanks
@@ -91,6 +98,18 @@ public:
     }
     const std::vector<quint32>& searchOffsets() const { return m_lower.empty() ? m_offsets : m_lowerOffsets; }
 
+    /// Keeps the lower-case pinyin initials of the texts for the find box
+    /// (set before loading).
+    void setKeepsInitials(bool keep) { m_keepsInitials = keep; }
+    /// True when initials were kept: some text of the column has Chinese
+    /// characters. Entries of other texts have empty initials there.
+    bool hasInitials() const { return !m_initials.empty(); }
+    QByteArrayView initialsArena() const
+    {
+        return QByteArrayView(m_initials.data(), qsizetype(m_initials.size()));
+    }
+    const std::vector<quint32>& initialsOffsets() const { return m_initialsOffsets; }
+
     /// Sort position of each entry; equal ranks mean equal texts. Computed on
     /// first use (interface thread only).
     const std::vector<quint32>& ranks() const;
@@ -121,6 +140,7 @@ private:
     void checkSharing();
     void rehash();
     void buildLowerText();
+    void buildInitials();
 
     GridDataKind m_kind;
     GridNumberFormat m_format;
@@ -128,6 +148,9 @@ private:
     std::vector<quint32> m_offsets;
     std::string m_lower;
     std::vector<quint32> m_lowerOffsets;
+    bool m_keepsInitials = false;
+    std::string m_initials;
+    std::vector<quint32> m_initialsOffsets;
     std::vector<qint64> m_integers;
     std::vector<double> m_numbers;
     // Each row's entry, in as few bytes as the number of entries allows: a

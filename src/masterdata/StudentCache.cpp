@@ -1,5 +1,6 @@
 #include "masterdata/StudentCache.h"
 
+#include "core/Pinyin.h"
 #include "data/Database.h"
 #include "data/ProgramFolder.h"
 #include "data/TextRows.h"
@@ -14,7 +15,17 @@ struct Loaded
 {
     bool ok = false;
     QList<TStudent> students;
+    QStringList keys;
 };
+
+QStringList searchKeysOf(const QList<TStudent>& students)
+{
+    QStringList keys;
+    keys.reserve(students.size());
+    for (const TStudent& s : students)
+        keys.append(StudentSearchKey(s.StudentName));
+    return keys;
+}
 
 Loaded readAll(const QString& databaseFile)
 {
@@ -32,10 +43,19 @@ Loaded readAll(const QString& databaseFile)
         connection.database(), sql, params, kStudentSearchColumns,
         [&out](const QString* v) { out.students.append(StudentFromSearchRow(v)); }, &error,
         kStudentRepeatingColumns);
+    if (out.ok)
+        out.keys = searchKeysOf(out.students);
     return out;
 }
 
 } // namespace
+
+QString StudentSearchKey(const QString& name)
+{
+    // The separator cannot be typed, so no search text runs from the name
+    // into the initials.
+    return name + QChar(0x1) + GetPinyinInitials(name);
+}
 
 struct StudentListCache::Pending
 {
@@ -76,6 +96,7 @@ void StudentListCache::adopt()
     if (!loaded.ok || stamp == 0)
         return;
     m_students = loaded.students;
+    m_keys = loaded.keys;
     m_stamp = stamp;
     m_valid = true;
     Q_EMIT prefetched();
@@ -91,6 +112,7 @@ QList<TStudent> StudentListCache::students()
     if (m_valid && now != 0 && now == m_stamp)
         return m_students;
     m_students = SearchStudents(QString());
+    m_keys = searchKeysOf(m_students);
     m_stamp = Db::ChangeStamp();
     m_valid = m_stamp != 0;
     return m_students;

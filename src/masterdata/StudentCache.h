@@ -3,9 +3,15 @@
 #include "data/Records.h"
 
 #include <QList>
+#include <QStringList>
 #include <QObject>
 
 #include <memory>
+
+/// What the student picker searches for a student: the name and the pinyin
+/// initials of the name ("张三" → "张三\x01ZS"), so that "zs" finds 张三 as
+/// "张" does.
+QString StudentSearchKey(const QString& name);
 
 /// Every student, newest first, as the editor's student picker lists them.
 ///
@@ -29,6 +35,10 @@ public:
     /// The current list: the kept one when the database is unchanged since
     /// it was read (waiting for a read under way), otherwise read now.
     QList<TStudent> students();
+    /// StudentSearchKey() of each student of the list students() returned
+    /// last, in the same order; made with the list, off the interface thread
+    /// when the list is read in the background.
+    QStringList searchKeys() const { return m_keys; }
 
 Q_SIGNALS:
     /// A background read has finished and its list is kept.
@@ -40,6 +50,7 @@ private:
 
     std::unique_ptr<Pending> m_pending;
     QList<TStudent> m_students;
+    QStringList m_keys;
     quint64 m_stamp = 0;
     bool m_valid = false;
 };

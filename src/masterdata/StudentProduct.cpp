@@ -1,9 +1,11 @@
 #include "masterdata/StudentProduct.h"
 
 #include "data/Database.h"
+#include "data/SqlDialect.h"
 #include "data/SqlHelpers.h"
 #include "data/TextRows.h"
 #include "core/Money.h"
+#include "core/Pinyin.h"
 
 #include <QSqlQuery>
 
@@ -116,7 +118,14 @@ QList<TProduct> SearchProducts(const QString& text, int limit)
 {
     SqlParams params;
     QString sql = QStringLiteral("select Id, Code, Name, ProUnit, Price, Remark from tb_Product");
-    sql += containsCondition({QStringLiteral("Code"), QStringLiteral("Name")}, text, &params);
+    QStringList columns = {QStringLiteral("Code"), QStringLiteral("Name")};
+    // Code holds the initials only of items typed in the charge item window;
+    // imported ones are found by the initials of their name as well. Letters
+    // and digits only: a Chinese text is never part of initials it does not
+    // already find in the name.
+    if (IsInitialsText(text.trimmed()))
+        columns << SqlDialect::PinyinInitials(QStringLiteral("Name"));
+    sql += containsCondition(columns, text, &params);
     sql += QStringLiteral(" order by Id desc") + limitClause(limit, &params);
     QList<TProduct> out;
     ReadTextRows(QStringLiteral("SearchProducts"), sql, params, 6, [&out](const QString* v) {

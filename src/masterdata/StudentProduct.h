@@ -30,7 +30,8 @@ bool InsertProduct();
 QStringList GetProductUnits();
 
 /// The charge items whose Code or Name contains @p text (trimmed; letter case
-/// ignored; "%" and "_" are plain characters), newest first (Id descending);
+/// ignored; "%" and "_" are plain characters), or whose name's pinyin
+/// initials contain it (IsInitialsText), newest first (Id descending);
 /// every item for an empty text. At most @p limit items when it is above 0.
 /// Price comes with two decimals. A failing query is reported and gives none.
 QList<TProduct> SearchProducts(const QString& text, int limit = 0);

@@ -20,10 +20,14 @@ class StudentListModel : public QAbstractTableModel
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    void reset(QList<TStudent> students, QStringList captions)
+    /// The role under which a row gives its search key (name and initials).
+    static constexpr int kSearchRole = Qt::UserRole + 1;
+
+    void reset(QList<TStudent> students, QStringList keys, QStringList captions)
     {
         beginResetModel();
         m_students = std::move(students);
+        m_keys = std::move(keys);
         m_captions = std::move(captions);
         endResetModel();
     }
@@ -41,7 +45,11 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override
     {
-        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        if (!index.isValid())
+            return {};
+        if (role == kSearchRole)
+            return index.row() < m_keys.size() ? m_keys.at(index.row()) : field(m_students.at(index.row()), 0);
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
             return {};
         return field(m_students.at(index.row()), index.column());
     }
@@ -83,7 +91,20 @@ public:
 
 private:
     QList<TStudent> m_students;
+    QStringList m_keys;
     QStringList m_captions;
+};
+
+/// Searches the students' keys (name and initials) but puts only the name
+/// into the box when a student is chosen from its list.
+class StudentCompleter : public QCompleter
+{
+public:
+    using QCompleter::QCompleter;
+    QString pathFromIndex(const QModelIndex& index) const override
+    {
+        return index.data(Qt::DisplayRole).toString();
+    }
 };
 
 namespace {
@@ -124,10 +145,12 @@ StudentPicker::StudentPicker(TLookupComboBox* box, const QList<QLabel*>& caption
     m_box->setView(view);
     m_box->setModelColumn(0);
 
-    // Typing shows the students whose name contains the text, in any letter case.
-    m_completer = new QCompleter(m_model, m_box);
+    // Typing shows the students whose name, or the pinyin initials of it,
+    // contains the text, in any letter case ("zs" and "ZS" find 张三).
+    m_completer = new StudentCompleter(m_model, m_box);
     m_completer->setCaseSensitivity(Qt::CaseInsensitive);
     m_completer->setFilterMode(Qt::MatchContains);
+    m_completer->setCompletionRole(StudentListModel::kSearchRole);
     m_completer->setCompletionMode(QCompleter::PopupCompletion);
     m_completer->setCompletionColumn(0);
     m_completer->setMaxVisibleItems(12);
@@ -152,7 +175,8 @@ void StudentPicker::LoadStudentList()
 {
     const QString text = m_box->currentText();
     const QSignalBlocker block(m_box);
-    m_model->reset(m_cache->students(), currentCaptions());
+    QList<TStudent> students = m_cache->students();
+    m_model->reset(std::move(students), m_cache->searchKeys(), currentCaptions());
     m_box->setCurrentIndex(-1);
     m_box->setEditText(text);
     applyColumns(m_box->view());

@@ -16,7 +16,8 @@ class TLookupComboBox;
 
 /// The student name box of the receipt editor as a lookup box: its drop-down
 /// lists every student with ten columns, typing searches the names without
-/// regard to letter case, and choosing a student fills the nine further
+/// regard to letter case, also by the pinyin initials of the names ("zs"
+/// finds 张三), and choosing a student fills the nine further
 /// student and course fields. Free text is allowed for new students.
 class StudentPicker : public QObject
 {

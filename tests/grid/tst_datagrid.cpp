@@ -82,6 +82,7 @@ private slots:
     void groupsByDropMenuAndLevels();
     void findFiltersShownColumns_data();
     void findFiltersShownColumns();
+    void findMatchesNameInitials();
     void footerSumsShownRows();
     void headingClicksSort();
     void headingMenuHidesAndChoosesColumns();
@@ -258,6 +259,8 @@ void TestDataGrid::findFiltersShownColumns_data()
     QTest::newRow("date part") << "2018-02" << QStringList({"R005", "r004"});
     QTest::newRow("hidden column is not searched") << "wang" << QStringList();
     QTest::newRow("nothing") << "zzz" << QStringList();
+    // Only name columns are searched by their initials: 一中 is no "yz".
+    QTest::newRow("school by initials") << "yz" << QStringList();
 }
 
 void TestDataGrid::findFiltersShownColumns()
@@ -274,6 +277,23 @@ void TestDataGrid::findFiltersShownColumns()
     QTest::keyClick(find, Qt::Key_Escape);
     QCOMPARE(find->text(), QString());
     QCOMPARE(m_grid->view()->visibleRowCount(), 5);
+}
+
+// The student's name is found by its pinyin initials as well, typed key by
+// key in any letter case.
+void TestDataGrid::findMatchesNameInitials()
+{
+    m_grid->view()->setColumnVisible(m_grid->view()->columnOfField(QStringLiteral("StudentName")), true);
+    QLineEdit* find = m_grid->findEdit();
+    find->setFocus();
+    QTest::keyClicks(find, QStringLiteral("Z"));
+    QCOMPARE(shownKeys(m_grid.get()), QStringList({"R005", "R001"})); // 赵七, 张三
+    QTest::keyClicks(find, QStringLiteral("s"));
+    QCOMPARE(shownKeys(m_grid.get()), QStringList({"R001"}));
+    find->setText(QStringLiteral("ls"));
+    QCOMPARE(shownKeys(m_grid.get()), QStringList({"R002"}));
+    find->setText(QStringLiteral("wang l"));
+    QCOMPARE(shownKeys(m_grid.get()), QStringList({"r004"}));
 }
 
 void TestDataGrid::footerSumsShownRows()

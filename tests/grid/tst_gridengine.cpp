@@ -6,11 +6,12 @@
 
 namespace {
 
-// A store of (name, amount in fen) rows; an empty name is a null.
-std::shared_ptr<GridStore> makeStore(const QList<QPair<QString, qint64>>& rows)
+// A store of (name, amount in fen) rows; an empty name is a null. With
+// @p initials the names are also found by their pinyin initials.
+std::shared_ptr<GridStore> makeStore(const QList<QPair<QString, qint64>>& rows, bool initials = false)
 {
     auto store = std::make_shared<GridStore>(QList<GridColumnSpec>{
-        {QStringLiteral("Name"), {}, 100, true, GridDataKind::Text, {}},
+        {QStringLiteral("Name"), {}, 100, true, GridDataKind::Text, {}, initials},
         {QStringLiteral("Total"), {}, 100, true, GridDataKind::Money, QStringLiteral(",0.00")},
     });
     for (const auto& row : rows) {
@@ -45,6 +46,9 @@ private slots:
     void findNarrowsAndWidensConsistently();
     void findAfterSharingStops();
     void findAgreesWithPlainSearch();
+    void findByInitials_data();
+    void findByInitials();
+    void findByInitialsNarrowsConsistently();
     void sortsByRankStably();
     void sortsChineseInPinyinOrder();
     void groupsWithCountsAndSums();
@@ -206,6 +210,85 @@ void TestGridEngine::findAgreesWithPlainSearch()
         else
             QCOMPARE(found, expected);
     }
+}
+
+namespace {
+
+const QList<QPair<QString, qint64>> kPeople = {
+    {QStringLiteral("张三"), 0},   {QStringLiteral("李四"), 0},          {QStringLiteral("Wang Wu"), 0},
+    {QStringLiteral("单田芳"), 0}, {QStringLiteral("钢琴课·初级"), 0}, {QStringLiteral("Tom张"), 0},
+    {QString(), 0},
+};
+
+} // namespace
+
+// Letters typed into the find box also find a name by the pinyin initials
+// GetPinyinInitials gives it (单 is read "dan" there, whatever the surname's
+// reading).
+void TestGridEngine::findByInitials_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("zs") << "zs" << QStringList{"张三"};
+    QTest::newRow("ZS") << "ZS" << QStringList{"张三"};
+    QTest::newRow("inside the initials") << "s" << QStringList{"张三", "李四"};
+    QTest::newRow("polyphonic as the table gives it") << "dtf" << QStringList{"单田芳"};
+    QTest::newRow("other reading of a polyphonic character") << "stf" << QStringList{};
+    QTest::newRow("mixed Latin and Chinese") << "tomz" << QStringList{"Tom张"};
+    QTest::newRow("Latin name as typed") << "wang" << QStringList{"Wang Wu"};
+    QTest::newRow("course name") << "gqk" << QStringList{"钢琴课·初级"};
+    QTest::newRow("Chinese text in the names only") << "张" << QStringList{"张三", "Tom张"};
+    QTest::newRow("punctuation is no initial") << "k·" << QStringList{};
+    QTest::newRow("no match") << "xyz" << QStringList{};
+}
+
+void TestGridEngine::findByInitials()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, found);
+    GridEngine engine;
+    engine.setStore(makeStore(kPeople, true));
+    engine.setFind(text, {0});
+    QCOMPARE(names(*engine.compute()), found);
+}
+
+// Narrowing from the last matches covers the initials as well; a column
+// told not to keep initials is searched by its texts only.
+void TestGridEngine::findByInitialsNarrowsConsistently()
+{
+    QList<QPair<QString, qint64>> rows;
+    for (int i = 0; i < 400; ++i) {
+        for (const auto& person : kPeople)
+            rows.append({person.first + QString::number(i), 0});
+    }
+    const auto store = makeStore(rows, true);
+    GridEngine typed;
+    typed.setStore(store);
+    for (const QString& text : {QStringLiteral("z"), QStringLiteral("zs"), QStringLiteral("zs1"),
+                                QStringLiteral("zs12"), QStringLiteral("zs1"), QStringLiteral("s"),
+                                QStringLiteral("s39"), QStringLiteral("")}) {
+        typed.setFind(text, {0});
+        GridEngine fresh;
+        fresh.setStore(store);
+        fresh.setFind(text, {0});
+        QCOMPARE(names(*typed.compute()), names(*fresh.compute()));
+    }
+    typed.setFind(QStringLiteral("zs12"), {0});
+    QCOMPARE(typed.compute()->rows.size(), size_t(11)); // 张三12, 张三120-129
+
+    GridColumnSpec plain{QStringLiteral("StudentName"), {}, 100, true, GridDataKind::Text, {}};
+    QVERIFY(FindsInitials(plain)); // name columns do unless told otherwise
+    QVERIFY(!FindsInitials({QStringLiteral("School"), {}, 100, true, GridDataKind::Text, {}}));
+    plain.findInitials = false;
+    auto texts = std::make_shared<GridStore>(QList<GridColumnSpec>{plain});
+    const QByteArray name = QStringLiteral("张三").toUtf8();
+    texts->column(0).appendText(name.constData(), int(name.size()));
+    texts->rowAppended();
+    texts->finish();
+    GridEngine engine;
+    engine.setStore(texts);
+    engine.setFind(QStringLiteral("zs"), {0});
+    QCOMPARE(engine.compute()->rows.size(), size_t(0));
 }
 
 void TestGridEngine::sortsByRankStably()

@@ -21,6 +21,8 @@ private Q_SLOTS:
     void searchProducts_data();
     void searchProducts();
     void searchProductsLimitAndPrice();
+    void searchProductsByInitials_data();
+    void searchProductsByInitials();
     void searchStudents_data();
     void searchStudents();
     void searchStudentsGivesTheShownColumns();
@@ -156,6 +158,34 @@ void TestStudentProduct::searchProducts()
     addProduct(QStringLiteral("WD%2"), QStringLiteral("舞蹈"), QStringLiteral("课时"), QStringLiteral("90"));
     addProduct(QStringLiteral("GQ_1"), QStringLiteral("钢琴书"), QStringLiteral("本"),
                QStringLiteral("35.5"));
+    QCOMPARE(::codes(SearchProducts(text)), codes);
+}
+
+// Imported charge items have codes of their own; their names are found by
+// the pinyin initials as well.
+void TestStudentProduct::searchProductsByInitials_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("codes"); // newest first
+    QTest::newRow("zs-style initials") << "gqk" << QStringList{"P001"};
+    QTest::newRow("capitals") << "GQ" << QStringList{"P001"};
+    QTest::newRow("letters kept in the initials") << "yyab" << QStringList{"P002"};
+    QTest::newRow("inside brackets") << "cj" << QStringList{"P003"};
+    QTest::newRow("mixed Latin name") << "pianok" << QStringList{"P004"};
+    QTest::newRow("Chinese in the name") << "钢" << QStringList{"P001"};
+    QTest::newRow("codes as before") << "p00" << QStringList{"P004", "P003", "P002", "P001"};
+    QTest::newRow("bracket is no initial") << "wd(" << QStringList{};
+    QTest::newRow("no match") << "zz" << QStringList{};
+}
+
+void TestStudentProduct::searchProductsByInitials()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, codes);
+    addProduct(QStringLiteral("P001"), QStringLiteral("钢琴课"), QStringLiteral("课时"), QStringLiteral("120"));
+    addProduct(QStringLiteral("P002"), QStringLiteral("英语A班"), QStringLiteral("课时"), QStringLiteral("80"));
+    addProduct(QStringLiteral("P003"), QStringLiteral("舞蹈(初级)"), QStringLiteral("课时"), QStringLiteral("90"));
+    addProduct(QStringLiteral("P004"), QStringLiteral("Piano课"), QStringLiteral("本"), QStringLiteral("35.5"));
     QCOMPARE(::codes(SearchProducts(text)), codes);
 }
 

@@ -114,6 +114,52 @@ private Q_SLOTS:
         QCOMPARE(nineFields(f), kBob.mid(1));
     }
 
+    // Typed letters find a student by the pinyin initials of the name, in
+    // any letter case, beside the name itself.
+    void searchByInitials_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("found"); // newest first
+        QTest::newRow("zs") << "zs" << QStringList{"张三"};
+        QTest::newRow("ZS") << "ZS" << QStringList{"张三"};
+        QTest::newRow("one letter inside initials") << "s" << QStringList{"李四", "张三"};
+        QTest::newRow("mixed Latin and Chinese") << "omz" << QStringList{"Tom张"};
+        QTest::newRow("Latin name") << "anna" << QStringList{"Anna Li"};
+        QTest::newRow("polyphonic as the table gives it") << "dtf" << QStringList{"单田芳"};
+        QTest::newRow("other reading of a polyphonic character") << "stf" << QStringList{};
+        QTest::newRow("Chinese") << "张" << QStringList{"Tom张", "张三"};
+        QTest::newRow("no match") << "xyz" << QStringList{};
+    }
+    void searchByInitials()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, found);
+        EditorFixture f;
+        for (const char* name : {"张三", "李四", "Anna Li", "单田芳", "Tom张"}) {
+            QStringList fields = kAnna;
+            fields[0] = QString::fromUtf8(name);
+            addStudent(fields);
+        }
+        QVERIFY(f.show());
+        QComboBox* name = f.box("cbbStudentName");
+        name->setFocus();
+        typeText(name->lineEdit(), typed);
+        QCompleter* completer = name->completer();
+        QStringList listed;
+        for (int r = 0; r < completer->completionCount(); ++r) {
+            completer->setCurrentRow(r);
+            listed << completer->currentIndex().data().toString();
+        }
+        QCOMPARE(listed, found);
+        if (found.isEmpty())
+            return;
+        // Choosing puts the name into the box, never the initials.
+        completer->popup()->setCurrentIndex(completer->completionModel()->index(0, 0));
+        QTest::keyClick(completer->popup(), Qt::Key_Return);
+        QCOMPARE(name->currentText(), found.first());
+        QCOMPARE(nineFields(f), kAnna.mid(1));
+    }
+
     void freeTextForANewStudent()
     {
         EditorFixture f;
