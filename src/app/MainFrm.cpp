@@ -7,6 +7,9 @@
 #include "app/Desktop.h"
 #include "app/MenuTags.h"
 #include "core/Shell.h"
+#include "custom/LogoFrm.h"
+#include "custom/QRCodeFrm.h"
+#include "custom/SettingFrm.h"
 #include "custom/Translation.h"
 #include "data/Messages.h"
 #include "users/Roles.h"
@@ -90,8 +93,7 @@ void TfrmMain::setupMenuVisibility()
 void TfrmMain::disableUnbuiltEntries()
 {
     for (QAction* action : {ui->mniUser, ui->mniEditPassword, ui->mniRestoreDB, ui->mniTranslate, ui->mniSqlServer,
-                            ui->mniLogo, ui->mniQRCode, ui->mniSetting, ui->mniStudent, ui->mniProduct,
-                            ui->mniStat, ui->mniHelp})
+                            ui->mniStudent, ui->mniProduct, ui->mniStat, ui->mniHelp})
         action->setEnabled(false);
 }
 
@@ -198,11 +200,17 @@ void TfrmMain::mniSystemClick(int tag)
 void TfrmMain::mniMainClick(int tag)
 {
     switch (static_cast<MainMenu>(tag)) {
+    case MainMenu::Logo:
+        TfrmLogo::ShowInstance(this);
+        break;
+    case MainMenu::QRCode:
+        TfrmQRCode::ShowInstance(this);
+        break;
+    case MainMenu::Setting:
+        TfrmSetting::ShowInstance(this);
+        break;
     case MainMenu::Divider:
     case MainMenu::SqlServer:
-    case MainMenu::Logo:
-    case MainMenu::QRCode:
-    case MainMenu::Setting:
     case MainMenu::Students:
     case MainMenu::Products:
     case MainMenu::Stat:
