@@ -16,6 +16,7 @@
 #include "receipts/EditFrm.h"
 #include "receipts/ListFrm.h"
 #include "receipts/ReceiptNoFrm.h"
+#include "stats/StatFrm.h"
 
 #include <QDir>
 #include <QEvent>
@@ -87,7 +88,7 @@ void TfrmMain::disableUnbuiltEntries()
 {
     for (QAction* action : {ui->mniUser, ui->mniEditPassword, ui->mniRestoreDB, ui->mniTranslate, ui->mniSqlServer,
                             ui->mniLogo, ui->mniQRCode, ui->mniSetting, ui->mniStudent, ui->mniProduct,
-                            ui->mniStat, ui->mniSchool, ui->mniGrade, ui->mniMajor, ui->mniTeacher,
+                            ui->mniSchool, ui->mniGrade, ui->mniMajor, ui->mniTeacher,
                             ui->mniClasstime, ui->mniClassroom, ui->mniPaytype, ui->mniAccountant,
                             ui->mniRecheck, ui->mniCashier, ui->mniRemark, ui->mniHelp})
         action->setEnabled(false);
@@ -196,7 +197,9 @@ void TfrmMain::mniMainClick(int tag)
     case MainMenu::Setting:
     case MainMenu::Students:
     case MainMenu::Products:
+        break;
     case MainMenu::Stat:
+        TfrmStat::Open(this);
         break;
     }
 }
