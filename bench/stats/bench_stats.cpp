@@ -121,6 +121,7 @@ void bench(TfrmStat& stat, const char* what, const std::optional<std::pair<QDate
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is known
     if (argc < 2) {
         std::fprintf(stderr, "usage: bench_stats <program-folder>\n");
         return 2;

@@ -6,6 +6,7 @@
 #include "data/ProgramFolder.h"
 #include "data/Settings.h"
 #include "grid/DataGrid.h"
+#include "widgets/TaggedMenu.h"
 #include "grid/GridHelpers.h"
 #include "stats/StatFigures.h"
 #include "widgets/ComboHelpers.h"
@@ -123,29 +124,13 @@ void TfrmStat::setupPopupMenu()
 {
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("pmStat"));
-    const struct
-    {
-        const char* name;
-        const char* caption;
-        int tag;
-    } entries[] = {
-        {"mniExpand", "展开节点", 1},
-        {"mniCollapse", "收拢节点", 2},
-        {nullptr, nullptr, 0},
-        {"mniSaveCxGridStyle", "保存显示格式", 3},
-        {"mniRestoreCxGridStyle", "恢复显示格式", 4},
-    };
-    for (const auto& e : entries) {
-        if (!e.name) {
-            m_popup->addSeparator();
-            continue;
-        }
-        QAction* action = m_popup->addAction(QString::fromUtf8(e.caption));
-        action->setObjectName(QString::fromLatin1(e.name));
-        action->setProperty("tag", e.tag);
-        const int tag = e.tag;
-        connect(action, &QAction::triggered, this, [this, tag] { PopupClick(tag); });
-    }
+    AddTaggedEntries(m_popup,
+                     {{"mniExpand", "展开节点", 1},
+                      {"mniCollapse", "收拢节点", 2},
+                      {nullptr, nullptr, 0},
+                      {"mniSaveCxGridStyle", "保存显示格式", 3},
+                      {"mniRestoreCxGridStyle", "恢复显示格式", 4}},
+                     [this](int tag) { PopupClick(tag); });
     for (DataGrid* grid : {ui->tvStat_ReceiptMain, ui->tvStat_Sale, ui->tvStat_Timetable})
         grid->setRowMenu(m_popup);
 }

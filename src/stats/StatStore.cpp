@@ -68,7 +68,7 @@ Statement ReceiptStatement(const StatFilter& filter)
     s.sql = QStringLiteral(" select ") + fields.join(QStringLiteral(", ")) +
             QStringLiteral("\n from   tb_ReceiptMain m\n");
     addConditions(filter, s);
-    s.sql += QStringLiteral(" order  by m.ReceiptDate desc, m.ReceiptNO desc");
+    s.sql += QStringLiteral(" order  by m.ReceiptDate desc, m.Id desc");
     return s;
 }
 
@@ -80,7 +80,7 @@ Statement DetailStatement(const StatFilter& filter)
                 .arg(index) +
             kJoin;
     addConditions(filter, s);
-    s.sql += QStringLiteral(" order  by m.ReceiptDate desc, m.ReceiptNO desc, d.%1").arg(index);
+    s.sql += QStringLiteral(" order  by m.ReceiptDate desc, m.Id desc, d.%1").arg(index);
     return s;
 }
 
@@ -106,7 +106,7 @@ Statement TimetableStatement(const StatFilter& filter)
                            "        m.Classtime, m.Classroom, d.Code, d.Name\n") +
             kJoin;
     addConditions(filter, s);
-    s.sql += QStringLiteral(" order  by d.%1, m.ReceiptDate desc, m.ReceiptNO desc").arg(SqlDialect::IndexColumn());
+    s.sql += QStringLiteral(" order  by d.%1, m.ReceiptDate desc, m.Id desc").arg(SqlDialect::IndexColumn());
     return s;
 }
 

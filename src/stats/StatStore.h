@@ -31,7 +31,8 @@ struct StatFilter
     std::optional<QString> cashier;
 };
 
-/// The receipts, newest first (date, then number).
+/// The receipts, newest first (by date, then the later entered first: the
+/// date index gives that order without sorting).
 Statement ReceiptStatement(const StatFilter& filter);
 /// The lines of those receipts, each receipt's in their order.
 Statement DetailStatement(const StatFilter& filter);
