@@ -9,6 +9,8 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   # Qt 6: widgets, SQL with the SQLite driver, printing, network, XML, tests
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-qpa-plugins
+  # charts of the receipt statistics (GPL-3; its CMake files need the OpenGL ones)
+  qt6-charts-dev libqt6opengl6-dev
   libgl-dev
   # libraries of our own code
   libsqlite3-dev libsodium-dev libxlsxwriter-dev zlib1g-dev

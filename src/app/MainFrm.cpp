@@ -21,6 +21,7 @@
 #include "receipts/ReceiptNoFrm.h"
 #include "masterdata/BaseDataFrm.h"
 #include "masterdata/LookupLists.h"
+#include "stats/StatFrm.h"
 
 #include <QActionGroup>
 #include <QDir>
@@ -93,7 +94,7 @@ void TfrmMain::setupMenuVisibility()
 void TfrmMain::disableUnbuiltEntries()
 {
     for (QAction* action : {ui->mniUser, ui->mniEditPassword, ui->mniRestoreDB, ui->mniTranslate, ui->mniSqlServer,
-                            ui->mniStudent, ui->mniProduct, ui->mniStat, ui->mniHelp})
+                            ui->mniStudent, ui->mniProduct, ui->mniHelp})
         action->setEnabled(false);
 }
 
@@ -213,7 +214,9 @@ void TfrmMain::mniMainClick(int tag)
     case MainMenu::SqlServer:
     case MainMenu::Students:
     case MainMenu::Products:
+        break;
     case MainMenu::Stat:
+        TfrmStat::Open(this);
         break;
     }
 }

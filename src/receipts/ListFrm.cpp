@@ -10,6 +10,7 @@
 #include "data/Records.h"
 #include "data/Settings.h"
 #include "grid/DataGrid.h"
+#include "widgets/TaggedMenu.h"
 #include "receipts/ReceiptListStore.h"
 
 #include <QKeyEvent>
@@ -83,32 +84,16 @@ void TfrmList::setupPopupMenu()
 {
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("pmList"));
-    const struct
-    {
-        const char* name;
-        const char* caption;
-        int tag;
-    } entries[] = {
-        {"mniExpand", "展开节点", 1},
-        {"mniCollapse", "收拢节点", 2},
-        {nullptr, nullptr, 0},
-        {"mniSaveCxGridStyle", "保存显示格式", 3},
-        {"mniRestoreCxGridStyle", "恢复显示格式", 4},
-        {nullptr, nullptr, 0},
-        {"mniDeleteSelected", "删除选中收据", 5},
-        {"mniDeleteAll", "删除全部收据", 6},
-    };
-    for (const auto& e : entries) {
-        if (!e.name) {
-            m_popup->addSeparator();
-            continue;
-        }
-        QAction* action = m_popup->addAction(QString::fromUtf8(e.caption));
-        action->setObjectName(QString::fromLatin1(e.name));
-        action->setProperty("tag", e.tag);
-        const int tag = e.tag;
-        connect(action, &QAction::triggered, this, [this, tag] { PopupClick(tag); });
-    }
+    AddTaggedEntries(m_popup,
+                     {{"mniExpand", "展开节点", 1},
+                      {"mniCollapse", "收拢节点", 2},
+                      {nullptr, nullptr, 0},
+                      {"mniSaveCxGridStyle", "保存显示格式", 3},
+                      {"mniRestoreCxGridStyle", "恢复显示格式", 4},
+                      {nullptr, nullptr, 0},
+                      {"mniDeleteSelected", "删除选中收据", 5},
+                      {"mniDeleteAll", "删除全部收据", 6}},
+                     [this](int tag) { PopupClick(tag); });
     ui->tvList->setRowMenu(m_popup);
 }
 

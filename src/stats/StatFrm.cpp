@@ -1,0 +1,311 @@
+#include "stats/StatFrm.h"
+
+#include "ui_StatFrm.h"
+
+#include "custom/Translation.h"
+#include "data/ProgramFolder.h"
+#include "data/Settings.h"
+#include "grid/DataGrid.h"
+#include "widgets/TaggedMenu.h"
+#include "grid/GridHelpers.h"
+#include "stats/StatFigures.h"
+#include "widgets/ComboHelpers.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+
+namespace {
+
+TfrmStat* g_instance = nullptr;
+
+const QString kMain = QStringLiteral("Main");
+
+// A check box of the filter panel: its input and the setting that
+// remembers it.
+struct FilterBox
+{
+    QCheckBox* box;
+    QWidget* input;
+    const char* key;
+};
+
+QList<FilterBox> filterBoxes(Ui::TfrmStat* ui)
+{
+    return {{ui->chkBeginDate, ui->dtpBeginDate, "StatBeginDate"},
+            {ui->chkEndDate, ui->dtpEndDate, "StatEndDate"},
+            {ui->chkPaytype, ui->cbbPaytype, "StatPaytype"},
+            {ui->chkAccountant, ui->cbbAccountant, "StatAccount"},
+            {ui->chkRecheck, ui->cbbRecheck, "StatRecheck"},
+            {ui->chkCashier, ui->cbbCashier, "StatCashier"}};
+}
+
+std::optional<QString> comboText(const QCheckBox* box, const QComboBox* combo)
+{
+    if (!box->isChecked())
+        return std::nullopt;
+    return combo->currentText().trimmed();
+}
+
+} // namespace
+
+TfrmStat::TfrmStat(QWidget* parent) : QWidget(parent, Qt::Window), ui(new Ui::TfrmStat)
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("frmStat"));
+    setupGrids();
+    setupPopupMenu();
+    connectSignals();
+    ui->pgcStat->setCurrentWidget(ui->tsTimetable);
+    ui->chtReceiptTotals->setExportName(QStringLiteral("收款合计图"));
+    ui->chtSaleItems->setExportName(QStringLiteral("销量金额图"));
+}
+
+TfrmStat::~TfrmStat()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+    delete ui;
+}
+
+TfrmStat* TfrmStat::Open(QWidget* mainWindow)
+{
+    if (!g_instance)
+        g_instance = new TfrmStat(mainWindow);
+    TfrmStat* window = g_instance;
+    if (!window->isVisible() && mainWindow) {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(mainWindow->frameGeometry().center());
+        window->move(frame.topLeft());
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+TfrmStat* TfrmStat::Instance()
+{
+    return g_instance;
+}
+
+DataGrid* TfrmStat::receiptGrid() const
+{
+    return ui->tvStat_ReceiptMain;
+}
+
+DataGrid* TfrmStat::saleGrid() const
+{
+    return ui->tvStat_Sale;
+}
+
+DataGrid* TfrmStat::timetableGrid() const
+{
+    return ui->tvStat_Timetable;
+}
+
+QList<GridView*> TfrmStat::views() const
+{
+    return {ui->tvStat_ReceiptMain->view(), m_detail, ui->tvStat_Sale->view(), ui->tvStat_Timetable->view()};
+}
+
+void TfrmStat::setupGrids()
+{
+    DataGrid* receipts = ui->tvStat_ReceiptMain;
+    receipts->setColumns(StatStore::ReceiptColumns());
+    receipts->setKeyField(QStringLiteral("ReceiptNO"));
+    receipts->setSummaries({{QStringLiteral("Total"), SummaryKind::Sum, QStringLiteral(",0.00")}});
+    m_detail = receipts->addDetailView(QStringLiteral("tvStat_ReceiptDetail"), StatStore::DetailColumns(),
+                                       QStringLiteral("ReceiptNO"), QStringLiteral("ReceiptNO"));
+    ui->tvStat_Sale->setColumns(StatStore::SaleColumns());
+    ui->tvStat_Timetable->setColumns(StatStore::TimetableColumns());
+}
+
+void TfrmStat::setupPopupMenu()
+{
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(QStringLiteral("pmStat"));
+    AddTaggedEntries(m_popup,
+                     {{"mniExpand", "展开节点", 1},
+                      {"mniCollapse", "收拢节点", 2},
+                      {nullptr, nullptr, 0},
+                      {"mniSaveCxGridStyle", "保存显示格式", 3},
+                      {"mniRestoreCxGridStyle", "恢复显示格式", 4}},
+                     [this](int tag) { PopupClick(tag); });
+    for (DataGrid* grid : {ui->tvStat_ReceiptMain, ui->tvStat_Sale, ui->tvStat_Timetable})
+        grid->setRowMenu(m_popup);
+}
+
+void TfrmStat::connectSignals()
+{
+    for (const FilterBox& f : filterBoxes(ui)) {
+        QCheckBox* box = f.box;
+        connect(box, &QCheckBox::clicked, this, [this, box] { checkBoxClick(box); });
+    }
+    connect(ui->btnStat, &QPushButton::clicked, this, &TfrmStat::btnStatClick);
+    connect(ui->btnExportReceipt, &QPushButton::clicked, this, &TfrmStat::btnExportReceiptClick);
+    connect(ui->btnExportSale, &QPushButton::clicked, this, &TfrmStat::btnExportSaleClick);
+    connect(ui->btnExportTimetable, &QPushButton::clicked, this, &TfrmStat::btnExportTimetableClick);
+    for (DataGrid* grid : {ui->tvStat_ReceiptMain, ui->tvStat_Sale, ui->tvStat_Timetable})
+        connect(grid, &DataGrid::bound, this, &TfrmStat::viewBound);
+    connect(m_detail, &GridView::bound, this, &TfrmStat::viewBound);
+    connect(ui->tvStat_ReceiptMain, &DataGrid::bound, this, &TfrmStat::updateTotalsChart);
+    connect(ui->tvStat_Sale, &DataGrid::bound, this, &TfrmStat::updateSaleChart);
+}
+
+// Every showing starts from this month and the current lists; the grids
+// keep the last run's rows.
+void TfrmStat::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmStat::FormShow()
+{
+    RestoreGridLayout(views());
+    const QDate today = QDate::currentDate();
+    ui->dtpBeginDate->setDateTime(QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0)));
+    ui->dtpEndDate->setDateTime(QDateTime::currentDateTime());
+    readCheckBoxes();
+    FillNameCombo(QStringLiteral("tb_Paytype"), ui->cbbPaytype);
+    FillNameCombo(QStringLiteral("tb_Accountant"), ui->cbbAccountant);
+    FillNameCombo(QStringLiteral("tb_Recheck"), ui->cbbRecheck);
+    FillNameCombo(QStringLiteral("tb_Cashier"), ui->cbbCashier);
+    ApplyTranslation(this, {ui->tvStat_ReceiptMain->view(), m_detail, ui->tvStat_Sale->view(),
+                            ui->tvStat_Timetable->view()});
+}
+
+void TfrmStat::readCheckBoxes()
+{
+    for (const FilterBox& f : filterBoxes(ui)) {
+        f.box->setChecked(ReadIniBool(kMain, QString::fromLatin1(f.key), true, kConfigIni));
+        f.input->setEnabled(f.box->isChecked());
+    }
+}
+
+void TfrmStat::checkBoxClick(QCheckBox* box)
+{
+    for (const FilterBox& f : filterBoxes(ui)) {
+        if (f.box != box)
+            continue;
+        f.input->setEnabled(box->isChecked());
+        WriteIniBool(kMain, QString::fromLatin1(f.key), box->isChecked(), kConfigIni);
+    }
+}
+
+void TfrmStat::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+StatStore::StatFilter TfrmStat::currentFilter() const
+{
+    StatStore::StatFilter filter;
+    if (ui->chkBeginDate->isChecked())
+        filter.begin = ui->dtpBeginDate->dateTime();
+    if (ui->chkEndDate->isChecked())
+        filter.end = ui->dtpEndDate->dateTime();
+    filter.paytype = comboText(ui->chkPaytype, ui->cbbPaytype);
+    filter.accountant = comboText(ui->chkAccountant, ui->cbbAccountant);
+    filter.recheck = comboText(ui->chkRecheck, ui->cbbRecheck);
+    filter.cashier = comboText(ui->chkCashier, ui->cbbCashier);
+    return filter;
+}
+
+bool TfrmStat::isRunning() const
+{
+    for (const GridView* view : views()) {
+        if (view->isBinding())
+            return true;
+    }
+    return false;
+}
+
+// Each statement loads by itself on a worker; a failing one is reported
+// ("BindCxGrid") while the others still load.
+void TfrmStat::btnStatClick()
+{
+    m_lastFilter = currentFilter();
+    ui->lblState->setText(QStringLiteral("正在统计……"));
+    ui->tvStat_ReceiptMain->setKeyField(QStringLiteral("ReceiptNO"));
+    const StatStore::Statement statements[] = {
+        StatStore::ReceiptStatement(m_lastFilter), StatStore::DetailStatement(m_lastFilter),
+        StatStore::SaleStatement(m_lastFilter), StatStore::TimetableStatement(m_lastFilter)};
+    const QList<GridView*> targets = views();
+    for (int i = 0; i < targets.size(); ++i)
+        BindCxGrid(targets.at(i), statements[i].sql, statements[i].params);
+}
+
+void TfrmStat::viewBound()
+{
+    if (isRunning())
+        return;
+    const auto result = ui->tvStat_ReceiptMain->view()->result();
+    const int receipts = result && result->store ? result->store->rowCount() : 0;
+    ui->lblState->setText(QStringLiteral("共 %1 张收据").arg(receipts));
+    emit statFinished();
+}
+
+void TfrmStat::updateTotalsChart()
+{
+    const auto result = ui->tvStat_ReceiptMain->view()->result();
+    if (!result || !result->store) {
+        ui->chtReceiptTotals->clear();
+        return;
+    }
+    const GridStore& store = *result->store;
+    const auto span = StatFigures::DateSpan(store);
+    QDate first = m_lastFilter.begin ? m_lastFilter.begin->date() : span ? span->first : QDate();
+    QDate last = m_lastFilter.end ? m_lastFilter.end->date() : span ? span->second : QDate();
+    ui->chtReceiptTotals->showTotals(StatFigures::Totals(store, first, last));
+}
+
+void TfrmStat::updateSaleChart()
+{
+    const auto result = ui->tvStat_Sale->view()->result();
+    if (!result || !result->store) {
+        ui->chtSaleItems->clear();
+        return;
+    }
+    ui->chtSaleItems->showItemAmounts(StatFigures::ItemAmounts(*result->store));
+}
+
+void TfrmStat::btnExportReceiptClick()
+{
+    ExportGridToExcel(QStringLiteral("收据统计"), ui->tvStat_ReceiptMain, true);
+}
+
+void TfrmStat::btnExportSaleClick()
+{
+    ExportGridToExcel(QStringLiteral("销量统计"), ui->tvStat_Sale, true);
+}
+
+void TfrmStat::btnExportTimetableClick()
+{
+    ExportGridToExcel(QStringLiteral("排课统计"), ui->tvStat_Timetable, true);
+}
+
+void TfrmStat::PopupClick(int tag)
+{
+    switch (tag) {
+    case 1:
+        ui->tvStat_ReceiptMain->expandAll();
+        break;
+    case 2:
+        ui->tvStat_ReceiptMain->collapseAll();
+        break;
+    case 3:
+        SaveGridLayout(views());
+        break;
+    case 4:
+        RestoreGridLayout(views());
+        break;
+    default:
+        break;
+    }
+}

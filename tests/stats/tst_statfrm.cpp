@@ -1,0 +1,355 @@
+#include "StatFixture.h"
+#include "TestSupport.h"
+#include "WidgetTestSupport.h"
+
+#include "app/MainFrm.h"
+#include "core/Shell.h"
+#include "data/ProgramFolder.h"
+#include "data/Records.h"
+#include "data/Settings.h"
+#include "grid/DataGrid.h"
+#include "grid/GridModel.h"
+#include "grid/GridTreeView.h"
+#include "spreadsheet/XlsReader.h"
+#include "stats/StatChart.h"
+#include "stats/StatFrm.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFile>
+#include <QImage>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+QStringList g_opened;
+void recordOpen(const QString& target)
+{
+    g_opened << target;
+}
+
+const char* const kBoxes[] = {"chkBeginDate", "chkEndDate", "chkPaytype", "chkAccountant", "chkRecheck", "chkCashier"};
+
+QStringList shownKeys(const DataGrid* grid)
+{
+    QStringList out;
+    const GridView* view = grid->view();
+    const int column = view->columnOfField(QStringLiteral("ReceiptNO"));
+    for (quint32 row : view->result()->rows)
+        out << view->text(row, column);
+    return out;
+}
+
+} // namespace
+
+class TestStatFrm : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void mainMenuOpensOneModelessWindow();
+    void showingResetsPickersAndReadsRememberedBoxes();
+    void clickingABoxRemembersIt();
+    void statRunsTheTickedConditions();
+    void endAtNowLeavesLaterReceiptsOut();
+    void popupExpandsAndKeepsFourLayouts();
+    void exportsCarryTheirNames_data();
+    void exportsCarryTheirNames();
+    void chartsShowExactAmountsAndSaveAsPng();
+
+private:
+    std::unique_ptr<TfrmStat> showStat();
+    void untickAllBut(TfrmStat* stat, const QStringList& keep);
+    void runStat(TfrmStat* stat);
+    template <typename T> T* child(QWidget* w, const char* name)
+    {
+        T* found = w->findChild<T*>(QString::fromLatin1(name));
+        if (!found)
+            qWarning() << "missing" << name;
+        return found;
+    }
+
+    std::unique_ptr<TempProgramFolder> m_folder;
+    std::unique_ptr<MessageRecorder> m_messages;
+};
+
+void TestStatFrm::init()
+{
+    m_folder = std::make_unique<TempProgramFolder>();
+    QVERIFY(m_folder->isValid());
+    m_messages = std::make_unique<MessageRecorder>();
+    CurrentUser.Realname = QStringLiteral("系统管理员");
+    CurrentUser.Power = kRoleAdmin;
+    QVERIFY(StatFixture::Insert());
+    g_opened.clear();
+    SetShellOpener(recordOpen);
+}
+
+void TestStatFrm::cleanup()
+{
+    SetShellOpener(nullptr);
+    QVERIFY2(m_messages->texts(MessageKind::Error).isEmpty(),
+             qPrintable(m_messages->texts(MessageKind::Error).join('\n')));
+    m_messages.reset();
+    m_folder.reset();
+}
+
+std::unique_ptr<TfrmStat> TestStatFrm::showStat()
+{
+    auto stat = std::make_unique<TfrmStat>();
+    stat->resize(1280, 800);
+    stat->show();
+    return stat;
+}
+
+void TestStatFrm::untickAllBut(TfrmStat* stat, const QStringList& keep)
+{
+    for (const char* name : kBoxes) {
+        auto* box = child<QCheckBox>(stat, name);
+        if (box->isChecked() != keep.contains(QLatin1String(name)))
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+    }
+}
+
+void TestStatFrm::runStat(TfrmStat* stat)
+{
+    QSignalSpy finished(stat, &TfrmStat::statFinished);
+    QTest::mouseClick(child<QPushButton>(stat, "btnStat"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1, 20000);
+}
+
+void TestStatFrm::mainMenuOpensOneModelessWindow()
+{
+    TfrmMain main;
+    main.resize(1000, 700);
+    main.move(100, 80);
+    main.show();
+    QAction* entry = main.menuAction(QStringLiteral("mniStat"));
+    QVERIFY(entry->isEnabled());
+    entry->trigger();
+    TfrmStat* stat = TfrmStat::Instance();
+    QVERIFY(stat);
+    QVERIFY(stat->isVisible());
+    QVERIFY(!stat->isModal());
+    QCOMPARE(stat->parentWidget(), &main);
+    QCOMPARE(stat->windowTitle(), QStringLiteral("收据统计"));
+    QCOMPARE(child<QTabWidget>(stat, "pgcStat")->tabText(child<QTabWidget>(stat, "pgcStat")->currentIndex()),
+             QStringLiteral("排课统计"));
+    QVERIFY2((stat->frameGeometry().center() - main.frameGeometry().center()).manhattanLength() <= 8,
+             qPrintable(QStringLiteral("%1,%2 %3x%4 / %5,%6 %7x%8")
+                            .arg(stat->x()).arg(stat->y()).arg(stat->width()).arg(stat->height())
+                            .arg(main.x()).arg(main.y()).arg(main.width()).arg(main.height())));
+    SaveScreenshot(stat, QStringLiteral("statfrm-opened"));
+
+    QTest::keyClick(stat, Qt::Key_Escape);
+    QVERIFY(!stat->isVisible());
+    entry->trigger(); // the same window again
+    QCOMPARE(TfrmStat::Instance(), stat);
+    QVERIFY(stat->isVisible());
+}
+
+void TestStatFrm::showingResetsPickersAndReadsRememberedBoxes()
+{
+    QVERIFY(WriteIniBool(QStringLiteral("Main"), QStringLiteral("StatAccount"), false, kConfigIni));
+    QVERIFY(ExecSql(QStringLiteral("insert into tb_Accountant (Name) values ('乙会计'), ('甲会计')")));
+    auto stat = showStat();
+    for (const char* name : kBoxes)
+        QCOMPARE(child<QCheckBox>(stat.get(), name)->isChecked(), QByteArray(name) != "chkAccountant");
+    QVERIFY(!child<QComboBox>(stat.get(), "cbbAccountant")->isEnabled());
+    QVERIFY(child<QComboBox>(stat.get(), "cbbPaytype")->isEnabled());
+
+    auto* begin = child<QDateTimeEdit>(stat.get(), "dtpBeginDate");
+    auto* end = child<QDateTimeEdit>(stat.get(), "dtpEndDate");
+    const QDate today = QDate::currentDate();
+    QCOMPARE(begin->dateTime(), QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0)));
+    QVERIFY(qAbs(end->dateTime().secsTo(QDateTime::currentDateTime())) <= 5);
+
+    // Names in pinyin order, the first one chosen; an empty list leaves an empty text.
+    auto* accountants = child<QComboBox>(stat.get(), "cbbAccountant");
+    QCOMPARE(accountants->count(), 2);
+    QCOMPARE(accountants->currentText(), QStringLiteral("甲会计"));
+    QCOMPARE(child<QComboBox>(stat.get(), "cbbCashier")->currentText(), QString());
+
+    // Every showing starts again from this month and now.
+    begin->setDateTime(QDateTime(QDate(2001, 1, 1), QTime(8, 0)));
+    accountants->setEditText(QStringLiteral("手写"));
+    stat->hide();
+    stat->show();
+    QCOMPARE(begin->dateTime(), QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0)));
+    QCOMPARE(accountants->currentText(), QStringLiteral("甲会计"));
+}
+
+void TestStatFrm::clickingABoxRemembersIt()
+{
+    auto stat = showStat();
+    untickAllBut(stat.get(), {"chkBeginDate", "chkEndDate", "chkPaytype", "chkAccountant", "chkRecheck"});
+    QVERIFY(!child<QComboBox>(stat.get(), "cbbCashier")->isEnabled());
+    QCOMPARE(ReadIniString(QStringLiteral("Main"), QStringLiteral("StatCashier"), QString(), kConfigIni),
+             QStringLiteral("0"));
+    QTest::mouseClick(child<QCheckBox>(stat.get(), "chkCashier"), Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(child<QComboBox>(stat.get(), "cbbCashier")->isEnabled());
+    QCOMPARE(ReadIniString(QStringLiteral("Main"), QStringLiteral("StatCashier"), QString(), kConfigIni),
+             QStringLiteral("1"));
+}
+
+void TestStatFrm::statRunsTheTickedConditions()
+{
+    auto stat = showStat();
+    untickAllBut(stat.get(), {"chkPaytype"});
+    child<QComboBox>(stat.get(), "cbbPaytype")->setEditText(QStringLiteral(" 现金 ")); // used trimmed
+    runStat(stat.get());
+
+    QStringList receipts = shownKeys(stat->receiptGrid());
+    QCOMPARE(receipts, (QStringList{"R4", "R3", "R6", "R1"})); // newest first
+    QCOMPARE(stat->receiptGrid()->view()->footerText(QStringLiteral("Total")),
+             QStringLiteral("70,000,030.34")); // R1 20.10 + R3 0.30 + R4 0 + R6 70,000,009.94
+    // Beneath R6 its three lines.
+    GridModel* model = stat->receiptGrid()->model();
+    const QModelIndex r6 = model->index(2, 0);
+    QVERIFY(model->rowCount(r6) > 0);
+    GridView* receiptView = stat->receiptGrid()->view();
+    QCOMPARE(receiptView->detailRows(2).size(), size_t(3));
+    QCOMPARE(receiptView->detailRows(0).size(), size_t(0)); // R4 has no lines
+    QCOMPARE(stat->timetableGrid()->view()->visibleRowCount(), 6);
+    QCOMPARE(stat->saleGrid()->view()->visibleRowCount(), 4); // P2 at two prices
+    QVERIFY(m_messages->isEmpty());
+
+    // A drop-down text with wildcards matches only itself.
+    untickAllBut(stat.get(), {"chkAccountant"});
+    child<QComboBox>(stat.get(), "cbbAccountant")->setEditText(QStringLiteral("会计%"));
+    runStat(stat.get());
+    QCOMPARE(shownKeys(stat->receiptGrid()), QStringList{"R3"});
+}
+
+void TestStatFrm::endAtNowLeavesLaterReceiptsOut()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    if (now.time() > QTime(23, 58))
+        QSKIP("too close to midnight for a receipt later today");
+    const auto add = [](const QString& no, const QDateTime& when) {
+        QVERIFY(ExecSql(QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, Total) values (?, ?, 1)"),
+                        {no, DateTimeToText(when)}));
+    };
+    add(QStringLiteral("EARLIER"), std::max(now.addSecs(-60), QDateTime(now.date(), QTime(0, 0))));
+    add(QStringLiteral("LATER"), QDateTime(now.date(), QTime(23, 59, 59)));
+    auto stat = showStat();
+    untickAllBut(stat.get(), {"chkBeginDate", "chkEndDate"});
+    runStat(stat.get());
+    const QStringList shown = shownKeys(stat->receiptGrid());
+    QVERIFY(shown.contains(QStringLiteral("EARLIER")));
+    QVERIFY(!shown.contains(QStringLiteral("LATER")));
+}
+
+void TestStatFrm::popupExpandsAndKeepsFourLayouts()
+{
+    auto stat = showStat();
+    untickAllBut(stat.get(), {});
+    runStat(stat.get());
+    auto trigger = [&](const char* name) {
+        auto* action = stat->popupMenu()->findChild<QAction*>(QString::fromLatin1(name));
+        QVERIFY2(action, name);
+        action->trigger();
+    };
+    trigger("mniExpand");
+    GridTreeView* rows = stat->receiptGrid()->rows();
+    const QModelIndex r6 = stat->receiptGrid()->model()->index(2, 0); // newest first: R4, R3, R6
+    QVERIFY(rows->isExpanded(r6));
+    trigger("mniCollapse");
+    QVERIFY(!rows->isExpanded(r6));
+
+    trigger("mniSaveCxGridStyle");
+    for (const char* view : {"tvStat_ReceiptMain", "tvStat_ReceiptDetail", "tvStat_Sale", "tvStat_Timetable"})
+        QVERIFY2(QFile::exists(m_folder->dataPath(QStringLiteral("Grid/%1.ini").arg(QLatin1String(view)))), view);
+    GridView* sale = stat->saleGrid()->view();
+    GridView* detail = stat->detailView();
+    const int saleWidth = sale->column(1).width;
+    const int detailWidth = detail->column(2).width;
+    sale->setColumnWidth(1, saleWidth + 77);
+    detail->setColumnWidth(2, detailWidth + 33);
+    trigger("mniRestoreCxGridStyle");
+    QCOMPARE(sale->column(1).width, saleWidth);
+    QCOMPARE(detail->column(2).width, detailWidth);
+
+    // Showing restores them too.
+    sale->setColumnWidth(1, saleWidth + 5);
+    stat->hide();
+    stat->show();
+    QCOMPARE(sale->column(1).width, saleWidth);
+}
+
+void TestStatFrm::exportsCarryTheirNames_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("cell"); // a text the workbook must hold
+
+    QTest::newRow("receipts with their lines") << "btnExportReceipt" << "收据统计" << "美术课";
+    QTest::newRow("sales") << "btnExportSale" << "销量统计" << "69999999.93";
+    QTest::newRow("timetable") << "btnExportTimetable" << "排课统计" << "学生R6";
+}
+
+void TestStatFrm::exportsCarryTheirNames()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, name);
+    QFETCH(QString, cell);
+
+    auto stat = showStat();
+    untickAllBut(stat.get(), {});
+    runStat(stat.get());
+    const QString path = m_folder->path() + QStringLiteral("/export.xls");
+    QString suggested;
+    SetFileDialogPresenter([&](FileDialogKind, const QString&, const QString& offered, const QString&) {
+        suggested = offered;
+        return path;
+    });
+    QTest::mouseClick(stat->findChild<QPushButton*>(button), Qt::LeftButton);
+    SetFileDialogPresenter(nullptr);
+    QCOMPARE(suggested, name + QStringLiteral("（导出日期") + DateToText(QDate::currentDate()) +
+                            QStringLiteral("）.xls"));
+    QCOMPARE(g_opened, QStringList{path});
+    QString error;
+    const auto sheet = Sheet::ReadFirstWorksheet(path, &error);
+    QVERIFY2(sheet, qPrintable(error));
+    bool found = false;
+    for (const QStringList& row : *sheet)
+        found = found || row.contains(cell);
+    QVERIFY2(found, qPrintable(cell));
+}
+
+void TestStatFrm::chartsShowExactAmountsAndSaveAsPng()
+{
+    auto stat = showStat();
+    untickAllBut(stat.get(), {});
+    runStat(stat.get());
+    auto* items = child<StatChart>(stat.get(), "chtSaleItems");
+    auto* totals = child<StatChart>(stat.get(), "chtReceiptTotals");
+    QVERIFY(items->tips().contains(QStringLiteral("美术课（P3）：70,000,000.13")));
+    QCOMPARE(items->tips().size(), 3);
+    // All boxes off: the days from the first receipt to the last.
+    QCOMPARE(totals->tips().size(), int(QDate(2017, 12, 31).daysTo(QDate(2018, 4, 1))) + 1);
+    QVERIFY(totals->tips().contains(QStringLiteral("2018-03-20：70,000,009.94")));
+
+    child<QTabWidget>(stat.get(), "pgcStat")->setCurrentIndex(1);
+    SaveScreenshot(stat.get(), QStringLiteral("statfrm-sale"));
+    child<QTabWidget>(stat.get(), "pgcStat")->setCurrentIndex(0);
+    SaveScreenshot(stat.get(), QStringLiteral("statfrm-receipts"));
+
+    const QString png = m_folder->path() + QStringLiteral("/chart.png");
+    m_messages->fileAnswers << png;
+    QTest::mouseClick(totals->findChild<QPushButton*>(QStringLiteral("btnExportChart")), Qt::LeftButton);
+    QImage image(png);
+    QVERIFY(!image.isNull());
+    QVERIFY(image.width() > 100);
+}
+
+QTEST_MAIN(TestStatFrm)
+#include "tst_statfrm.moc"
