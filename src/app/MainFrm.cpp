@@ -5,11 +5,15 @@
 #include "core/AppInfo.h"
 #include "core/AppState.h"
 #include "app/Desktop.h"
+#include "app/HelpFrm.h"
 #include "app/MenuTags.h"
 #include "core/Shell.h"
+#include "custom/TranslateFrm.h"
 #include "custom/Translation.h"
 #include "data/Messages.h"
+#include "users/EditPasswordFrm.h"
 #include "users/Roles.h"
+#include "users/UserFrm.h"
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
 #include "data/Settings.h"
@@ -85,11 +89,11 @@ void TfrmMain::setupMenuVisibility()
 // rather than looking live and doing nothing.
 void TfrmMain::disableUnbuiltEntries()
 {
-    for (QAction* action : {ui->mniUser, ui->mniEditPassword, ui->mniRestoreDB, ui->mniTranslate, ui->mniSqlServer,
+    for (QAction* action : {ui->mniRestoreDB, ui->mniSqlServer,
                             ui->mniLogo, ui->mniQRCode, ui->mniSetting, ui->mniStudent, ui->mniProduct,
                             ui->mniStat, ui->mniSchool, ui->mniGrade, ui->mniMajor, ui->mniTeacher,
                             ui->mniClasstime, ui->mniClassroom, ui->mniPaytype, ui->mniAccountant,
-                            ui->mniRecheck, ui->mniCashier, ui->mniRemark, ui->mniHelp})
+                            ui->mniRecheck, ui->mniCashier, ui->mniRemark})
         action->setEnabled(false);
 }
 
@@ -179,9 +183,17 @@ void TfrmMain::mniSystemClick(int tag)
         CreateDesktopShortcut();
         break;
     case SystemMenu::Users:
+        // The entry is hidden from everybody else; a call from elsewhere is refused the same way.
+        if (HasRight(CurrentUser, Right::ManageUsers))
+            TfrmUser::ShowInstance(this);
+        break;
     case SystemMenu::EditPassword:
-    case SystemMenu::RestoreDB:
+        TfrmEditPassword::ShowInstance(this);
+        break;
     case SystemMenu::Translate:
+        TfrmTranslate::ShowInstance(this);
+        break;
+    case SystemMenu::RestoreDB:
         break;
     }
 }
@@ -228,6 +240,7 @@ void TfrmMain::mniHelperClick(int tag)
         StartCalculator();
         break;
     case HelperMenu::Help:
+        TfrmHelp::ShowInstance(this);
         break;
     }
 }
