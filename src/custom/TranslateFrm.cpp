@@ -3,8 +3,8 @@
 #include "ui_TranslateFrm.h"
 
 #include "data/Messages.h"
-#include "widgets/StringGrid.h"
 #include "widgets/KeptWindow.h"
+#include "widgets/StringGrid.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -103,7 +103,8 @@ void TfrmTranslate::connectSignals()
     connect(ui->btnAdd, &QPushButton::clicked, this, &TfrmTranslate::btnAddClick);
     connect(ui->btnSave, &QPushButton::clicked, this, &TfrmTranslate::btnSaveClick);
     connect(ui->sg, &QTableWidget::cellDoubleClicked, this, &TfrmTranslate::sgDblClick);
-    connect(ui->sg, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) { colourRow(item->row()); });
+    connect(ui->sg, &QTableWidget::itemChanged, this,
+            [this](QTableWidgetItem* item) { colourRow(item->row()); });
 }
 
 void TfrmTranslate::showEvent(QShowEvent* event)

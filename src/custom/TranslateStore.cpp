@@ -102,7 +102,8 @@ Outcome SavePairs(const QList<Pair>& pairs, int* badRow, QString* error)
     }
     QSqlQuery query(db);
     for (const Pair& pair : pairs) {
-        if (!RunStatement(query, QStringLiteral("update tb_Translate set OldValue = ?, NewValue = ? where ID = ?"),
+        if (!RunStatement(query,
+                          QStringLiteral("update tb_Translate set OldValue = ?, NewValue = ? where ID = ?"),
                           {pair.oldValue, pair.newValue, pair.id.toLongLong()}, error))
             return Outcome::Failed;
     }

@@ -23,9 +23,9 @@ std::optional<QList<Pair>> LoadPairs(QString* error);
 enum class Outcome
 {
     Done,
-    EmptyOldText,  ///< an empty old text would rename every empty caption
-    DuplicateOld,  ///< another pair already replaces this old text
-    Failed,        ///< the database failed; see the error text
+    EmptyOldText, ///< an empty old text would rename every empty caption
+    DuplicateOld, ///< another pair already replaces this old text
+    Failed,       ///< the database failed; see the error text
 };
 
 /// Adds a pair, texts taken as typed (not trimmed).

@@ -7,7 +7,6 @@
 #include "users/UserStore.h"
 #include "widgets/KeptWindow.h"
 
-
 namespace {
 QPointer<TfrmEditPassword> g_instance;
 }

@@ -7,8 +7,8 @@
 #include "users/Roles.h"
 #include "users/UserStore.h"
 #include "widgets/ComboHelpers.h"
-#include "widgets/StringGrid.h"
 #include "widgets/KeptWindow.h"
+#include "widgets/StringGrid.h"
 
 #include <QHeaderView>
 
@@ -204,14 +204,16 @@ void TfrmUser::btnEditClick()
     }
     ReadForm();
     QString error;
-    finish(UserStore::UpdateUser(m_user, &error), error, QStringLiteral("修改成功"), QStringLiteral("修改失败"));
+    finish(UserStore::UpdateUser(m_user, &error), error, QStringLiteral("修改成功"),
+           QStringLiteral("修改失败"));
 }
 
 // No question is asked: the row in hand is deleted.
 void TfrmUser::btnDeleteClick()
 {
     QString error;
-    finish(UserStore::DeleteUser(m_user.Id, &error), error, QStringLiteral("删除成功"), QStringLiteral("删除失败"));
+    finish(UserStore::DeleteUser(m_user.Id, &error), error, QStringLiteral("删除成功"),
+           QStringLiteral("删除失败"));
 }
 
 void TfrmUser::finish(UserStore::Outcome outcome, const QString& error, const QString& done,

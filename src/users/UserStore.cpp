@@ -106,8 +106,7 @@ bool hashInto(TUser* user, QString* error)
 
 // Runs @p change inside one transaction with the accounts as they are now,
 // so the checks and the write see the same table.
-template <class Change>
-Outcome inTransaction(QString* error, Change change)
+template <class Change> Outcome inTransaction(QString* error, Change change)
 {
     QString ignored;
     if (!error)
@@ -246,7 +245,8 @@ bool SetPassword(const QString& id, const QString& password, QString* error)
         return false;
     }
     QSqlQuery query(Db::Connection());
-    if (!RunStatement(query, QStringLiteral("update tb_User set Password = ? where ID = ?"), {hash, *key}, error))
+    if (!RunStatement(query, QStringLiteral("update tb_User set Password = ? where ID = ?"), {hash, *key},
+                      error))
         return false;
     return query.numRowsAffected() > 0;
 }

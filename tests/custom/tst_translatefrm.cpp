@@ -18,7 +18,8 @@ namespace {
 
 void addPair(const QString& oldValue, const QString& newValue)
 {
-    QVERIFY(ExecSql(QStringLiteral("insert into tb_Translate (OldValue, NewValue) values (?, ?)"), {oldValue, newValue}));
+    QVERIFY(ExecSql(QStringLiteral("insert into tb_Translate (OldValue, NewValue) values (?, ?)"),
+                    {oldValue, newValue}));
 }
 
 // The stored pairs in key order, "old→new".
@@ -41,7 +42,10 @@ struct TranslateWindow
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
     }
-    QString cell(int row, int column) const { return sg->item(row, column) ? sg->item(row, column)->text() : QString(); }
+    QString cell(int row, int column) const
+    {
+        return sg->item(row, column) ? sg->item(row, column)->text() : QString();
+    }
     QStringList column(int c) const
     {
         QStringList out;
@@ -83,26 +87,24 @@ class TestTranslateFrm : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_folder = std::make_unique<TempProgramFolder>();
-        QVERIFY(m_folder->isValid());
-        m_messages = std::make_unique<MessageRecorder>();
+        QVERIFY(m_work.start());
         addPair(QStringLiteral("学生姓名"), QStringLiteral("学员"));
         addPair(QStringLiteral("班级信息"), QStringLiteral("班级信息"));
         addPair(QStringLiteral("金额"), QStringLiteral("合计"));
     }
     void cleanup()
     {
-        QVERIFY(m_messages->texts(MessageKind::Error).isEmpty());
-        m_messages.reset();
-        m_folder.reset();
+        QVERIFY(m_work.messages().texts(MessageKind::Error).isEmpty());
+        m_work.stop();
     }
 
     void layoutAndList()
     {
         TranslateWindow w;
         QCOMPARE(w.window.windowTitle(), QStringLiteral("改变软件界面文字"));
-        QCOMPARE(Child<QLabel>(&w.window, "lblTips")->text(),
-                 QStringLiteral("在这里增加控制软件界面上显示的文字，修改完成后需要重新打开软件才能看到变化"));
+        QCOMPARE(
+            Child<QLabel>(&w.window, "lblTips")->text(),
+            QStringLiteral("在这里增加控制软件界面上显示的文字，修改完成后需要重新打开软件才能看到变化"));
         QCOMPARE(Child<QGroupBox>(&w.window, "gbAdd")->title(), QStringLiteral("增加控制"));
         QCOMPARE(Child<QGroupBox>(&w.window, "gbList")->title(),
                  QStringLiteral("已有记录（以下记录有更改时，必须点击“保存“按钮）"));
@@ -138,12 +140,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("newValue");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("added");
-        QTest::newRow("new pair") << "收据编号" << "票号" << "提示: 增加成功" << true;
-        QTest::newRow("old text already there") << "学生姓名" << "姓名" << "提示: 原文字已存在 学生姓名" << false;
-        QTest::newRow("a trailing blank makes another text") << "学生姓名 " << "x" << "提示: 增加成功" << true;
-        QTest::newRow("blanks are kept") << " 备注 " << "说明 " << "提示: 增加成功" << true;
-        QTest::newRow("quotes") << "it's \"x\"" << "'); drop table tb_Translate; --" << "提示: 增加成功" << true;
-        QTest::newRow("empty old text") << "" << "空" << "提示: 原文字不能为空" << false;
+        QTest::newRow("new pair") << "收据编号"
+                                  << "票号"
+                                  << "提示: 增加成功" << true;
+        QTest::newRow("old text already there") << "学生姓名"
+                                                << "姓名"
+                                                << "提示: 原文字已存在 学生姓名" << false;
+        QTest::newRow("a trailing blank makes another text") << "学生姓名 "
+                                                             << "x"
+                                                             << "提示: 增加成功" << true;
+        QTest::newRow("blanks are kept") << " 备注 "
+                                         << "说明 "
+                                         << "提示: 增加成功" << true;
+        QTest::newRow("quotes") << "it's \"x\""
+                                << "'); drop table tb_Translate; --"
+                                << "提示: 增加成功" << true;
+        QTest::newRow("empty old text") << ""
+                                        << "空"
+                                        << "提示: 原文字不能为空" << false;
     }
     void add()
     {
@@ -155,7 +169,8 @@ private Q_SLOTS:
         const QStringList before = storedPairs();
         w.add(oldValue, newValue);
         QCOMPARE(w.addMessage(), message);
-        QCOMPARE(storedPairs(), added ? before + QStringList{oldValue + QStringLiteral("→") + newValue} : before);
+        QCOMPARE(storedPairs(),
+                 added ? before + QStringList{oldValue + QStringLiteral("→") + newValue} : before);
         QCOMPARE(w.sg->rowCount(), static_cast<int>(storedPairs().size()));
         if (added)
             QVERIFY(w.column(2).contains(oldValue));
@@ -203,8 +218,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("oldValue");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty old text") << 1 << "" << "提示: 第2行的原文字不能为空，未保存";
-        QTest::newRow("old text of another row") << 2 << "金额" << "提示: 第3行的原文字与前面的行重复，未保存";
+        QTest::newRow("empty old text") << 1 << ""
+                                        << "提示: 第2行的原文字不能为空，未保存";
+        QTest::newRow("old text of another row") << 2 << "金额"
+                                                 << "提示: 第3行的原文字与前面的行重复，未保存";
     }
     void saveRefusesBadRows()
     {
@@ -261,8 +278,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<TempProgramFolder> m_folder;
-    std::unique_ptr<MessageRecorder> m_messages;
+    TestWorkspace m_work;
 };
 
 QTEST_MAIN(TestTranslateFrm)

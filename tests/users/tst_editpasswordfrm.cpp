@@ -33,7 +33,8 @@ struct PasswordWindow
     PasswordWindow() { window.show(); }
     void fill(const QString& oldPw, const QString& newPw, const QString& conf)
     {
-        for (auto [box, text] : {std::pair{oldBox, oldPw}, std::pair{newBox, newPw}, std::pair{confBox, conf}}) {
+        for (auto [box, text] :
+             {std::pair{oldBox, oldPw}, std::pair{newBox, newPw}, std::pair{confBox, conf}}) {
             box->clear();
             QTest::keyClicks(box, text);
         }
@@ -49,19 +50,13 @@ class TestEditPasswordFrm : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_folder = std::make_unique<TempProgramFolder>();
-        QVERIFY(m_folder->isValid());
-        m_messages = std::make_unique<MessageRecorder>();
+        QVERIFY(m_work.start());
         QString error;
         QVERIFY(UserStore::SetPassword(IdOf(QStringLiteral("系统管理员")), QStringLiteral("old'pw"), &error));
-        CurrentUser = TUser{IdOf(QStringLiteral("系统管理员")), QStringLiteral("系统管理员"), QStringLiteral("old'pw"),
-                            kRoleUser, kStatusActive};
+        CurrentUser = TUser{IdOf(QStringLiteral("系统管理员")), QStringLiteral("系统管理员"),
+                            QStringLiteral("old'pw"), kRoleUser, kStatusActive};
     }
-    void cleanup()
-    {
-        m_messages.reset();
-        m_folder.reset();
-    }
+    void cleanup() { m_work.stop(); }
 
     void layout()
     {
@@ -83,16 +78,41 @@ private Q_SLOTS:
         QTest::addColumn<QString>("conf");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("storedAfter");
-        QTest::newRow("changed") << "old'pw" << "new" << "new" << "提示: 修改成功，下次登录生效" << "new";
-        QTest::newRow("blanks around every box ignored") << " old'pw  " << "  new" << "new " << "提示: 修改成功，下次登录生效"
+        QTest::newRow("changed") << "old'pw"
+                                 << "new"
+                                 << "new"
+                                 << "提示: 修改成功，下次登录生效"
+                                 << "new";
+        QTest::newRow("blanks around every box ignored") << " old'pw  "
+                                                         << "  new"
+                                                         << "new "
+                                                         << "提示: 修改成功，下次登录生效"
                                                          << "new";
-        QTest::newRow("wrong old password") << "old" << "new" << "new" << "提示: 旧密码不正确" << "old'pw";
-        QTest::newRow("wrong old password reported before differing new ones")
-            << "bad" << "a" << "b" << "提示: 旧密码不正确" << "old'pw";
-        QTest::newRow("new ones differ") << "old'pw" << "a" << "b" << "提示: 两次输入的新密码不相同" << "old'pw";
-        QTest::newRow("empty new password") << "old'pw" << "" << "" << "提示: 修改成功，下次登录生效" << "";
-        QTest::newRow("quotes and SQL") << "old'pw" << "x' or '1'='1" << "x' or '1'='1"
-                                        << "提示: 修改成功，下次登录生效" << "x' or '1'='1";
+        QTest::newRow("wrong old password") << "old"
+                                            << "new"
+                                            << "new"
+                                            << "提示: 旧密码不正确"
+                                            << "old'pw";
+        QTest::newRow("wrong old password reported before differing new ones") << "bad"
+                                                                               << "a"
+                                                                               << "b"
+                                                                               << "提示: 旧密码不正确"
+                                                                               << "old'pw";
+        QTest::newRow("new ones differ") << "old'pw"
+                                         << "a"
+                                         << "b"
+                                         << "提示: 两次输入的新密码不相同"
+                                         << "old'pw";
+        QTest::newRow("empty new password") << "old'pw"
+                                            << ""
+                                            << ""
+                                            << "提示: 修改成功，下次登录生效"
+                                            << "";
+        QTest::newRow("quotes and SQL") << "old'pw"
+                                        << "x' or '1'='1"
+                                        << "x' or '1'='1"
+                                        << "提示: 修改成功，下次登录生效"
+                                        << "x' or '1'='1";
     }
     void change()
     {
@@ -112,7 +132,7 @@ private Q_SLOTS:
         // The boxes keep what was typed.
         QCOMPARE(w.oldBox->text(), oldPw);
         QCOMPARE(w.confBox->text(), conf);
-        QVERIFY(m_messages->isEmpty());
+        QVERIFY(m_work.messages().isEmpty());
     }
 
     void pressingAgainAfterAChangeFindsTheOldPasswordWrong()
@@ -133,7 +153,7 @@ private Q_SLOTS:
         w.fill(QStringLiteral("old'pw"), QStringLiteral("n"), QStringLiteral("n"));
         w.press();
         QCOMPARE(w.msg->text(), QStringLiteral("提示: 旧密码不正确"));
-        QCOMPARE(m_messages->texts(MessageKind::Error).size(), 1);
+        QCOMPARE(m_work.messages().texts(MessageKind::Error).size(), 1);
     }
 
     void closeButtonAndEscapeClose()
@@ -147,8 +167,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<TempProgramFolder> m_folder;
-    std::unique_ptr<MessageRecorder> m_messages;
+    TestWorkspace m_work;
 };
 
 QTEST_MAIN(TestEditPasswordFrm)

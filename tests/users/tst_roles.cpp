@@ -43,10 +43,12 @@ int count(const QString& sql, const SqlParams& params = {})
 
 void addReceipt(const QString& no)
 {
-    QVERIFY(ExecSql(QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, Total) values (?, ?, ?)"),
-                    {no, DateTimeToText(QDateTime::currentDateTime()), QStringLiteral("10")}));
-    QVERIFY(ExecSql(QStringLiteral("insert into tb_ReceiptDetail (ReceiptNO, \"index\", Name) values (?, 1, ?)"),
-                    {no, QStringLiteral("学费")}));
+    QVERIFY(
+        ExecSql(QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, Total) values (?, ?, ?)"),
+                {no, DateTimeToText(QDateTime::currentDateTime()), QStringLiteral("10")}));
+    QVERIFY(
+        ExecSql(QStringLiteral("insert into tb_ReceiptDetail (ReceiptNO, \"index\", Name) values (?, 1, ?)"),
+                {no, QStringLiteral("学费")}));
 }
 
 void ignoreOpen(const QString&) {}
@@ -72,16 +74,13 @@ private:
     bool receiptList(const QString& action);
     bool saveNumbering();
 
-    std::unique_ptr<TempProgramFolder> m_folder;
-    std::unique_ptr<MessageRecorder> m_messages;
+    TestWorkspace m_work;
     QString m_fault; ///< set by a helper whose window contradicts itself
 };
 
 void TestRoles::init()
 {
-    m_folder = std::make_unique<TempProgramFolder>();
-    QVERIFY(m_folder->isValid());
-    m_messages = std::make_unique<MessageRecorder>();
+    QVERIFY(m_work.start());
     m_fault.clear();
     addReceipt(QStringLiteral("R001"));
     addReceipt(QStringLiteral("R002"));
@@ -89,8 +88,7 @@ void TestRoles::init()
 
 void TestRoles::cleanup()
 {
-    m_messages.reset();
-    m_folder.reset();
+    m_work.stop();
 }
 
 void TestRoles::roleTable_data()
@@ -116,7 +114,8 @@ void TestRoles::roleTable_data()
     QTest::newRow("login: inactive account") << "login:失效" << ordinary << kRoleAdmin << false << QString();
     QTest::newRow("user menu: super administrator, ordinary role")
         << "userMenu" << kSuperAdmin << kRoleUser << true << QString();
-    QTest::newRow("user menu: another administrator") << "userMenu" << admin << kRoleAdmin << false << QString();
+    QTest::newRow("user menu: another administrator")
+        << "userMenu" << admin << kRoleAdmin << false << QString();
     QTest::newRow("user menu: ordinary user") << "userMenu" << ordinary << kRoleUser << false << QString();
     both("addUser", true, QString());
     QTest::newRow("super administrator row: as super administrator")
@@ -167,21 +166,22 @@ void TestRoles::roleTable()
     QVERIFY2(m_fault.isEmpty(), qPrintable(m_fault));
     QCOMPARE(happened, allowed);
     if (!allowed) {
-        QCOMPARE(m_messages->texts(MessageKind::Info), refusal.isEmpty() ? QStringList() : QStringList{refusal});
+        QCOMPARE(m_work.messages().texts(MessageKind::Info),
+                 refusal.isEmpty() ? QStringList() : QStringList{refusal});
         // Refused before anything is asked or changed.
-        QVERIFY(m_messages->texts(MessageKind::Confirm).isEmpty());
+        QVERIFY(m_work.messages().texts(MessageKind::Confirm).isEmpty());
         QCOMPARE(count(QStringLiteral("select count(*) from tb_ReceiptMain")), receipts);
     } else {
-        QVERIFY(m_messages->texts(MessageKind::Info).isEmpty());
+        QVERIFY(m_work.messages().texts(MessageKind::Info).isEmpty());
     }
-    QVERIFY(m_messages->texts(MessageKind::Error).isEmpty());
+    QVERIFY(m_work.messages().texts(MessageKind::Error).isEmpty());
 }
 
 bool TestRoles::login(const QString& status)
 {
     QString error;
-    if (UserStore::AddUser(TFUser{{}, QStringLiteral("王五"), QStringLiteral("pw"), kRoleUser, status}, &error) !=
-        UserStore::Outcome::Done)
+    if (UserStore::AddUser(TFUser{{}, QStringLiteral("王五"), QStringLiteral("pw"), kRoleUser, status},
+                           &error) != UserStore::Outcome::Done)
         return false;
     const bool listed = Login::ActiveUserNames().contains(QStringLiteral("王五"));
     const bool loggedIn = Login::FindActiveUser(QStringLiteral("王五"), QStringLiteral("pw")).has_value();
@@ -211,7 +211,8 @@ bool TestRoles::addUser()
     // A button enabled before the role changed is still refused when pressed.
     add->setEnabled(true);
     QTest::mouseClick(add, Qt::LeftButton);
-    const bool added = count(QStringLiteral("select count(*) from tb_User where Realname = ?"), {QStringLiteral("新人")}) == 1;
+    const bool added = count(QStringLiteral("select count(*) from tb_User where Realname = ?"),
+                             {QStringLiteral("新人")}) == 1;
     if (!added && add->isEnabled())
         m_fault = QStringLiteral("a refused add left the button enabled");
     return added && enabledOnShow;
@@ -224,12 +225,14 @@ bool TestRoles::changeSuperAdministrator()
     auto* sg = Child<QTableWidget>(&window, "sg");
     for (int r = 0; r < sg->rowCount(); ++r) {
         if (sg->item(r, 2)->text() == kSuperAdmin)
-            QTest::mouseClick(sg->viewport(), Qt::LeftButton, {}, sg->visualItemRect(sg->item(r, 2)).center());
+            QTest::mouseClick(sg->viewport(), Qt::LeftButton, {},
+                              sg->visualItemRect(sg->item(r, 2)).center());
     }
     if (Child<QLineEdit>(&window, "edtRealname")->text() != kSuperAdmin)
         m_fault = QStringLiteral("the row of the super administrator was not selected");
     return Child<QLineEdit>(&window, "edtRealname")->isEnabled() ||
-           Child<QComboBox>(&window, "cbbPower")->isEnabled() || Child<QComboBox>(&window, "cbbStatus")->isEnabled() ||
+           Child<QComboBox>(&window, "cbbPower")->isEnabled() ||
+           Child<QComboBox>(&window, "cbbStatus")->isEnabled() ||
            Child<QPushButton>(&window, "btnDelete")->isEnabled();
 }
 
@@ -263,7 +266,8 @@ bool TestRoles::saveNumbering()
     auto* counter = Child<QLineEdit>(&dialog, "edtBeginNum");
     counter->setText(QStringLiteral("555"));
     QTest::mouseClick(Child<QPushButton>(&dialog, "btnSave"), Qt::LeftButton);
-    return count(QStringLiteral("select count(*) from tb_ReceiptNO where BeginNum = ?"), {QStringLiteral("555")}) == 1;
+    return count(QStringLiteral("select count(*) from tb_ReceiptNO where BeginNum = ?"),
+                 {QStringLiteral("555")}) == 1;
 }
 
 QTEST_MAIN(TestRoles)

@@ -78,15 +78,20 @@ struct UserWindow
     }
     QList<bool> enabled()
     {
-        return {name->isEnabled(), power->isEnabled(), status->isEnabled(), button("btnAdd")->isEnabled(),
-                button("btnEdit")->isEnabled(), button("btnDelete")->isEnabled()};
+        return {name->isEnabled(),
+                power->isEnabled(),
+                status->isEnabled(),
+                button("btnAdd")->isEnabled(),
+                button("btnEdit")->isEnabled(),
+                button("btnDelete")->isEnabled()};
     }
 };
 
 void addAccount(const QString& name, const QString& power, const QString& password = QStringLiteral("pw"))
 {
     QString error;
-    QCOMPARE(UserStore::AddUser(TFUser{{}, name, password, power, kStatusActive}, &error), UserStore::Outcome::Done);
+    QCOMPARE(UserStore::AddUser(TFUser{{}, name, password, power, kStatusActive}, &error),
+             UserStore::Outcome::Done);
 }
 
 } // namespace
@@ -97,18 +102,12 @@ class TestUserFrm : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_folder = std::make_unique<TempProgramFolder>();
-        QVERIFY(m_folder->isValid());
-        m_messages = std::make_unique<MessageRecorder>();
+        QVERIFY(m_work.start());
         CurrentUser = TUser{IdOf(kSuperAdmin), kSuperAdmin, QString(), kRoleAdmin, kStatusActive};
         addAccount(QStringLiteral("张三"), kRoleUser);
         addAccount(QStringLiteral("admin"), kRoleAdmin);
     }
-    void cleanup()
-    {
-        m_messages.reset();
-        m_folder.reset();
-    }
+    void cleanup() { m_work.stop(); }
 
     void layoutAndTexts()
     {
@@ -116,9 +115,11 @@ private Q_SLOTS:
         QCOMPARE(w.window.windowTitle(), QStringLiteral("用户管理"));
         QCOMPARE(w.window.size(), QSize(794, 607));
         QCOMPARE(w.window.minimumSize(), w.window.maximumSize());
-        QCOMPARE(Child<QLabel>(&w.window, "lblNote")->text(),
-                 QStringLiteral("1、只有【超级管理员】才能进入到本界面\r\n2、只有【管理员】权限才能删除记录、还原数据\r\n"
-                                "3、普通用户无权限删除记录"));
+        QCOMPARE(
+            Child<QLabel>(&w.window, "lblNote")->text(),
+            QStringLiteral(
+                "1、只有【超级管理员】才能进入到本界面\r\n2、只有【管理员】权限才能删除记录、还原数据\r\n"
+                "3、普通用户无权限删除记录"));
         QCOMPARE(Child<QGroupBox>(&w.window, "gbEdit")->title(), QStringLiteral("编辑"));
         QCOMPARE(w.password->echoMode(), QLineEdit::Password);
         QCOMPARE(w.confirm->echoMode(), QLineEdit::Password);
@@ -160,7 +161,8 @@ private Q_SLOTS:
         QCOMPARE(w.column(1).at(2), IdOf(QStringLiteral("张三")));
         for (int c = 0; c < w.sg->columnCount(); ++c) {
             for (const QString& text : w.column(c))
-                QVERIFY(!text.contains(QStringLiteral("visible?")) && !text.contains(QStringLiteral("$argon")));
+                QVERIFY(!text.contains(QStringLiteral("visible?")) &&
+                        !text.contains(QStringLiteral("$argon")));
         }
     }
 
@@ -171,15 +173,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("confirm");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("added");
-        QTest::newRow("new account") << "李四" << "abc" << "abc" << "提示: 增加成功" << true;
-        QTest::newRow("passwords differ") << "李四" << "abc" << "abd" << "提示: 两次输入的密码不相同" << false;
-        QTest::newRow("passwords differ only by blanks around them")
-            << "李四" << " abc" << "abc  " << "提示: 增加成功" << true;
-        QTest::newRow("name taken in other letter case") << "Admin" << "" << "" << "提示: 用户名已存在:Admin" << false;
-        QTest::newRow("name with blanks around an existing one")
-            << "  张三 " << "" << "" << "提示: 用户名已存在:张三" << false;
-        QTest::newRow("quotes in the name") << "O'Brien \"x\"" << "'" << "'" << "提示: 增加成功" << true;
-        QTest::newRow("empty name and password") << "" << "" << "" << "提示: 增加成功" << true;
+        QTest::newRow("new account") << "李四"
+                                     << "abc"
+                                     << "abc"
+                                     << "提示: 增加成功" << true;
+        QTest::newRow("passwords differ") << "李四"
+                                          << "abc"
+                                          << "abd"
+                                          << "提示: 两次输入的密码不相同" << false;
+        QTest::newRow("passwords differ only by blanks around them") << "李四"
+                                                                     << " abc"
+                                                                     << "abc  "
+                                                                     << "提示: 增加成功" << true;
+        QTest::newRow("name taken in other letter case") << "Admin"
+                                                         << ""
+                                                         << ""
+                                                         << "提示: 用户名已存在:Admin" << false;
+        QTest::newRow("name with blanks around an existing one") << "  张三 "
+                                                                 << ""
+                                                                 << ""
+                                                                 << "提示: 用户名已存在:张三" << false;
+        QTest::newRow("quotes in the name") << "O'Brien \"x\""
+                                            << "'"
+                                            << "'"
+                                            << "提示: 增加成功" << true;
+        QTest::newRow("empty name and password") << ""
+                                                 << ""
+                                                 << ""
+                                                 << "提示: 增加成功" << true;
     }
     void add()
     {
@@ -209,7 +230,7 @@ private Q_SLOTS:
         } else {
             QCOMPARE(w.name->text(), name); // kept for correcting
         }
-        QVERIFY(m_messages->isEmpty());
+        QVERIFY(m_work.messages().isEmpty());
     }
 
     void veryLongNameIsStoredWhole()
@@ -255,15 +276,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("confirm");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QStringList>("after");
-        QTest::newRow("role and state, empty password") << "张三" << "" << "" << "提示: 修改成功"
-                                                        << QStringList{"张三", "管理员", "失效"};
-        QTest::newRow("passwords differ") << "张三" << "a" << "b" << "提示: 两次输入的密码不相同"
-                                          << QStringList{"张三", "普通用户", "有效"};
+        QTest::newRow("role and state, empty password")
+            << "张三"
+            << ""
+            << ""
+            << "提示: 修改成功" << QStringList{"张三", "管理员", "失效"};
+        QTest::newRow("passwords differ")
+            << "张三"
+            << "a"
+            << "b"
+            << "提示: 两次输入的密码不相同" << QStringList{"张三", "普通用户", "有效"};
         QTest::newRow("renamed to the super administrator")
-            << "超级管理员" << "" << "" << "提示: “超级管理员”这个用户名已被占用，不能改用"
-            << QStringList{"张三", "普通用户", "有效"};
-        QTest::newRow("renamed to another account's name") << "ADMIN" << "" << "" << "提示: 用户名已存在:ADMIN"
-                                                           << QStringList{"张三", "普通用户", "有效"};
+            << "超级管理员"
+            << ""
+            << ""
+            << "提示: “超级管理员”这个用户名已被占用，不能改用" << QStringList{"张三", "普通用户", "有效"};
+        QTest::newRow("renamed to another account's name")
+            << "ADMIN"
+            << ""
+            << ""
+            << "提示: 用户名已存在:ADMIN" << QStringList{"张三", "普通用户", "有效"};
     }
     void edit()
     {
@@ -285,7 +317,8 @@ private Q_SLOTS:
         QCOMPARE(StoredUser(id), after);
         QString error;
         // The password is replaced by "新密码" even when both boxes are empty.
-        QCOMPARE(UserStore::PasswordMatches(id, QString(), &error), message == QStringLiteral("提示: 修改成功"));
+        QCOMPARE(UserStore::PasswordMatches(id, QString(), &error),
+                 message == QStringLiteral("提示: 修改成功"));
     }
 
     void editOrDeleteBeforeAnyRowFails()
@@ -305,7 +338,7 @@ private Q_SLOTS:
         w.clickRow(QStringLiteral("张三"));
         w.press("btnDelete");
         QCOMPARE(w.msg->text(), QStringLiteral("提示: 删除成功"));
-        QVERIFY(m_messages->isEmpty());
+        QVERIFY(m_work.messages().isEmpty());
         QVERIFY(stored(QStringLiteral("张三")).isEmpty());
         QVERIFY(!w.column(2).contains(QStringLiteral("张三")));
         QCOMPARE(w.enabled(), QList<bool>({true, true, true, true, false, false}));
@@ -320,7 +353,8 @@ private Q_SLOTS:
     void lastActiveAdministratorIsKept()
     {
         QFETCH(bool, deleting);
-        QVERIFY(ExecSql(QStringLiteral("update tb_User set Power = ? where Realname <> ?"), {kRoleUser, QStringLiteral("admin")}));
+        QVERIFY(ExecSql(QStringLiteral("update tb_User set Power = ? where Realname <> ?"),
+                        {kRoleUser, QStringLiteral("admin")}));
         UserWindow w;
         w.clickRow(QStringLiteral("admin"));
         if (!deleting)
@@ -355,8 +389,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<TempProgramFolder> m_folder;
-    std::unique_ptr<MessageRecorder> m_messages;
+    TestWorkspace m_work;
 };
 
 QTEST_MAIN(TestUserFrm)

@@ -35,26 +35,20 @@ class TestUserStore : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void init()
-    {
-        m_folder = std::make_unique<TempProgramFolder>();
-        QVERIFY(m_folder->isValid());
-        m_messages = std::make_unique<MessageRecorder>();
-    }
+    void init() { QVERIFY(m_work.start()); }
     void cleanup()
     {
         // The store never shows a box, whatever happened.
-        QVERIFY(m_messages->isEmpty());
-        m_messages.reset();
-        m_folder.reset();
+        QVERIFY(m_work.messages().isEmpty());
+        m_work.stop();
     }
 
     void addedAccountLogsInWithItsHashedPassword()
     {
         QString error;
-        QCOMPARE(UserStore::AddUser(form({}, QStringLiteral("张三"), QStringLiteral("s3cret'"), kRoleUser,
-                                         kStatusActive),
-                                    &error),
+        QCOMPARE(UserStore::AddUser(
+                     form({}, QStringLiteral("张三"), QStringLiteral("s3cret'"), kRoleUser, kStatusActive),
+                     &error),
                  Outcome::Done);
         const QString id = IdOf(QStringLiteral("张三"));
         QCOMPARE(StoredUser(id), QStringList({"张三", "普通用户", "有效"}));
@@ -88,11 +82,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("existing");
         QTest::addColumn<QString>("added");
         QTest::addColumn<Outcome>("outcome");
-        QTest::newRow("other letter case") << "admin" << "Admin" << Outcome::DuplicateName;
-        QTest::newRow("accented letters") << "Émile" << "émile" << Outcome::DuplicateName;
-        QTest::newRow("super administrator again") << "" << "超级管理员" << Outcome::DuplicateName;
-        QTest::newRow("quotes are a name like any other") << "O'Brien" << "O\"Brien'" << Outcome::Done;
-        QTest::newRow("different names") << "admin" << "admin2" << Outcome::Done;
+        QTest::newRow("other letter case") << "admin"
+                                           << "Admin" << Outcome::DuplicateName;
+        QTest::newRow("accented letters") << "Émile"
+                                          << "émile" << Outcome::DuplicateName;
+        QTest::newRow("super administrator again") << ""
+                                                   << "超级管理员" << Outcome::DuplicateName;
+        QTest::newRow("quotes are a name like any other") << "O'Brien"
+                                                          << "O\"Brien'" << Outcome::Done;
+        QTest::newRow("different names") << "admin"
+                                         << "admin2" << Outcome::Done;
         QTest::newRow("10,000 characters") << "" << QString(10000, QLatin1Char('x')) << Outcome::Done;
     }
     void namesAreCheckedWithoutLetterCase()
@@ -124,24 +123,29 @@ private Q_SLOTS:
         const QString u = kRoleUser;
         const QString on = kStatusActive;
         const QString off = kStatusDisabled;
-        QTest::newRow("ordinary change") << "张三" << "张三丰" << a << off << false << Outcome::Done
-                                         << QStringList{"张三丰", a, off};
-        QTest::newRow("own name in other letter case") << "ann" << "Ann" << u << on << false << Outcome::Done
-                                                       << QStringList{"Ann", u, on};
-        QTest::newRow("name of another account") << "张三" << "ANN" << u << on << false
-                                                 << Outcome::DuplicateName << QStringList{"张三", u, on};
-        QTest::newRow("renamed to the super administrator") << "张三" << "超级管理员" << a << on << false
-                                                            << Outcome::ReservedName << QStringList{"张三", u, on};
+        QTest::newRow("ordinary change")
+            << "张三"
+            << "张三丰" << a << off << false << Outcome::Done << QStringList{"张三丰", a, off};
+        QTest::newRow("own name in other letter case")
+            << "ann"
+            << "Ann" << u << on << false << Outcome::Done << QStringList{"Ann", u, on};
+        QTest::newRow("name of another account")
+            << "张三"
+            << "ANN" << u << on << false << Outcome::DuplicateName << QStringList{"张三", u, on};
+        QTest::newRow("renamed to the super administrator")
+            << "张三"
+            << "超级管理员" << a << on << false << Outcome::ReservedName << QStringList{"张三", u, on};
         QTest::newRow("super administrator keeps name, role and state")
-            << "超级管理员" << "root" << u << off << false << Outcome::Done << QStringList{"超级管理员", a, on};
+            << "超级管理员"
+            << "root" << u << off << false << Outcome::Done << QStringList{"超级管理员", a, on};
         QTest::newRow("one administrator disabled while another remains")
             << sys << sys << a << off << false << Outcome::Done << QStringList{sys, a, off};
         QTest::newRow("last active administrator disabled")
             << sys << sys << a << off << true << Outcome::LastAdministrator << QStringList{sys, a, on};
         QTest::newRow("last active administrator made ordinary")
             << sys << sys << u << on << true << Outcome::LastAdministrator << QStringList{sys, a, on};
-        QTest::newRow("last active administrator renamed") << sys << "新管理员" << a << on << true << Outcome::Done
-                                                           << QStringList{"新管理员", a, on};
+        QTest::newRow("last active administrator renamed")
+            << sys << "新管理员" << a << on << true << Outcome::Done << QStringList{"新管理员", a, on};
     }
     void updateRules()
     {
@@ -155,11 +159,13 @@ private Q_SLOTS:
         addOrdinary(QStringLiteral("张三"));
         addOrdinary(QStringLiteral("ann"));
         if (superIsOrdinary)
-            QVERIFY(ExecSql(QStringLiteral("update tb_User set Power = ? where Realname = ?"), {kRoleUser, kSuperAdmin}));
+            QVERIFY(ExecSql(QStringLiteral("update tb_User set Power = ? where Realname = ?"),
+                            {kRoleUser, kSuperAdmin}));
         const QString id = IdOf(target);
         const QString hashBefore = StoredPasswordHash(id);
         QString error;
-        QCOMPARE(UserStore::UpdateUser(form(id, name, QStringLiteral("new pw"), power, status), &error), outcome);
+        QCOMPARE(UserStore::UpdateUser(form(id, name, QStringLiteral("new pw"), power, status), &error),
+                 outcome);
         QCOMPARE(StoredUser(id), after);
         // The password is replaced exactly when the change was stored.
         QCOMPARE(VerifyPassword(QStringLiteral("new pw"), StoredPasswordHash(id)), outcome == Outcome::Done);
@@ -172,7 +178,8 @@ private Q_SLOTS:
         const QString id = IdOf(QStringLiteral("系统管理员"));
         QString error;
         QVERIFY(UserStore::SetPassword(id, QStringLiteral("x"), &error));
-        QCOMPARE(UserStore::UpdateUser(form(id, QStringLiteral("系统管理员"), {}, kRoleAdmin, kStatusActive), &error),
+        QCOMPARE(UserStore::UpdateUser(form(id, QStringLiteral("系统管理员"), {}, kRoleAdmin, kStatusActive),
+                                       &error),
                  Outcome::Done);
         QVERIFY(UserStore::PasswordMatches(id, QString(), &error));
         QVERIFY(!UserStore::PasswordMatches(id, QStringLiteral("x"), &error));
@@ -198,7 +205,8 @@ private Q_SLOTS:
         QFETCH(Outcome, outcome);
         addOrdinary(QStringLiteral("张三"));
         if (superIsOrdinary)
-            QVERIFY(ExecSql(QStringLiteral("update tb_User set Power = ? where Realname = ?"), {kRoleUser, kSuperAdmin}));
+            QVERIFY(ExecSql(QStringLiteral("update tb_User set Power = ? where Realname = ?"),
+                            {kRoleUser, kSuperAdmin}));
         const QString id = target.isEmpty() || target == QLatin1String("999") ? target : IdOf(target);
         const int before = UserCount();
         QString error;
@@ -238,8 +246,7 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<TempProgramFolder> m_folder;
-    std::unique_ptr<MessageRecorder> m_messages;
+    TestWorkspace m_work;
 };
 
 QTEST_GUILESS_MAIN(TestUserStore)
