@@ -50,3 +50,31 @@ public:
     QStringList texts(MessageKind kind) const;
     bool isEmpty() const { return messages.isEmpty(); }
 };
+
+#include <memory>
+
+/// What most test functions start from: a fresh program folder with its
+/// database, and a recorder for the message boxes. start() in init(),
+/// stop() in cleanup().
+class TestWorkspace
+{
+public:
+    /// False when the folder or its database could not be made.
+    bool start()
+    {
+        m_folder = std::make_unique<TempProgramFolder>();
+        m_messages = std::make_unique<MessageRecorder>();
+        return m_folder->isValid();
+    }
+    void stop()
+    {
+        m_messages.reset();
+        m_folder.reset();
+    }
+    MessageRecorder& messages() { return *m_messages; }
+    TempProgramFolder& folder() { return *m_folder; }
+
+private:
+    std::unique_ptr<TempProgramFolder> m_folder;
+    std::unique_ptr<MessageRecorder> m_messages;
+};

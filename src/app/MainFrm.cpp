@@ -5,14 +5,18 @@
 #include "core/AppInfo.h"
 #include "core/AppState.h"
 #include "app/Desktop.h"
+#include "app/HelpFrm.h"
 #include "app/MenuTags.h"
 #include "core/Shell.h"
 #include "custom/LogoFrm.h"
 #include "custom/QRCodeFrm.h"
 #include "custom/SettingFrm.h"
+#include "custom/TranslateFrm.h"
 #include "custom/Translation.h"
 #include "data/Messages.h"
+#include "users/EditPasswordFrm.h"
 #include "users/Roles.h"
+#include "users/UserFrm.h"
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
 #include "data/Settings.h"
@@ -93,8 +97,7 @@ void TfrmMain::setupMenuVisibility()
 // rather than looking live and doing nothing.
 void TfrmMain::disableUnbuiltEntries()
 {
-    for (QAction* action : {ui->mniUser, ui->mniEditPassword, ui->mniRestoreDB, ui->mniTranslate, ui->mniSqlServer,
-                            ui->mniStudent, ui->mniProduct, ui->mniHelp})
+    for (QAction* action : {ui->mniRestoreDB, ui->mniSqlServer, ui->mniStudent, ui->mniProduct})
         action->setEnabled(false);
 }
 
@@ -191,9 +194,17 @@ void TfrmMain::mniSystemClick(int tag)
         CreateDesktopShortcut();
         break;
     case SystemMenu::Users:
+        // The entry is hidden from everybody else; a call from elsewhere is refused the same way.
+        if (HasRight(CurrentUser, Right::ManageUsers))
+            TfrmUser::ShowInstance(this);
+        break;
     case SystemMenu::EditPassword:
-    case SystemMenu::RestoreDB:
+        TfrmEditPassword::ShowInstance(this);
+        break;
     case SystemMenu::Translate:
+        TfrmTranslate::ShowInstance(this);
+        break;
+    case SystemMenu::RestoreDB:
         break;
     }
 }
@@ -257,6 +268,7 @@ void TfrmMain::mniHelperClick(int tag)
         StartCalculator();
         break;
     case HelperMenu::Help:
+        TfrmHelp::ShowInstance(this);
         break;
     }
 }

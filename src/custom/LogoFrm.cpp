@@ -1,6 +1,6 @@
 #include "custom/LogoFrm.h"
 
-#include "custom/KeptWindow.h"
+#include "widgets/KeptWindow.h"
 
 namespace {
 

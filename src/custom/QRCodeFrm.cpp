@@ -2,7 +2,7 @@
 
 #include "ui_PictureFrm.h"
 
-#include "custom/KeptWindow.h"
+#include "widgets/KeptWindow.h"
 #include "custom/PictureFile.h"
 #include "report/Barcode.h"
 

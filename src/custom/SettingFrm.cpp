@@ -2,7 +2,7 @@
 
 #include "ui_SettingFrm.h"
 
-#include "custom/KeptWindow.h"
+#include "widgets/KeptWindow.h"
 #include "custom/SettingStore.h"
 #include "data/Messages.h"
 

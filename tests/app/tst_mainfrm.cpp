@@ -241,6 +241,44 @@ private Q_SLOTS:
         QVERIFY(main.menuAction(QStringLiteral("mniReceiptNo"))->isEnabled());
     }
 
+    void menuEntriesOpenOneWindowEach_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("user management") << "mniUser" << "用户管理";
+        QTest::newRow("password change") << "mniEditPassword" << "修改密码";
+        QTest::newRow("interface texts") << "mniTranslate" << "改变软件界面文字";
+        QTest::newRow("help") << "mniHelp" << "使用说明";
+    }
+    void menuEntriesOpenOneWindowEach()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, caption);
+        TempProgramFolder folder;
+        CurrentUser = userNamed(QStringLiteral("超级管理员"), kRoleAdmin);
+        TfrmMain main;
+        QAction* action = main.menuAction(entry);
+        QVERIFY(action->isEnabled());
+        auto opened = [&] {
+            QList<QWidget*> out;
+            for (QWidget* w : main.findChildren<QWidget*>()) {
+                if (w->isWindow() && w->windowTitle() == caption)
+                    out << w;
+            }
+            return out;
+        };
+        QVERIFY(opened().isEmpty()); // made on first use only
+        action->trigger();
+        QCOMPARE(opened().size(), 1);
+        QWidget* window = opened().first();
+        QVERIFY(window->isVisible());
+        QVERIFY(!window->isModal());
+        window->close();
+        action->trigger();
+        QCOMPARE(opened(), QList<QWidget*>{window});
+        QVERIFY(window->isVisible());
+    }
+
     void quickPickFlagDefaultsOn()
     {
         TempProgramFolder folder;

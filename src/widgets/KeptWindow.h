@@ -3,8 +3,9 @@
 #include <QPointer>
 #include <QWidget>
 
-/// The settings windows are created on first use, owned by the window that
-/// opens them, and kept for the rest of the run.
+/// Windows opened from a menu are made on first use, owned by the window
+/// that opened them, and kept: later uses show the same window with the
+/// state it kept.
 
 /// The window kept in @p slot, created as a window of @p owner when missing.
 template <class Window> Window* KeptWindow(QPointer<Window>& slot, QWidget* owner)
