@@ -8,15 +8,20 @@
 #include "app/MenuTags.h"
 #include "core/Shell.h"
 #include "custom/Translation.h"
+#include "data/Backup.h"
 #include "data/Messages.h"
 #include "users/Roles.h"
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
+#include "data/RestoreDBFrm.h"
 #include "data/Settings.h"
+#include "data/SqlServerFrm.h"
 #include "receipts/EditFrm.h"
 #include "receipts/ListFrm.h"
 #include "receipts/ReceiptNoFrm.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QLabel>
@@ -85,7 +90,7 @@ void TfrmMain::setupMenuVisibility()
 // rather than looking live and doing nothing.
 void TfrmMain::disableUnbuiltEntries()
 {
-    for (QAction* action : {ui->mniUser, ui->mniEditPassword, ui->mniRestoreDB, ui->mniTranslate, ui->mniSqlServer,
+    for (QAction* action : {ui->mniUser, ui->mniEditPassword, ui->mniTranslate,
                             ui->mniLogo, ui->mniQRCode, ui->mniSetting, ui->mniStudent, ui->mniProduct,
                             ui->mniStat, ui->mniSchool, ui->mniGrade, ui->mniMajor, ui->mniTeacher,
                             ui->mniClasstime, ui->mniClassroom, ui->mniPaytype, ui->mniAccountant,
@@ -178,19 +183,36 @@ void TfrmMain::mniSystemClick(int tag)
     case SystemMenu::Shortcut:
         CreateDesktopShortcut();
         break;
+    case SystemMenu::RestoreDB:
+        showRestoreWindow();
+        break;
     case SystemMenu::Users:
     case SystemMenu::EditPassword:
-    case SystemMenu::RestoreDB:
     case SystemMenu::Translate:
         break;
     }
 }
 
+void TfrmMain::showRestoreWindow()
+{
+    TfrmRestoreDB* window = TfrmRestoreDB::ShowInstance(this);
+    connect(window, &TfrmRestoreDB::databaseRestored, this, &TfrmMain::endAfterRestore, Qt::UniqueConnection);
+}
+
+// After a restore the program ends at once, without the close handler: the
+// data just restored are not backed up again.
+void TfrmMain::endAfterRestore()
+{
+    QCoreApplication::exit(0);
+}
+
 void TfrmMain::mniMainClick(int tag)
 {
     switch (static_cast<MainMenu>(tag)) {
-    case MainMenu::Divider:
     case MainMenu::SqlServer:
+        TfrmSqlServer::ShowInstance(this);
+        break;
+    case MainMenu::Divider:
     case MainMenu::Logo:
     case MainMenu::QRCode:
     case MainMenu::Setting:
@@ -246,4 +268,23 @@ void TfrmMain::openHelpAddress(const QString& key)
 void TfrmMain::StatusBar1DblClick()
 {
     OpenWithShell(ProgramFolder());
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        FormClose();
+}
+
+// The windows go at once; the backup follows when the program has stopped
+// reading the database (main.cpp).
+void TfrmMain::FormClose()
+{
+    const QList<QWidget*> children = findChildren<QWidget*>();
+    for (QWidget* child : children) {
+        if (child->isWindow())
+            child->hide();
+    }
+    Q_EMIT closed();
 }

@@ -36,8 +36,14 @@ public Q_SLOTS:
     void mniHelperClick(int tag);
     void StatusBar1DblClick();
 
+Q_SIGNALS:
+    /// The window was closed (its close button or the system's close
+    /// command): the database is backed up once the program has let go of it.
+    void closed();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormCreate();
@@ -49,6 +55,9 @@ private:
     void createPages();
     void showNumberingDialog();
     void editorModeChanged(bool editing);
+    void FormClose();
+    void showRestoreWindow();
+    void endAfterRestore();
 
     std::unique_ptr<Ui::TfrmMain> ui;
     TfrmEdit* m_edit = nullptr;
