@@ -20,19 +20,44 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <sys/resource.h>
 #include <functional>
 
 namespace {
 
 constexpr double kTargetMs = 3000;
 
-double timed(const std::function<bool()>& work)
+struct Timing
 {
+    double wallMs = 0;
+    double cpuMs = 0; ///< user + system time of this process and of the programs it ran
+};
+
+double cpuMsNow()
+{
+    double ms = 0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        getrusage(who, &usage);
+        for (const timeval& t : {usage.ru_utime, usage.ru_stime})
+            ms += t.tv_sec * 1e3 + t.tv_usec / 1e3;
+    }
+    return ms;
+}
+
+Timing timed(const std::function<bool()>& work)
+{
+    const double cpu = cpuMsNow();
     QElapsedTimer t;
     t.start();
     if (!work())
         std::fprintf(stderr, "bench_backup: a step failed\n");
-    return t.nsecsElapsed() / 1e6;
+    return {t.nsecsElapsed() / 1e6, cpuMsNow() - cpu};
+}
+
+void print(const char* what, const Timing& t, const Timing& baseline)
+{
+    std::printf("  %-34s wall %7.0f ms  cpu %7.0f ms  (%.2fx cp)\n", what, t.wallMs, t.cpuMs, t.wallMs / baseline.wallMs);
 }
 
 bool vacuumInto(const QString& from, const QString& to)
@@ -49,6 +74,12 @@ bool vacuumInto(const QString& from, const QString& to)
     sqlite3_finalize(stmt);
     sqlite3_close_v2(db);
     return ok && SyncFile(to, nullptr);
+}
+
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QString();
 }
 
 void clearFolder(const QString& folder)
@@ -81,32 +112,36 @@ int main(int argc, char** argv)
     const QString backups = work.filePath(QStringLiteral("backups"));
     std::printf("database %s (copied): %.1f MB, SQLite %s\n", qPrintable(given), QFileInfo(db).size() / 1048576.0,
                 sqlite3_libversion());
-    std::printf("%-6s %9s %9s %9s %9s %9s %11s %7s %11s %9s\n", "round", "cp", "cp+fsync", "api-copy",
-                "vacuum", "q-check", "MakeBackup", "ratio", "integrity", "restore");
     for (int round = 1; round <= rounds; ++round) {
         clearFolder(scratch);
         clearFolder(backups);
         const QString copy = scratch + QStringLiteral("/copy.db");
         const auto cp = [&] { return QProcess::execute(QStringLiteral("cp"), {db, copy}) == 0; };
-        const double cpMs = timed(cp);
+        const Timing cpTime = timed(cp);
         QFile::remove(copy);
-        const double cpSyncMs = timed([&] { return cp() && SyncFile(copy, nullptr); });
+        const Timing cpSync = timed([&] { return cp() && SyncFile(copy, nullptr); });
         QFile::remove(copy);
-        const double apiMs = timed([&] {
+        const Timing api = timed([&] {
             return CopyDatabase(db, copy, CopySource::ProgramDatabase, nullptr) && SyncFile(copy, nullptr);
         });
-        const double checkMs = timed([&] { return CheckDatabaseFile(copy, DatabaseCheck::Quick, nullptr); });
-        const double integrityMs =
-            timed([&] { return CheckDatabaseFile(copy, DatabaseCheck::TallyquillFull, nullptr); });
+        const Timing check = timed([&] { return CheckDatabaseFile(copy, DatabaseCheck::Quick, nullptr); });
+        const Timing integrity = timed([&] { return CheckDatabaseFile(copy, DatabaseCheck::TallyquillFull, nullptr); });
         const QString vacuumed = scratch + QStringLiteral("/vacuum.db");
-        const double vacuumMs = timed([&] { return vacuumInto(db, vacuumed); });
+        const Timing vacuum = timed([&] { return vacuumInto(db, vacuumed); });
         QString made;
-        const double backupMs =
+        const Timing backup =
             timed([&] { return MakeBackup(db, backups, QDateTime::currentDateTime(), &made, nullptr); });
-        const double restoreMs = timed([&] { return RestoreDatabase(made, db, backups, nullptr); });
-        std::printf("%-6d %9.0f %9.0f %9.0f %9.0f %9.0f %11.0f %6.2fx %11.0f %9.0f   (ms; target MakeBackup <= %g)\n",
-                    round, cpMs, cpSyncMs, apiMs, vacuumMs, checkMs, backupMs, backupMs / cpMs, integrityMs,
-                    restoreMs, kTargetMs);
+        const Timing restore = timed([&] { return RestoreDatabase(made, db, backups, nullptr); });
+        std::printf("round %d (load average %s)\n", round, qPrintable(loadAverage()));
+        print("cp", cpTime, cpTime);
+        print("cp + fsync", cpSync, cpTime);
+        print("backup interface copy + fsync", api, cpTime);
+        print("VACUUM INTO + fsync", vacuum, cpTime);
+        print("quick_check of the copy", check, cpTime);
+        print("MakeBackup (copy, check, rename)", backup, cpTime);
+        std::printf("  %-34s %s\n", "", backup.wallMs <= kTargetMs ? "within the 3 s target" : "OVER the 3 s target");
+        print("integrity_check and tables", integrity, cpTime);
+        print("RestoreDatabase", restore, cpTime);
         std::fflush(stdout);
     }
     return 0;

@@ -34,11 +34,14 @@ QString partName(const QString& finalPath)
            kPartSuffix;
 }
 
-void removeStaleParts(const QString& folder)
+// Copies of @p finalPath left by a run that was killed: "<name>.*.part".
+void removeStaleParts(const QString& finalPath)
 {
     const QDateTime limit = QDateTime::currentDateTime().addSecs(-kStalePartSeconds);
-    const QFileInfoList parts = QDir(folder).entryInfoList({QStringLiteral("Data_*") + kPartSuffix},
-                                                          QDir::Files | QDir::Hidden);
+    const QFileInfo target(finalPath);
+    const QFileInfoList parts = QDir(target.absolutePath())
+                                    .entryInfoList({target.fileName() + QStringLiteral(".*") + kPartSuffix},
+                                                   QDir::Files | QDir::Hidden);
     for (const QFileInfo& part : parts) {
         if (part.lastModified() < limit)
             QFile::remove(part.absoluteFilePath());
@@ -73,7 +76,7 @@ bool makeBackup(const QString& databaseFile, const QString& folder, const QDateT
         return fail(error, QStringLiteral("数据库文件不存在: ") + databaseFile);
     if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder))
         return fail(error, QStringLiteral("无法创建备份目录: ") + folder);
-    removeStaleParts(folder);
+    removeStaleParts(folder + QStringLiteral("/Data_*"));
     PartFile part(partName(folder + QLatin1Char('/') + BackupFileName(time)));
     if (!CopyDatabase(databaseFile, part.path(), CopySource::ProgramDatabase, error) ||
         !CheckDatabaseFile(part.path(), DatabaseCheck::Quick, error) || !SyncFile(part.path(), error))
@@ -91,6 +94,7 @@ bool restoreDatabase(const QString& source, const QString& databaseFile, const Q
         return fail(error, QStringLiteral("文件不存在: ") + source);
     if (SameFile(source, databaseFile))
         return fail(error, QStringLiteral("所选文件就是当前的数据库"));
+    removeStaleParts(databaseFile);
     PartFile part(partName(databaseFile));
     if (!CopyDatabase(source, part.path(), CopySource::ChosenFile, error) ||
         !CheckDatabaseFile(part.path(), DatabaseCheck::TallyquillFull, error))

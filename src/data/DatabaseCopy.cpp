@@ -23,6 +23,8 @@ namespace {
 
 // A file another program holds locked is given this long to become free.
 constexpr int kBusyTimeoutMs = 2000;
+// Reading through a memory map saves a call to the system per page.
+constexpr const char* kMapWholeFile = "pragma mmap_size = 4294967296";
 
 bool fail(QString* error, const QString& text)
 {
@@ -188,9 +190,14 @@ bool syncPath(const QString& path, int flags)
 bool CopyDatabase(const QString& from, const QString& to, CopySource source, QString* error)
 {
     RawDb src;
-    const int flags = source == CopySource::ProgramDatabase ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
-    if (!src.open(from, flags, error))
+    const bool own = source == CopySource::ProgramDatabase;
+    if (!src.open(from, own ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, error))
         return false;
+    // The program's own file is read through a memory map (no call to the
+    // system per page); a file from elsewhere is not, since a map of a file
+    // that shrinks or a medium that goes away ends the program.
+    if (own)
+        sqlite3_exec(src.get(), kMapWholeFile, nullptr, nullptr, nullptr);
     RawDb dst;
     if (!dst.open(to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error))
         return false;
@@ -215,6 +222,8 @@ bool CheckDatabaseFile(const QString& path, DatabaseCheck check, QString* error)
     RawDb db;
     if (!db.open(path, SQLITE_OPEN_READONLY, error))
         return false;
+    if (check == DatabaseCheck::Quick)
+        sqlite3_exec(db.get(), kMapWholeFile, nullptr, nullptr, nullptr);
     QStringList rows;
     const char* sql = check == DatabaseCheck::Quick ? "pragma quick_check" : "pragma integrity_check";
     if (!db.texts(sql, QString(), &rows, error))

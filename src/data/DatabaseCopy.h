@@ -22,7 +22,7 @@ bool CopyDatabase(const QString& from, const QString& to, CopySource source, QSt
 
 enum class DatabaseCheck
 {
-    Quick,          ///< PRAGMA quick_check
+    Quick,          ///< PRAGMA quick_check, for a copy this program has just made
     TallyquillFull, ///< PRAGMA integrity_check, this program's tables and a version it can read
 };
 

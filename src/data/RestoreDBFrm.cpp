@@ -30,12 +30,7 @@ TfrmRestoreDB::~TfrmRestoreDB() = default;
 
 TfrmRestoreDB* TfrmRestoreDB::ShowInstance(QWidget* owner)
 {
-    if (!g_instance)
-        g_instance = new TfrmRestoreDB(owner);
-    g_instance->show();
-    g_instance->raise();
-    g_instance->activateWindow();
-    return g_instance;
+    return ShowKeptWindow(g_instance, owner);
 }
 
 void TfrmRestoreDB::connectSignals()

@@ -38,12 +38,7 @@ TfrmSqlServer::~TfrmSqlServer() = default;
 
 TfrmSqlServer* TfrmSqlServer::ShowInstance(QWidget* owner)
 {
-    if (!g_instance)
-        g_instance = new TfrmSqlServer(owner);
-    g_instance->show();
-    g_instance->raise();
-    g_instance->activateWindow();
-    return g_instance;
+    return ShowKeptWindow(g_instance, owner);
 }
 
 void TfrmSqlServer::connectSignals()

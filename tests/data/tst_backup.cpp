@@ -30,6 +30,16 @@ void addStudents(const QStringList& names)
     QVERIFY(tx.commit());
 }
 
+// @p count students named 学生0, 学生1, …
+QStringList manyStudents(int count)
+{
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << QStringLiteral("学生%1").arg(i);
+    addStudents(names);
+    return names;
+}
+
 // The students of the database file at @p path, in the order they came.
 QStringList studentsIn(const QString& path)
 {
@@ -42,23 +52,6 @@ QStringList studentsIn(const QString& path)
     while (q.next())
         out << q.value(0).toString();
     return out;
-}
-
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QStringList filesIn(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
 const QDateTime kTime(QDate(2018, 1, 25), QTime(9, 5, 7));
@@ -109,7 +102,7 @@ private Q_SLOTS:
         QString made, error;
         QVERIFY2(MakeBackup(DatabaseFile(), m_backups, kTime, &made, &error), qPrintable(error));
         QCOMPARE(made, m_backups + QStringLiteral("/Data_2018_01_25_09：05：07.bak"));
-        QCOMPARE(filesIn(m_backups), QStringList{QFileInfo(made).fileName()});
+        QCOMPARE(FilesIn(m_backups), QStringList{QFileInfo(made).fileName()});
         QCOMPARE(studentsIn(made), QStringList({QStringLiteral("甲"), QStringLiteral("乙")}));
         QVERIFY2(CheckRestoreFile(made, &error), qPrintable(error));
     }
@@ -121,7 +114,7 @@ private Q_SLOTS:
         TempProgramFolder folder;
         QVERIFY(QDir().mkpath(m_backups));
         const QString first = m_backups + QLatin1Char('/') + BackupFileName(kTime);
-        QVERIFY(writeFile(first, "not to be replaced"));
+        QVERIFY(WriteFileBytes(first, "not to be replaced"));
         QStringList made;
         for (const QString& name : {QStringLiteral("甲"), QStringLiteral("乙")}) {
             addStudents({name});
@@ -130,7 +123,7 @@ private Q_SLOTS:
             made << QFileInfo(path).fileName();
         }
         QCOMPARE(made, QStringList({BackupFileName(kTime, 2), BackupFileName(kTime, 3)}));
-        QCOMPARE(bytesOf(first), QByteArray("not to be replaced"));
+        QCOMPARE(FileBytes(first), QByteArray("not to be replaced"));
         QCOMPARE(studentsIn(m_backups + QLatin1Char('/') + made[0]), QStringList{QStringLiteral("甲")});
         QCOMPARE(studentsIn(m_backups + QLatin1Char('/') + made[1]),
                  QStringList({QStringLiteral("甲"), QStringLiteral("乙")}));
@@ -142,10 +135,7 @@ private Q_SLOTS:
     void backupWhileReadersRun()
     {
         TempProgramFolder folder;
-        QStringList names;
-        for (int i = 0; i < 5000; ++i)
-            names << QStringLiteral("学生%1").arg(i);
-        addStudents(names);
+        const QStringList names = manyStudents(5000);
 
         Db::ScopedConnection::Options options;
         options.readOnly = true;
@@ -166,7 +156,7 @@ private Q_SLOTS:
         QVERIFY2(BackUpOnClose(&error), qPrintable(error));
         QVERIFY(grid.isFinished());
         QCOMPARE(grid.result().store->rowCount(), 5000);
-        const QStringList made = filesIn(BackupFolder());
+        const QStringList made = FilesIn(BackupFolder());
         QCOMPARE(made.size(), 1);
         QVERIFY(made[0].startsWith(QStringLiteral("Data_")) && made[0].endsWith(QStringLiteral(".bak")));
         QCOMPARE(studentsIn(BackupFolder() + QLatin1Char('/') + made[0]), names);
@@ -188,19 +178,19 @@ private Q_SLOTS:
         QFETCH(QString, database);
         TempProgramFolder program;
         const QString target = m_home.path() + QLatin1Char('/') + folder;
-        QVERIFY(writeFile(m_home.path() + QStringLiteral("/plain-file"), "x"));
+        QVERIFY(WriteFileBytes(m_home.path() + QStringLiteral("/plain-file"), "x"));
         Db::CloseConnections();
         if (database == QLatin1String("missing"))
             QVERIFY(QFile::remove(DatabaseFile()));
         if (database == QLatin1String("text"))
-            QVERIFY(QFile::remove(DatabaseFile()) && writeFile(DatabaseFile(), "just some text\n"));
+            QVERIFY(QFile::remove(DatabaseFile()) && WriteFileBytes(DatabaseFile(), "just some text\n"));
 
         QString made, error;
         QVERIFY(!MakeBackup(DatabaseFile(), target, kTime, &made, &error));
         QVERIFY(made.isEmpty());
         QVERIFY(!error.isEmpty());
         if (QFileInfo(target).isDir())
-            QCOMPARE(filesIn(target), QStringList());
+            QCOMPARE(FilesIn(target), QStringList());
     }
 
 #ifdef Q_OS_UNIX
@@ -210,12 +200,9 @@ private Q_SLOTS:
     void diskFullMidwayLeavesNothing()
     {
         TempProgramFolder folder;
-        QStringList names;
-        for (int i = 0; i < 2000; ++i)
-            names << QStringLiteral("学生%1").arg(i);
-        addStudents(names);
+        manyStudents(2000);
         Db::CloseConnections();
-        const QByteArray before = bytesOf(DatabaseFile());
+        const QByteArray before = FileBytes(DatabaseFile());
         QVERIFY(before.size() > 100 * 1024);
 
         std::signal(SIGXFSZ, SIG_IGN);
@@ -230,8 +217,8 @@ private Q_SLOTS:
 
         QVERIFY(!made);
         QVERIFY(!error.isEmpty());
-        QCOMPARE(filesIn(m_backups), QStringList());
-        QCOMPARE(bytesOf(DatabaseFile()), before);
+        QCOMPARE(FilesIn(m_backups), QStringList());
+        QCOMPARE(FileBytes(DatabaseFile()), before);
     }
 #endif
 
@@ -244,13 +231,13 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(m_backups));
         const QString old = m_backups + QStringLiteral("/Data_2018_01_25_09：05：07.bak.1a2b.part");
         const QString young = m_backups + QStringLiteral("/Data_2018_01_25_09：05：08.bak.3c4d.part");
-        QVERIFY(writeFile(old, "half a copy") && writeFile(young, "half a copy"));
+        QVERIFY(WriteFileBytes(old, "half a copy") && WriteFileBytes(young, "half a copy"));
         QFile f(old);
         QVERIFY(f.open(QIODevice::ReadWrite));
         QVERIFY(f.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
         f.close();
         QVERIFY(MakeBackup(DatabaseFile(), m_backups, kTime));
-        QCOMPARE(filesIn(m_backups), QStringList({BackupFileName(kTime), QFileInfo(young).fileName()}));
+        QCOMPARE(FilesIn(m_backups), QStringList({BackupFileName(kTime), QFileInfo(young).fileName()}));
     }
 };
 

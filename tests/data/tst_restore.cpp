@@ -27,23 +27,6 @@ QStringList students()
     return out;
 }
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QStringList filesIn(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
-
 void runOn(const QString& path, const QStringList& statements, bool create = false)
 {
     Db::ScopedConnection::Options options;
@@ -108,17 +91,17 @@ private Q_SLOTS:
         const QString file = m_home.path() + QStringLiteral("/chosen.bak");
         QFile::remove(file);
         if (kind == QLatin1String("text"))
-            QVERIFY(writeFile(file, QByteArray("学生名单\n甲\n乙\n").repeated(500)));
+            QVERIFY(WriteFileBytes(file, QByteArray("学生名单\n甲\n乙\n").repeated(500)));
         if (kind == QLatin1String("empty"))
-            QVERIFY(writeFile(file, QByteArray()));
+            QVERIFY(WriteFileBytes(file, QByteArray()));
         if (kind == QLatin1String("truncated") || kind == QLatin1String("scribbled")) {
             copyOfDatabase(file);
-            QByteArray bytes = bytesOf(file);
+            QByteArray bytes = FileBytes(file);
             if (kind == QLatin1String("truncated"))
                 bytes.truncate(bytes.size() / 2);
             else
                 bytes.replace(bytes.size() - 4096, 100, QByteArray(100, '\x5a')); // the last page's header
-            QVERIFY(writeFile(file, bytes));
+            QVERIFY(WriteFileBytes(file, bytes));
         }
         if (kind == QLatin1String("foreign"))
             runOn(file, {QStringLiteral("create table orders (id integer primary key, item text)")}, true);
@@ -133,8 +116,8 @@ private Q_SLOTS:
         const QString chosen = kind == QLatin1String("itself") ? DatabaseFile() : file;
 
         Db::CloseConnections();
-        const QByteArray before = bytesOf(DatabaseFile());
-        const QStringList beside = filesIn(DataPath());
+        const QByteArray before = FileBytes(DatabaseFile());
+        const QStringList beside = FilesIn(DataPath());
         QString error;
         if (kind != QLatin1String("itself")) {
             QVERIFY(!CheckRestoreFile(chosen, &error));
@@ -143,9 +126,9 @@ private Q_SLOTS:
         error.clear();
         QVERIFY(!RestoreDatabase(chosen, DatabaseFile(), m_backups, &error));
         QVERIFY2(error.contains(reason), qPrintable(error));
-        QCOMPARE(bytesOf(DatabaseFile()), before);
-        QCOMPARE(filesIn(DataPath()), beside);
-        QCOMPARE(filesIn(m_backups), QStringList());
+        QCOMPARE(FileBytes(DatabaseFile()), before);
+        QCOMPARE(FilesIn(DataPath()), beside);
+        QCOMPARE(FilesIn(m_backups), QStringList());
         QCOMPARE(students(), QStringList{QStringLiteral("甲")});
     }
 
@@ -157,14 +140,14 @@ private Q_SLOTS:
         const QString file = m_home.path() + QStringLiteral("/locked.bak");
         QFile::remove(file);
         copyOfDatabase(file);
-        const QByteArray before = bytesOf(DatabaseFile());
+        const QByteArray before = FileBytes(DatabaseFile());
         Db::ScopedConnection holder(file);
         QSqlQuery lock(holder.database());
         QVERIFY(lock.exec(QStringLiteral("begin exclusive")));
         QString error;
         QVERIFY(!RestoreDatabase(file, DatabaseFile(), m_backups, &error));
         QCOMPARE(error, QStringLiteral("文件正被其他程序使用"));
-        QCOMPARE(bytesOf(DatabaseFile()), before);
+        QCOMPARE(FileBytes(DatabaseFile()), before);
         QVERIFY(lock.exec(QStringLiteral("rollback")));
     }
 
@@ -178,11 +161,11 @@ private Q_SLOTS:
         copyOfDatabase(file);
         addStudent(QStringLiteral("乙"));
         Db::CloseConnections();
-        const QByteArray before = bytesOf(DatabaseFile());
+        const QByteArray before = FileBytes(DatabaseFile());
         QString error;
         QVERIFY(!RestoreDatabase(file, DatabaseFile(), m_home.path() + QStringLiteral("/missing/backups"), &error));
         QVERIFY2(error.startsWith(QStringLiteral("无法先备份当前的数据")), qPrintable(error));
-        QCOMPARE(bytesOf(DatabaseFile()), before);
+        QCOMPARE(FileBytes(DatabaseFile()), before);
         QCOMPARE(students(), QStringList{QStringLiteral("乙")});
     }
 
@@ -212,12 +195,12 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(m_backups));
 
         const QString backups = m_home.path() + QLatin1Char('/') + backupFolder;
-        const QStringList beside = filesIn(DataPath());
+        const QStringList beside = FilesIn(DataPath());
         QString error;
         QVERIFY2(RestoreDatabase(file, DatabaseFile(), backups, &error), qPrintable(error));
         QCOMPARE(students(), QStringList{QStringLiteral("甲")});
-        QCOMPARE(filesIn(DataPath()), beside);
-        const QStringList kept = filesIn(backups);
+        QCOMPARE(FilesIn(DataPath()), beside);
+        const QStringList kept = FilesIn(backups);
         QCOMPARE(kept.size(), 1);
         Db::ScopedConnection old(backups + QLatin1Char('/') + kept[0]);
         QSqlQuery q(old.database());

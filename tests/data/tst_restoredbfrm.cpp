@@ -27,14 +27,6 @@ void recordOpen(const QString& target)
     g_opened << target;
 }
 
-template <typename T> T* child(QWidget* w, const char* name)
-{
-    T* c = w->findChild<T*>(QLatin1String(name));
-    if (!c)
-        qFatal("missing control %s", name);
-    return c;
-}
-
 TUser userWithRole(const QString& power)
 {
     TUser u;
@@ -57,12 +49,6 @@ void addStudent()
                     {QStringLiteral("一中"), QStringLiteral("一班"), QStringLiteral("甲")}));
 }
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TestRestoreDBFrm : public QObject
@@ -77,10 +63,10 @@ private:
 
     void restoreWith(const QString& path)
     {
-        child<QLineEdit>(m_window, "edtPath")->setText(path);
-        QTest::mouseClick(child<QPushButton>(m_window, "btnRestore"), Qt::LeftButton);
+        Child<QLineEdit>(m_window, "edtPath")->setText(path);
+        QTest::mouseClick(Child<QPushButton>(m_window, "btnRestore"), Qt::LeftButton);
     }
-    QString message() const { return child<QLabel>(m_window, "lblMsg")->text(); }
+    QString message() const { return Child<QLabel>(m_window, "lblMsg")->text(); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -112,15 +98,15 @@ private Q_SLOTS:
     void controlsAndCaptions()
     {
         QCOMPARE(m_window->windowTitle(), QStringLiteral("还原数据"));
-        QCOMPARE(child<QLabel>(m_window, "Label1")->text(),
+        QCOMPARE(Child<QLabel>(m_window, "Label1")->text(),
                  QStringLiteral("还原数据是指在当前数据意外损坏时，可以使用原先备份的数据进行还原，\n"
                                 "在每次关闭软件时会自动备份一次数据！\n\n"
                                 "注意：还原数据会将当前软件中所有的数据恢复到备份时的状态！请谨慎操作！"));
-        QCOMPARE(child<QLabel>(m_window, "lblPath")->text(), QStringLiteral("选择备份文件"));
-        QCOMPARE(child<QPushButton>(m_window, "btnOpen")->text(), QStringLiteral("打开备份目录"));
-        QCOMPARE(child<QPushButton>(m_window, "btnRestore")->text(), QStringLiteral("还原"));
+        QCOMPARE(Child<QLabel>(m_window, "lblPath")->text(), QStringLiteral("选择备份文件"));
+        QCOMPARE(Child<QPushButton>(m_window, "btnOpen")->text(), QStringLiteral("打开备份目录"));
+        QCOMPARE(Child<QPushButton>(m_window, "btnRestore")->text(), QStringLiteral("还原"));
         QCOMPARE(message(), QStringLiteral("提示:"));
-        child<QToolButton>(m_window, "btnSelect");
+        Child<QToolButton>(m_window, "btnSelect");
         m_window->resize(m_window->sizeHint());
         SaveScreenshot(m_window, QStringLiteral("frmRestoreDB"));
     }
@@ -160,12 +146,12 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly) && f.write("not a database") > 0);
         f.close();
         Db::CloseConnections();
-        const QByteArray before = bytesOf(DatabaseFile());
+        const QByteArray before = FileBytes(DatabaseFile());
         restoreWith(text);
         QCOMPARE(message(), QStringLiteral("提示: 还原数据失败：不是数据库文件"));
         QVERIFY(m_messages->isEmpty());
         SaveScreenshot(m_window, QStringLiteral("frmRestoreDB-refused"));
-        QCOMPARE(bytesOf(DatabaseFile()), before);
+        QCOMPARE(FileBytes(DatabaseFile()), before);
     }
 
     void answeringNoChangesNothing()
@@ -194,27 +180,27 @@ private Q_SLOTS:
 
     void fileChoiceFillsThePath()
     {
-        auto* path = child<QLineEdit>(m_window, "edtPath");
+        auto* path = Child<QLineEdit>(m_window, "edtPath");
         m_messages->fileAnswers << QStringLiteral("  /home/x/Data_1.bak ");
-        QTest::mouseClick(child<QToolButton>(m_window, "btnSelect"), Qt::LeftButton);
+        QTest::mouseClick(Child<QToolButton>(m_window, "btnSelect"), Qt::LeftButton);
         QCOMPARE(path->text(), QDir::toNativeSeparators(QStringLiteral("/home/x/Data_1.bak")));
-        QTest::mouseClick(child<QToolButton>(m_window, "btnSelect"), Qt::LeftButton); // cancelled
+        QTest::mouseClick(Child<QToolButton>(m_window, "btnSelect"), Qt::LeftButton); // cancelled
         QCOMPARE(path->text(), QDir::toNativeSeparators(QStringLiteral("/home/x/Data_1.bak")));
     }
 
     void openBackupFolder()
     {
-        QTest::mouseClick(child<QPushButton>(m_window, "btnOpen"), Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(m_window, "btnOpen"), Qt::LeftButton);
         QCOMPARE(g_opened, QStringList{BackupFolder()});
         QDir(BackupFolder()).removeRecursively();
-        QTest::mouseClick(child<QPushButton>(m_window, "btnOpen"), Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(m_window, "btnOpen"), Qt::LeftButton);
         QCOMPARE(message(), QStringLiteral("提示: 尚未备份，目录不存在"));
         QCOMPARE(g_opened.size(), 1);
     }
 
     void escapeCloses()
     {
-        QTest::keyClick(child<QLineEdit>(m_window, "edtPath"), Qt::Key_Escape);
+        QTest::keyClick(Child<QLineEdit>(m_window, "edtPath"), Qt::Key_Escape);
         QVERIFY(!m_window->isVisible());
     }
 };

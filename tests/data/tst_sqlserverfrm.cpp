@@ -15,14 +15,6 @@
 
 namespace {
 
-template <typename T> T* child(QWidget* w, const char* name)
-{
-    T* c = w->findChild<T*>(QLatin1String(name));
-    if (!c)
-        qFatal("missing control %s", name);
-    return c;
-}
-
 QString stored(const char* key)
 {
     return ReadIniString(QStringLiteral("SqlServer"), QLatin1String(key), QStringLiteral("<none>"), kConfigIni);
@@ -42,7 +34,7 @@ private:
 
     void type(const char* field, const QString& text)
     {
-        auto* edit = child<QLineEdit>(m_dialog, field);
+        auto* edit = Child<QLineEdit>(m_dialog, field);
         edit->clear();
         QTest::keyClicks(edit, text);
     }
@@ -51,8 +43,8 @@ private:
         m_dialog->close();
         m_dialog->show();
     }
-    QString text(const char* field) const { return child<QLineEdit>(m_dialog, field)->text(); }
-    QString message() const { return child<QLabel>(m_dialog, "lblMsg")->text(); }
+    QString text(const char* field) const { return Child<QLineEdit>(m_dialog, field)->text(); }
+    QString message() const { return Child<QLabel>(m_dialog, "lblMsg")->text(); }
 
 private Q_SLOTS:
     void init()
@@ -74,16 +66,16 @@ private Q_SLOTS:
         QCOMPARE(m_dialog->windowTitle(), QStringLiteral("远程连接"));
         QStringList captions;
         for (const char* name : {"lblDataSource", "lblPort", "lblDatabase", "lblUserID", "lblPassword"})
-            captions << child<QLabel>(m_dialog, name)->text();
+            captions << Child<QLabel>(m_dialog, name)->text();
         QCOMPARE(captions, QStringList({"服务器名", "服务端口", "数据库名", "登录名", "密码"}));
         for (const char* name : kFields)
             QVERIFY(text(name).isEmpty()); // nothing stored yet
-        QCOMPARE(child<QLineEdit>(m_dialog, "edPassword")->echoMode(), QLineEdit::Password);
+        QCOMPARE(Child<QLineEdit>(m_dialog, "edPassword")->echoMode(), QLineEdit::Password);
         QCOMPARE(message(), QStringLiteral("提示"));
-        QCOMPARE(child<QPushButton>(m_dialog, "btnTest")->text(), QStringLiteral("测试"));
-        QCOMPARE(child<QPushButton>(m_dialog, "btnSave")->text(), QStringLiteral("保存"));
-        QCOMPARE(child<QPushButton>(m_dialog, "btnClose")->text(), QStringLiteral("关闭"));
-        QVERIFY(child<QPushButton>(m_dialog, "btnSave")->isDefault());
+        QCOMPARE(Child<QPushButton>(m_dialog, "btnTest")->text(), QStringLiteral("测试"));
+        QCOMPARE(Child<QPushButton>(m_dialog, "btnSave")->text(), QStringLiteral("保存"));
+        QCOMPARE(Child<QPushButton>(m_dialog, "btnClose")->text(), QStringLiteral("关闭"));
+        QVERIFY(Child<QPushButton>(m_dialog, "btnSave")->isDefault());
         QVERIFY(m_messages->isEmpty());
         type("edPassword", QStringLiteral("secret"));
         SaveScreenshot(m_dialog, QStringLiteral("frmSqlServer"));
@@ -98,7 +90,7 @@ private Q_SLOTS:
         type("edDatabase", QStringLiteral("Receipts"));
         type("edUserID", QStringLiteral("sa"));
         type("edPassword", QStringLiteral("p@ss word "));
-        QTest::keyClick(child<QLineEdit>(m_dialog, "edUserID"), Qt::Key_Return); // Enter saves
+        QTest::keyClick(Child<QLineEdit>(m_dialog, "edUserID"), Qt::Key_Return); // Enter saves
         QCOMPARE(message(), QStringLiteral("提示: 保存成功"));
         QCOMPARE(stored("DataSource"), QStringLiteral(" db.school.local "));
         QCOMPARE(stored("Port"), QStringLiteral("1433"));
@@ -108,7 +100,7 @@ private Q_SLOTS:
         QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]+$")).match(first).hasMatch());
         QCOMPARE(DecryptString(first), QStringLiteral("p@ss word "));
 
-        QTest::mouseClick(child<QPushButton>(m_dialog, "btnSave"), Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(m_dialog, "btnSave"), Qt::LeftButton);
         QVERIFY(stored("Password") != first);
         reopen();
         QCOMPARE(text("edDataSource"), QStringLiteral(" db.school.local "));
@@ -118,7 +110,7 @@ private Q_SLOTS:
 
     void emptyPasswordStoresTwoDigits()
     {
-        QTest::mouseClick(child<QPushButton>(m_dialog, "btnSave"), Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(m_dialog, "btnSave"), Qt::LeftButton);
         QCOMPARE(stored("Password").size(), 2);
         reopen();
         QVERIFY(text("edPassword").isEmpty());
@@ -154,7 +146,7 @@ private Q_SLOTS:
             m_folder = new TempProgramFolder(false);
         }
         type("edDataSource", QStringLiteral("no.such.server"));
-        auto* test = child<QPushButton>(m_dialog, "btnTest");
+        auto* test = Child<QPushButton>(m_dialog, "btnTest");
         QTest::mouseClick(test, Qt::LeftButton);
         QCOMPARE(message(), expected);
         QVERIFY(test->isEnabled());
@@ -166,12 +158,12 @@ private Q_SLOTS:
     void closingDropsEdits()
     {
         type("edUserID", QStringLiteral("sa"));
-        QTest::keyClick(child<QLineEdit>(m_dialog, "edUserID"), Qt::Key_Escape);
+        QTest::keyClick(Child<QLineEdit>(m_dialog, "edUserID"), Qt::Key_Escape);
         QVERIFY(!m_dialog->isVisible());
         m_dialog->show();
         QVERIFY(text("edUserID").isEmpty());
         type("edUserID", QStringLiteral("sa"));
-        QTest::mouseClick(child<QPushButton>(m_dialog, "btnClose"), Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(m_dialog, "btnClose"), Qt::LeftButton);
         QVERIFY(!m_dialog->isVisible());
         m_dialog->show();
         QVERIFY(text("edUserID").isEmpty());
