@@ -25,6 +25,13 @@ private:
     bool m_ok = false;
 };
 
+/// The bytes of a file ("" when it cannot be read).
+QByteArray FileBytes(const QString& path);
+/// Writes @p bytes as the whole file; false when that failed.
+bool WriteFileBytes(const QString& path, const QByteArray& bytes);
+/// The names of the files in @p folder, hidden ones too, in name order.
+QStringList FilesIn(const QString& folder);
+
 struct RecordedMessage
 {
     MessageKind kind;

@@ -1,8 +1,7 @@
 #pragma once
 
 #include <QString>
-
-class QWidget;
+#include <QWidget>
 
 /// Saves a picture of the window as <name>.png in the folder named by the
 /// environment variable TQ_SHOT_DIR, so a developer can look at what a test

@@ -85,12 +85,3 @@ bool StartCalculator()
     }
     return false;
 }
-
-QString BackupFolder()
-{
-#ifdef Q_OS_WIN
-    return QStringLiteral("D:/") + ProgramTitle() + QStringLiteral("（备份目录）");
-#else
-    return QDir::homePath() + QLatin1Char('/') + ProgramTitle() + QStringLiteral("（备份目录）");
-#endif
-}

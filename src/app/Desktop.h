@@ -17,7 +17,3 @@ QString DesktopShortcutPath();
 
 /// Starts the desktop's calculator without waiting; false when none is found.
 bool StartCalculator();
-
-/// The folder backups of the database go to (the home folder's
-/// "Tallyquill（备份目录）"; "D:\Tallyquill（备份目录）" on Windows).
-QString BackupFolder();

@@ -13,13 +13,16 @@
 #include "custom/SettingFrm.h"
 #include "custom/TranslateFrm.h"
 #include "custom/Translation.h"
+#include "data/Backup.h"
 #include "data/Messages.h"
 #include "users/EditPasswordFrm.h"
 #include "users/Roles.h"
 #include "users/UserFrm.h"
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
+#include "data/RestoreDBFrm.h"
 #include "data/Settings.h"
+#include "data/SqlServerFrm.h"
 #include "receipts/EditFrm.h"
 #include "receipts/ListFrm.h"
 #include "receipts/ReceiptNoFrm.h"
@@ -28,6 +31,8 @@
 #include "stats/StatFrm.h"
 
 #include <QActionGroup>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QLabel>
@@ -97,7 +102,7 @@ void TfrmMain::setupMenuVisibility()
 // rather than looking live and doing nothing.
 void TfrmMain::disableUnbuiltEntries()
 {
-    for (QAction* action : {ui->mniRestoreDB, ui->mniSqlServer, ui->mniStudent, ui->mniProduct})
+    for (QAction* action : {ui->mniStudent, ui->mniProduct})
         action->setEnabled(false);
 }
 
@@ -193,6 +198,9 @@ void TfrmMain::mniSystemClick(int tag)
     case SystemMenu::Shortcut:
         CreateDesktopShortcut();
         break;
+    case SystemMenu::RestoreDB:
+        showRestoreWindow();
+        break;
     case SystemMenu::Users:
         // The entry is hidden from everybody else; a call from elsewhere is refused the same way.
         if (HasRight(CurrentUser, Right::ManageUsers))
@@ -204,9 +212,20 @@ void TfrmMain::mniSystemClick(int tag)
     case SystemMenu::Translate:
         TfrmTranslate::ShowInstance(this);
         break;
-    case SystemMenu::RestoreDB:
-        break;
     }
+}
+
+void TfrmMain::showRestoreWindow()
+{
+    TfrmRestoreDB* window = TfrmRestoreDB::ShowInstance(this);
+    connect(window, &TfrmRestoreDB::databaseRestored, this, &TfrmMain::endAfterRestore, Qt::UniqueConnection);
+}
+
+// After a restore the program ends at once, without the close handler: the
+// data just restored are not backed up again.
+void TfrmMain::endAfterRestore()
+{
+    QCoreApplication::exit(0);
 }
 
 void TfrmMain::mniMainClick(int tag)
@@ -221,8 +240,10 @@ void TfrmMain::mniMainClick(int tag)
     case MainMenu::Setting:
         TfrmSetting::ShowInstance(this);
         break;
-    case MainMenu::Divider:
     case MainMenu::SqlServer:
+        TfrmSqlServer::ShowInstance(this);
+        break;
+    case MainMenu::Divider:
     case MainMenu::Students:
     case MainMenu::Products:
         break;
@@ -316,4 +337,23 @@ void TfrmMain::openHelpAddress(const QString& key)
 void TfrmMain::StatusBar1DblClick()
 {
     OpenWithShell(ProgramFolder());
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        FormClose();
+}
+
+// The windows go at once; the backup follows when the program has stopped
+// reading the database (main.cpp).
+void TfrmMain::FormClose()
+{
+    const QList<QWidget*> children = findChildren<QWidget*>();
+    for (QWidget* child : children) {
+        if (child->isWindow())
+            child->hide();
+    }
+    Q_EMIT closed();
 }

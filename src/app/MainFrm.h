@@ -38,8 +38,14 @@ public Q_SLOTS:
     void StatusBar1DblClick();
     void mniTemplateClick(int tag);
 
+Q_SIGNALS:
+    /// The window was closed (its close button or the system's close
+    /// command): the database is backed up once the program has let go of it.
+    void closed();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormCreate();
@@ -54,6 +60,9 @@ private:
     void editorModeChanged(bool editing);
     void fillTemplateMenu(const QStringList& names, int current);
     void markTemplateEntry(int index);
+    void FormClose();
+    void showRestoreWindow();
+    void endAfterRestore();
 
     std::unique_ptr<Ui::TfrmMain> ui;
     TfrmEdit* m_edit = nullptr;

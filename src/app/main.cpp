@@ -2,6 +2,7 @@
 #include "app/MainFrm.h"
 #include "app/PrintCommand.h"
 #include "core/DateFormats.h"
+#include "data/Backup.h"
 #include "data/Messages.h"
 #include "data/ProgramFolder.h"
 #include "data/Schema.h"
@@ -31,8 +32,18 @@ int main(int argc, char** argv)
 
     if (!TfrmLogin::Execute())
         return 0;
-    TfrmMain mainWindow;
-    mainWindow.showMaximized();
-    app.exec();
+    bool closed = false;
+    {
+        TfrmMain mainWindow;
+        QObject::connect(&mainWindow, &TfrmMain::closed, [&closed] { closed = true; });
+        mainWindow.showMaximized();
+        app.exec();
+    }
+    // The windows are gone, and their reads in the background have been
+    // called off; the backup waits for any still finishing. It is made only
+    // when the main window was closed, not after a restore. A failure is
+    // silent and the program ends in any case.
+    if (closed)
+        BackUpOnClose();
     return 0;
 }

@@ -4,8 +4,11 @@
 #include "app/Desktop.h"
 #include "app/MainFrm.h"
 #include "core/Shell.h"
+#include "data/Backup.h"
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
+#include "data/RestoreDBFrm.h"
+#include "data/SqlServerFrm.h"
 #include "data/Settings.h"
 #include "data/SqlHelpers.h"
 #include "receipts/EditFrm.h"
@@ -21,8 +24,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTest>
 
 namespace {
@@ -165,6 +170,69 @@ private Q_SLOTS:
         QDir(BackupFolder()).removeRecursively();
     }
 
+    // "还原数据" shows the one restore window; the hidden "远程连接" entry
+    // still leads to its dialog.
+    void restoreAndRemoteEntriesOpenTheirWindows()
+    {
+        TempProgramFolder folder;
+        CurrentUser = userNamed(QStringLiteral("系统管理员"), kRoleAdmin);
+        TfrmMain main;
+        QAction* restore = main.menuAction(QStringLiteral("mniRestoreDB"));
+        QVERIFY(restore->isEnabled());
+        restore->trigger();
+        auto* window = main.findChild<TfrmRestoreDB*>();
+        QVERIFY(window && window->isVisible());
+        window->close();
+        restore->trigger();
+        QCOMPARE(main.findChildren<TfrmRestoreDB*>().size(), 1);
+        QVERIFY(window->isVisible());
+
+        QVERIFY(!main.menuAction(QStringLiteral("mniSqlServer"))->isVisible());
+        main.mniMainClick(1);
+        auto* remote = main.findChild<TfrmSqlServer*>();
+        QVERIFY(remote && remote->isVisible());
+    }
+
+    // Closing hides every window at once; the backup follows once the
+    // windows are gone, and a backup that cannot be made is silent.
+    void closingBacksUpAfterTheWindowsAreGone_data()
+    {
+        QTest::addColumn<bool>("folderCreatable");
+        QTest::newRow("backup folder can be made") << true;
+        QTest::newRow("backup folder cannot be made") << false;
+    }
+    void closingBacksUpAfterTheWindowsAreGone()
+    {
+        QFETCH(bool, folderCreatable);
+        TempProgramFolder folder;
+        CurrentUser = userNamed(QStringLiteral("系统管理员"), kRoleAdmin);
+        MessageRecorder recorder;
+        const QByteArray home = qgetenv("HOME");
+        QFile blocker(m_home.path() + QStringLiteral("/not-a-folder"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        if (!folderCreatable)
+            qputenv("HOME", blocker.fileName().toUtf8());
+
+        auto* main = new TfrmMain;
+        main->show();
+        main->menuAction(QStringLiteral("mniRestoreDB"))->trigger();
+        auto* window = main->findChild<TfrmRestoreDB*>();
+        QSignalSpy closed(main, &TfrmMain::closed);
+        QVERIFY(main->close());
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!main->isVisible());
+        QVERIFY(!window->isVisible());
+        delete main;
+
+        QCOMPARE(BackUpOnClose(), folderCreatable);
+        QVERIFY(recorder.isEmpty());
+        const QStringList made = QDir(BackupFolder()).entryList(QDir::Files);
+        QCOMPARE(made.size(), folderCreatable ? 1 : 0);
+        QDir(BackupFolder()).removeRecursively();
+        qputenv("HOME", home);
+    }
+
     void desktopShortcutIsReplacedNotDuplicated()
     {
         TempProgramFolder folder;
@@ -290,6 +358,25 @@ private Q_SLOTS:
         QVERIFY(WriteIniBool("Main", "ShowSgProduct", false, kConfigIni));
         TfrmMain main;
         QVERIFY(!QuickPickFlag());
+    }
+
+    // Runs last: ending the program ends every event loop of this test.
+    // A restore ends it at once, without the close handler (no backup).
+    void restoreEndsTheProgram()
+    {
+        TempProgramFolder folder;
+        CurrentUser = userNamed(QStringLiteral("系统管理员"), kRoleAdmin);
+        TfrmMain main;
+        main.show();
+        main.menuAction(QStringLiteral("mniRestoreDB"))->trigger();
+        main.menuAction(QStringLiteral("mniRestoreDB"))->trigger();
+        auto* window = main.findChild<TfrmRestoreDB*>();
+        QSignalSpy closed(&main, &TfrmMain::closed);
+        QEventLoop loop;
+        QTimer::singleShot(0, window, [window] { Q_EMIT window->databaseRestored(); });
+        QTimer::singleShot(10000, &loop, [&loop] { loop.exit(1); });
+        QCOMPARE(loop.exec(), 0); // 1 when nothing ended it
+        QCOMPARE(closed.count(), 0);
     }
 };
 
