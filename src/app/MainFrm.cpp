@@ -13,6 +13,8 @@
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
 #include "data/Settings.h"
+#include "masterdata/ProductFrm.h"
+#include "masterdata/StudentFrm.h"
 #include "receipts/EditFrm.h"
 #include "receipts/ListFrm.h"
 #include "receipts/ReceiptNoFrm.h"
@@ -86,7 +88,7 @@ void TfrmMain::setupMenuVisibility()
 void TfrmMain::disableUnbuiltEntries()
 {
     for (QAction* action : {ui->mniUser, ui->mniEditPassword, ui->mniRestoreDB, ui->mniTranslate, ui->mniSqlServer,
-                            ui->mniLogo, ui->mniQRCode, ui->mniSetting, ui->mniStudent, ui->mniProduct,
+                            ui->mniLogo, ui->mniQRCode, ui->mniSetting,
                             ui->mniStat, ui->mniSchool, ui->mniGrade, ui->mniMajor, ui->mniTeacher,
                             ui->mniClasstime, ui->mniClassroom, ui->mniPaytype, ui->mniAccountant,
                             ui->mniRecheck, ui->mniCashier, ui->mniRemark, ui->mniHelp})
@@ -189,13 +191,17 @@ void TfrmMain::mniSystemClick(int tag)
 void TfrmMain::mniMainClick(int tag)
 {
     switch (static_cast<MainMenu>(tag)) {
+    case MainMenu::Students:
+        TfrmStudent::ShowInstance(this);
+        break;
+    case MainMenu::Products:
+        TfrmProduct::ShowInstance(this);
+        break;
     case MainMenu::Divider:
     case MainMenu::SqlServer:
     case MainMenu::Logo:
     case MainMenu::QRCode:
     case MainMenu::Setting:
-    case MainMenu::Students:
-    case MainMenu::Products:
     case MainMenu::Stat:
         break;
     }
