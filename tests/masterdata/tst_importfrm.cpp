@@ -39,6 +39,7 @@ private Q_SLOTS:
     void workbooksFromOtherPrograms_data();
     void workbooksFromOtherPrograms();
     void openPathShowsTheTemplates();
+    void shippedTemplates();
 
 private:
     QString writeStudents(const QString& name, int count);
@@ -306,6 +307,28 @@ void TestImportFrm::openPathShowsTheTemplates()
     TfrmImportStudent w(nullptr);
     QTest::mouseClick(child<QPushButton>(&w, "btnOpenPath"), Qt::LeftButton);
     QCOMPARE(g_opened, DataPath());
+}
+
+// The templates hold the title row of their columns, in the import's order.
+void TestImportFrm::shippedTemplates()
+{
+    TfrmImportStudent students(nullptr);
+    m_messages->fileAnswers << QStringLiteral(TQ_SOURCE_DIR "/Data/学生信息导入模板.xls");
+    select(&students);
+    QCOMPARE(message(&students), QStringLiteral("总数：0"));
+    QStringList titles;
+    for (int c = 1; c < students.sheet()->columnCount(); ++c)
+        titles << students.sheet()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    QCOMPARE(titles, (QStringList{"学校信息", "班级信息", "学生姓名", "学生电话", "身份证号", "现住地址",
+                                  "上课内容", "上课老师", "上课时间", "上课地点"}));
+    TfrmImportProduct products(nullptr);
+    m_messages->fileAnswers << QStringLiteral(TQ_SOURCE_DIR "/Data/收费项目导入模板.xls");
+    select(&products);
+    titles.clear();
+    for (int c = 1; c < products.sheet()->columnCount(); ++c)
+        titles << products.sheet()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    QCOMPARE(titles, (QStringList{"收费编号", "收费名称", "单位", "单价", "备注"}));
+    QVERIFY(m_messages->isEmpty());
 }
 
 QTEST_MAIN(TestImportFrm)
