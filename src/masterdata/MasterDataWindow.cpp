@@ -46,3 +46,10 @@ void ReportStoreError(const QString& method, const QString& error)
     if (!error.isEmpty())
         ShowMethodError(method, error);
 }
+
+void ShowModeless(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}

@@ -33,6 +33,9 @@ QMenu* CreateGridPopupMenu(const QString& name, DataGrid* grid, QWidget* owner);
 /// @p all asks the question for deleting every row.
 bool ConfirmDeletion(Right right, bool all);
 
+/// Shows a modeless window and brings it to the front.
+void ShowModeless(QWidget* window);
+
 /// Reports a database error of @p method when there is one (an empty
 /// @p error means the statement touched no row: the caller's failure text
 /// says so).

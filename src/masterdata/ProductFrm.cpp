@@ -70,9 +70,7 @@ TfrmProduct* TfrmProduct::ShowInstance(QWidget* owner)
 {
     if (!g_instance)
         g_instance = new TfrmProduct(owner);
-    g_instance->show();
-    g_instance->raise();
-    g_instance->activateWindow();
+    ShowModeless(g_instance);
     return g_instance;
 }
 
@@ -335,7 +333,5 @@ void TfrmProduct::btnImportClick()
         m_import = new TfrmImportProduct(this);
         connect(m_import, &TfrmImport::imported, this, &TfrmProduct::BindProduct);
     }
-    m_import->show();
-    m_import->raise();
-    m_import->activateWindow();
+    ShowModeless(m_import);
 }

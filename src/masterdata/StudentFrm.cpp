@@ -40,9 +40,7 @@ TfrmStudent* TfrmStudent::ShowInstance(QWidget* owner)
 {
     if (!g_instance)
         g_instance = new TfrmStudent(owner);
-    g_instance->show();
-    g_instance->raise();
-    g_instance->activateWindow();
+    ShowModeless(g_instance);
     return g_instance;
 }
 
@@ -259,7 +257,5 @@ void TfrmStudent::btnImportClick()
         m_import = new TfrmImportStudent(this);
         connect(m_import, &TfrmImport::imported, this, &TfrmStudent::BindStudent);
     }
-    m_import->show();
-    m_import->raise();
-    m_import->activateWindow();
+    ShowModeless(m_import);
 }

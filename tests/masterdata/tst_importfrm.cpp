@@ -1,5 +1,6 @@
 #include "ImportFixture.h"
 #include "TestSupport.h"
+#include "WindowFixture.h"
 #include "WidgetTestSupport.h"
 
 #include "core/Shell.h"
@@ -49,19 +50,6 @@ private:
 };
 
 namespace {
-
-template <typename T> T* child(QWidget* w, const char* name)
-{
-    T* c = w->findChild<T*>(QLatin1String(name));
-    if (!c)
-        qFatal("missing control %s", name);
-    return c;
-}
-
-QString message(QWidget* w)
-{
-    return child<QLabel>(w, "lblMsg")->text();
-}
 
 void select(QWidget* w)
 {

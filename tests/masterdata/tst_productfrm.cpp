@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "WindowFixture.h"
 #include "WidgetTestSupport.h"
 
 #include "core/AppState.h"
@@ -45,24 +46,6 @@ private:
 };
 
 namespace {
-
-template <typename T> T* child(QWidget* w, const char* name)
-{
-    T* c = w->findChild<T*>(QLatin1String(name));
-    if (!c)
-        qFatal("missing control %s", name);
-    return c;
-}
-
-void click(QWidget* w, const char* button)
-{
-    QTest::mouseClick(child<QPushButton>(w, button), Qt::LeftButton);
-}
-
-QString message(QWidget* w)
-{
-    return child<QLabel>(w, "lblMsg")->text();
-}
 
 QStringList products()
 {

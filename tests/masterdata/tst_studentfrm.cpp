@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "WindowFixture.h"
 #include "WidgetTestSupport.h"
 
 #include "data/Records.h"
@@ -41,24 +42,6 @@ private:
 };
 
 namespace {
-
-template <typename T> T* child(QWidget* w, const char* name)
-{
-    T* c = w->findChild<T*>(QLatin1String(name));
-    if (!c)
-        qFatal("missing control %s", name);
-    return c;
-}
-
-void click(QWidget* w, const char* button)
-{
-    QTest::mouseClick(child<QPushButton>(w, button), Qt::LeftButton);
-}
-
-QString message(QWidget* w)
-{
-    return child<QLabel>(w, "lblMsg")->text();
-}
 
 // Chinese text cannot be typed key by key here; it is put in as an input
 // method would.
