@@ -23,6 +23,8 @@
 #include "data/RestoreDBFrm.h"
 #include "data/Settings.h"
 #include "data/SqlServerFrm.h"
+#include "masterdata/ProductFrm.h"
+#include "masterdata/StudentFrm.h"
 #include "receipts/EditFrm.h"
 #include "receipts/ListFrm.h"
 #include "receipts/ReceiptNoFrm.h"
@@ -92,19 +94,11 @@ void TfrmMain::setupMenuVisibility()
     ui->mniSqlServer->setVisible(false);
     ui->mniDivider1->setEnabled(false);
     ui->mniDivider2->setEnabled(false);
-    disableUnbuiltEntries();
     // Template entries are file names made at run time and keep their
     // texts; the submenu's own title is translated like any other.
     ui->mniTemplate->setProperty("tqKeepEntryTexts", true);
 }
 
-// Entries whose windows are not part of the program yet are shown disabled
-// rather than looking live and doing nothing.
-void TfrmMain::disableUnbuiltEntries()
-{
-    for (QAction* action : {ui->mniStudent, ui->mniProduct})
-        action->setEnabled(false);
-}
 
 void TfrmMain::connectMenus()
 {
@@ -231,6 +225,9 @@ void TfrmMain::endAfterRestore()
 void TfrmMain::mniMainClick(int tag)
 {
     switch (static_cast<MainMenu>(tag)) {
+    case MainMenu::SqlServer:
+        TfrmSqlServer::ShowInstance(this);
+        break;
     case MainMenu::Logo:
         TfrmLogo::ShowInstance(this);
         break;
@@ -240,15 +237,16 @@ void TfrmMain::mniMainClick(int tag)
     case MainMenu::Setting:
         TfrmSetting::ShowInstance(this);
         break;
-    case MainMenu::SqlServer:
-        TfrmSqlServer::ShowInstance(this);
-        break;
-    case MainMenu::Divider:
     case MainMenu::Students:
+        TfrmStudent::ShowInstance(this);
+        break;
     case MainMenu::Products:
+        TfrmProduct::ShowInstance(this);
         break;
     case MainMenu::Stat:
         TfrmStat::Open(this);
+        break;
+    case MainMenu::Divider:
         break;
     }
 }

@@ -50,7 +50,6 @@ protected:
 private:
     void FormCreate();
     void setupMenuVisibility();
-    void disableUnbuiltEntries();
     void connectMenus();
     void setupStatusBar();
     void openHelpAddress(const QString& key);

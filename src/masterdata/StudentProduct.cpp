@@ -1,31 +1,101 @@
 #include "masterdata/StudentProduct.h"
 
 #include "data/Database.h"
+#include "data/RecordColumns.h"
 #include "data/SqlDialect.h"
 #include "data/SqlHelpers.h"
 #include "data/TextRows.h"
 #include "core/Money.h"
 #include "core/Pinyin.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
+
+#include <functional>
 
 namespace {
 
-const QString kStudentExists =
-    QStringLiteral("select 1 from tb_Student where School = ? and Grade = ? and StudentName = ? limit 1");
-const QString kInsertStudent = QStringLiteral(
-    "insert into tb_Student (School, Grade, StudentName, StudentPhone, IDCard, Address, Major, "
-    "Teacher, Classtime, Classroom) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+const QString kStudentTable = QStringLiteral("tb_Student");
+const QString kProductTable = QStringLiteral("tb_Product");
+const QString kKey = QStringLiteral("Id");
 
-SqlParams identityParams(const TStudent& s)
+/// Prepares @p sql, lets @p bind fill its placeholders and runs it.
+bool run(QSqlQuery& query, const QString& sql, const std::function<void(QSqlQuery&)>& bind, QString* error)
 {
-    return {s.School, s.Grade, s.StudentName};
+    if (!query.prepare(sql)) {
+        *error = query.lastError().text();
+        return false;
+    }
+    bind(query);
+    if (!query.exec()) {
+        *error = query.lastError().text();
+        return false;
+    }
+    return true;
 }
 
-SqlParams studentParams(const TStudent& s)
+/// Runs a write; false (with an empty error) when it touched no row.
+bool write(QSqlDatabase db, const QString& sql, const std::function<void(QSqlQuery&)>& bind, QString* error)
 {
-    return {s.School,  s.Grade, s.StudentName, s.StudentPhone, s.IDCard,
-            s.Address, s.Major, s.Teacher,     s.Classtime,    s.Classroom};
+    QSqlQuery query(db);
+    error->clear();
+    return run(query, sql, bind, error) && query.numRowsAffected() > 0;
+}
+
+bool hasRow(QSqlDatabase db, const QString& sql, const std::function<void(QSqlQuery&)>& bind, bool* exists,
+            QString* error)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!run(query, sql, bind, error))
+        return false;
+    *exists = query.next();
+    return true;
+}
+
+void bindKey(QSqlQuery& query, const QString& id)
+{
+    query.bindValue(RecordSql::Placeholder(kKey), id);
+}
+
+QString keyCondition()
+{
+    return QStringLiteral(" where Id = ") + RecordSql::Placeholder(kKey);
+}
+
+template <class Record>
+std::optional<Record> load(QSqlDatabase db, const QString& table, const RecordColumns<Record>& columns,
+                           const QString& id, QString* error)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    error->clear();
+    const QString sql = RecordSql::Select(table, QStringList{kKey} + RecordSql::Names(columns)) + keyCondition();
+    if (!run(query, sql, [&](QSqlQuery& q) { bindKey(q, id); }, error) || !query.next())
+        return std::nullopt;
+    Record record;
+    RecordSql::Read(query, columns, &record);
+    record.id = RecordSql::FieldTextAt(query, 0);
+    return record;
+}
+
+QList<GridColumnSpec> gridColumns(const QList<std::pair<const char*, int>>& captions,
+                                  const QStringList& fields)
+{
+    QList<GridColumnSpec> out;
+    GridColumnSpec key;
+    key.field = kKey;
+    key.caption = kKey;
+    key.visible = false;
+    out.append(key);
+    for (int i = 0; i < fields.size(); ++i) {
+        GridColumnSpec column;
+        column.field = fields.at(i);
+        column.caption = QString::fromUtf8(captions.at(i).first);
+        column.width = captions.at(i).second;
+        out.append(column);
+    }
+    return out;
 }
 
 /// A LIKE pattern that finds @p text anywhere, with LIKE's own wildcards
@@ -70,48 +140,144 @@ QString twoDecimals(const QString& amount)
 
 } // namespace
 
-bool StudentExists()
-{
-    return SqlHasRows(kStudentExists, identityParams(CurrentStudent));
-}
-
-bool InsertStudent()
-{
-    return ExecSql(kInsertStudent, studentParams(CurrentStudent));
-}
-
 bool StudentExists(QSqlDatabase db, const TStudent& student, bool* exists, QString* error)
 {
-    QSqlQuery query(db);
-    if (!RunStatement(query, kStudentExists, identityParams(student), error))
-        return false;
-    if (exists)
-        *exists = query.next();
-    return true;
+    static const QString sql = QStringLiteral("select 1 from tb_Student where School = :School and Grade = "
+                                              ":Grade and StudentName = :StudentName limit 1");
+    return hasRow(
+        db, sql,
+        [&](QSqlQuery& q) {
+            q.bindValue(QStringLiteral(":School"), BindableValue(student.School));
+            q.bindValue(QStringLiteral(":Grade"), BindableValue(student.Grade));
+            q.bindValue(QStringLiteral(":StudentName"), BindableValue(student.StudentName));
+        },
+        exists, error);
 }
 
 bool InsertStudent(QSqlDatabase db, const TStudent& student, QString* error)
 {
+    return write(db, RecordSql::Insert(kStudentTable, RecordSql::Names(StudentColumns())),
+                 [&](QSqlQuery& q) { RecordSql::Bind(q, StudentColumns(), student); }, error);
+}
+
+bool UpdateStudent(QSqlDatabase db, const TStudent& student, QString* error)
+{
+    return write(db, RecordSql::Update(kStudentTable, RecordSql::Names(StudentColumns()), kKey),
+                 [&](QSqlQuery& q) {
+                     RecordSql::Bind(q, StudentColumns(), student);
+                     bindKey(q, student.id);
+                 },
+                 error);
+}
+
+std::optional<TStudent> LoadStudent(QSqlDatabase db, const QString& id, QString* error)
+{
+    return load(db, kStudentTable, StudentColumns(), id, error);
+}
+
+bool DeleteStudent(QSqlDatabase db, const QString& id, QString* error)
+{
+    return write(db, QStringLiteral("delete from tb_Student") + keyCondition(),
+                 [&](QSqlQuery& q) { bindKey(q, id); }, error);
+}
+
+bool DeleteAllStudents(QSqlDatabase db, QString* error)
+{
+    return write(db, QStringLiteral("delete from tb_Student"), [](QSqlQuery&) {}, error);
+}
+
+QList<GridColumnSpec> StudentGridColumns()
+{
+    return gridColumns({{"学校信息", 120},
+                        {"班级信息", 120},
+                        {"学生姓名", 120},
+                        {"学生电话", 120},
+                        {"身份证号", 150},
+                        {"现住地址", 200},
+                        {"上课内容", 120},
+                        {"上课老师", 120},
+                        {"上课时间", 120},
+                        {"上课地点", 120}},
+                       RecordSql::Names(StudentColumns()));
+}
+
+QString StudentListSql()
+{
+    return RecordSql::Select(kStudentTable, QStringList{kKey} + RecordSql::Names(StudentColumns()));
+}
+
+bool ProductNameExists(QSqlDatabase db, const QString& name, bool* exists, QString* error)
+{
+    // lower() on both sides, so that the comparison ignores letter case on
+    // any database, whatever the column's own collation.
+    static const QString sql =
+        QStringLiteral("select 1 from tb_Product where lower(Name) = lower(:Name) limit 1");
+    return hasRow(db, sql, [&](QSqlQuery& q) { q.bindValue(QStringLiteral(":Name"), BindableValue(name)); }, exists, error);
+}
+
+bool InsertProduct(QSqlDatabase db, const TProduct& product, QString* error)
+{
+    return write(db, RecordSql::Insert(kProductTable, RecordSql::Names(ProductColumns())),
+                 [&](QSqlQuery& q) { RecordSql::Bind(q, ProductColumns(), product); }, error);
+}
+
+bool UpdateProduct(QSqlDatabase db, const TProduct& product, QString* error)
+{
+    return write(db, RecordSql::Update(kProductTable, RecordSql::Names(ProductColumns()), kKey),
+                 [&](QSqlQuery& q) {
+                     RecordSql::Bind(q, ProductColumns(), product);
+                     bindKey(q, product.id);
+                 },
+                 error);
+}
+
+std::optional<TProduct> LoadProduct(QSqlDatabase db, const QString& id, QString* error)
+{
+    return load(db, kProductTable, ProductColumns(), id, error);
+}
+
+bool DeleteProduct(QSqlDatabase db, const QString& id, QString* error)
+{
+    return write(db, QStringLiteral("delete from tb_Product") + keyCondition(),
+                 [&](QSqlQuery& q) { bindKey(q, id); }, error);
+}
+
+bool DeleteAllProducts(QSqlDatabase db, QString* error)
+{
+    return write(db, QStringLiteral("delete from tb_Product"), [](QSqlQuery&) {}, error);
+}
+
+std::optional<QStringList> GetProductUnits(QSqlDatabase db, QString* error)
+{
     QSqlQuery query(db);
-    return RunStatement(query, kInsertStudent, studentParams(student), error);
+    query.setForwardOnly(true);
+    if (!run(query, QStringLiteral("select distinct ProUnit from tb_Product"), [](QSqlQuery&) {}, error))
+        return std::nullopt;
+    QStringList units;
+    while (query.next())
+        units << RecordSql::FieldTextAt(query, 0);
+    return units;
 }
 
-bool ProductNameExists()
+std::optional<QString> PriceForStore(const QString& typed)
 {
-    return RecordExistsNoCase(QStringLiteral("tb_Product"), QStringLiteral("Name"), CurrentProduct.Name);
+    const QString price = typed.trimmed();
+    if (price.isEmpty())
+        return QStringLiteral("0");
+    if (!Money::parse(price))
+        return std::nullopt;
+    return price;
 }
 
-bool InsertProduct()
+QList<GridColumnSpec> ProductGridColumns()
 {
-    const TProduct& p = CurrentProduct;
-    return ExecSql(
-        QStringLiteral("insert into tb_Product (Code, Name, ProUnit, Price, Remark) values (?, ?, ?, ?, ?)"),
-        {p.Code, p.Name, p.ProUnit, p.Price, p.Remark});
+    return gridColumns({{"收费编号", 200}, {"收费名称", 250}, {"单位", 150}, {"单价", 150}, {"备注", 150}},
+                       RecordSql::Names(ProductColumns()));
 }
 
-QStringList GetProductUnits()
+QString ProductListSql()
 {
-    return QueryToStrings(QStringLiteral("select distinct ProUnit from tb_Product"));
+    return RecordSql::Select(kProductTable, QStringList{kKey} + RecordSql::Names(ProductColumns()));
 }
 
 QList<TProduct> SearchProducts(const QString& text, int limit)

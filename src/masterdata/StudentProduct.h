@@ -2,32 +2,59 @@
 
 #include "data/Records.h"
 #include "data/SqlHelpers.h"
+#include "grid/GridStore.h"
 
 #include <QList>
 #include <QSqlDatabase>
 #include <QStringList>
 
-/// The shared operations on students and charge items. They work on the
-/// program-wide records CurrentStudent and CurrentProduct.
+#include <optional>
 
-/// True when a student with CurrentStudent's School, Grade and StudentName
-/// (without letter case) exists. A failing query is reported and reads false.
-bool StudentExists();
-/// Inserts CurrentStudent (all ten text columns, nothing trimmed); true when
-/// a row was inserted. Failures are reported.
-bool InsertStudent();
+/// The shared operations on students and charge items, used by their windows,
+/// their imports and the saving of receipts. They are silent: each takes the
+/// connection and the records it works on, and returns false with the
+/// database's reason in @p error (empty when the statement simply touched no
+/// row). Statements are built from StudentColumns() / ProductColumns() and
+/// bind by name.
 
-/// The same two inside the caller's transaction on @p db (receipt saving);
-/// errors are returned in @p error instead of reported.
+/// Sets @p exists when a student with @p student's School, Grade and
+/// StudentName (without letter case) is stored.
 bool StudentExists(QSqlDatabase db, const TStudent& student, bool* exists, QString* error);
+/// Inserts the ten text columns of @p student as given (nothing trimmed).
 bool InsertStudent(QSqlDatabase db, const TStudent& student, QString* error);
+/// Writes the ten columns of @p student over the row whose Id is student.id;
+/// false when no such row.
+bool UpdateStudent(QSqlDatabase db, const TStudent& student, QString* error);
+/// The student whose Id is @p id; nothing when there is none or on failure.
+std::optional<TStudent> LoadStudent(QSqlDatabase db, const QString& id, QString* error);
+/// Deletes the student whose Id is @p id; false when no row went.
+bool DeleteStudent(QSqlDatabase db, const QString& id, QString* error);
+/// Deletes every student; false when the table was empty.
+bool DeleteAllStudents(QSqlDatabase db, QString* error);
+/// The student grid (tvStudent): the hidden key Id, then the ten columns.
+QList<GridColumnSpec> StudentGridColumns();
+/// The statement of the student grid: every student, in stored order.
+QString StudentListSql();
 
-/// True when a charge item named CurrentProduct.Name exists (without letter case).
-bool ProductNameExists();
-/// Inserts CurrentProduct (Code, Name, ProUnit, Price, Remark as given).
-bool InsertProduct();
-/// The distinct units of the charge items, in the order the database gives them.
-QStringList GetProductUnits();
+/// Sets @p exists when a charge item named @p name is stored (letter case
+/// does not count).
+bool ProductNameExists(QSqlDatabase db, const QString& name, bool* exists, QString* error);
+/// Inserts Code, Name, ProUnit, Price and Remark of @p product as given.
+bool InsertProduct(QSqlDatabase db, const TProduct& product, QString* error);
+bool UpdateProduct(QSqlDatabase db, const TProduct& product, QString* error);
+std::optional<TProduct> LoadProduct(QSqlDatabase db, const QString& id, QString* error);
+bool DeleteProduct(QSqlDatabase db, const QString& id, QString* error);
+bool DeleteAllProducts(QSqlDatabase db, QString* error);
+/// The distinct units of the charge items, in the order the database gives
+/// them; nothing on failure.
+std::optional<QStringList> GetProductUnits(QSqlDatabase db, QString* error);
+/// The price as it is stored: "0" for an empty (or blank) text, the number
+/// without surrounding blanks, nothing when the text is not a number ("-",
+/// ".", "1,000", "abc").
+std::optional<QString> PriceForStore(const QString& typed);
+/// The charge item grid (tvProduct): the hidden key Id, then the five columns.
+QList<GridColumnSpec> ProductGridColumns();
+QString ProductListSql();
 
 /// The charge items whose Code or Name contains @p text (trimmed; letter case
 /// ignored; "%" and "_" are plain characters), or whose name's pinyin

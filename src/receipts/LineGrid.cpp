@@ -1,6 +1,7 @@
 #include "receipts/LineGrid.h"
 
 #include "core/AppState.h"
+#include "data/Database.h"
 #include "data/Messages.h"
 #include "data/SqlHelpers.h"
 #include "masterdata/StudentProduct.h"
@@ -24,6 +25,17 @@
 namespace {
 
 const char* const kColumnProperty = "tqColumn";
+
+// The units offered in the unit cell; a failing query is reported and
+// offers none.
+QStringList productUnits()
+{
+    QString error;
+    const std::optional<QStringList> units = GetProductUnits(Db::Connection(), &error);
+    if (!units)
+        ShowMethodError(QStringLiteral("GetProductUnits"), error);
+    return units.value_or(QStringList());
+}
 
 const QStringList& headings()
 {
@@ -82,7 +94,7 @@ public:
             box->setInsertPolicy(QComboBox::NoInsert);
             box->setFrame(false);
             box->addItems(column == LineGrid::ColUnit
-                              ? GetProductUnits()
+                              ? productUnits()
                               : QueryToStrings(QStringLiteral(" select Name from tb_Remark order by ID")));
             editor = box;
         } else {

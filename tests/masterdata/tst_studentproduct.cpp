@@ -16,6 +16,10 @@ private Q_SLOTS:
     void cleanup();
     void studentIdentity();
     void emptyStudentIsAStudent();
+    void updateLoadDelete();
+    void storeErrorsAreReturned();
+    void priceForStore_data();
+    void priceForStore();
     void productNameWithoutCase();
     void productUnits();
     void searchProducts_data();
@@ -46,8 +50,39 @@ TStudent student(const QString& school, const QString& grade, const QString& nam
 
 void addProduct(const QString& code, const QString& name, const QString& unit, const QString& price)
 {
-    CurrentProduct = TProduct{QString(), code, name, unit, price, QStringLiteral("备注")};
-    QVERIFY(InsertProduct());
+    QString error;
+    QVERIFY(InsertProduct(Db::Connection(), TProduct{QString(), code, name, unit, price, QStringLiteral("备注")},
+                          &error));
+}
+
+bool studentExists(const TStudent& s)
+{
+    bool exists = false;
+    QString error;
+    if (!StudentExists(Db::Connection(), s, &exists, &error))
+        qWarning() << error;
+    return exists;
+}
+
+bool insertStudent(const TStudent& s)
+{
+    QString error;
+    return InsertStudent(Db::Connection(), s, &error);
+}
+
+bool productNameExists(const QString& name)
+{
+    bool exists = false;
+    QString error;
+    if (!ProductNameExists(Db::Connection(), name, &exists, &error))
+        qWarning() << error;
+    return exists;
+}
+
+QStringList units()
+{
+    QString error;
+    return GetProductUnits(Db::Connection(), &error).value_or(QStringList{"failed"});
 }
 
 void addStudents()
@@ -90,47 +125,112 @@ void TestStudentProduct::cleanup()
 
 void TestStudentProduct::studentIdentity()
 {
-    CurrentStudent = student(QStringLiteral("一中"), QStringLiteral("一班"), QStringLiteral("O'Neil"));
-    CurrentStudent.StudentPhone = QStringLiteral(" 138 "); // nothing trimmed
-    QVERIFY(!StudentExists());
-    QVERIFY(InsertStudent());
-    QVERIFY(StudentExists());
+    TStudent first = student(QStringLiteral("一中"), QStringLiteral("一班"), QStringLiteral("O'Neil"));
+    first.StudentPhone = QStringLiteral(" 138 "); // nothing trimmed
+    QVERIFY(!studentExists(first));
+    QVERIFY(insertStudent(first));
+    QVERIFY(studentExists(first));
     QCOMPARE(QueryToStrings(QStringLiteral("select StudentPhone from tb_Student")), QStringList{" 138 "});
 
     // Same name, other class: another student.
-    CurrentStudent = student(QStringLiteral("一中"), QStringLiteral("二班"), QStringLiteral("O'Neil"));
-    QVERIFY(!StudentExists());
+    QVERIFY(!studentExists(student(QStringLiteral("一中"), QStringLiteral("二班"), QStringLiteral("O'Neil"))));
     // Letter case does not tell students apart.
-    CurrentStudent = student(QStringLiteral("一中"), QStringLiteral("一班"), QStringLiteral("o'neil"));
-    QVERIFY(StudentExists());
+    QVERIFY(studentExists(student(QStringLiteral("一中"), QStringLiteral("一班"), QStringLiteral("o'neil"))));
 }
 
 void TestStudentProduct::emptyStudentIsAStudent()
 {
-    CurrentStudent = TStudent();
-    QVERIFY(!StudentExists());
-    QVERIFY(InsertStudent());
-    QVERIFY(StudentExists());
+    QVERIFY(!studentExists(TStudent()));
+    QVERIFY(insertStudent(TStudent()));
+    QVERIFY(studentExists(TStudent()));
+}
+
+void TestStudentProduct::updateLoadDelete()
+{
+    TStudent s = student(QStringLiteral("一中"), QStringLiteral("一班"), QStringLiteral("张三"));
+    QVERIFY(insertStudent(s));
+    QSqlDatabase db = Db::Connection();
+    QString error;
+    s.id = QueryToStrings(QStringLiteral("select Id from tb_Student")).value(0);
+    s.Address = QStringLiteral("长安街 1 号");
+    QVERIFY(UpdateStudent(db, s, &error));
+    const std::optional<TStudent> loaded = LoadStudent(db, s.id, &error);
+    QVERIFY(loaded);
+    QCOMPARE(loaded->Address, s.Address);
+    QCOMPARE(loaded->StudentName, s.StudentName);
+    QCOMPARE(loaded->id, s.id);
+    QVERIFY(DeleteStudent(db, s.id, &error));
+    // Gone rows and an empty table: failures without a database error.
+    QVERIFY(!UpdateStudent(db, s, &error));
+    QVERIFY(error.isEmpty());
+    QVERIFY(!LoadStudent(db, s.id, &error));
+    QVERIFY(!DeleteStudent(db, s.id, &error));
+    QVERIFY(!DeleteStudent(db, QString(), &error));
+    QVERIFY(!DeleteAllStudents(db, &error));
+    QVERIFY(error.isEmpty());
+
+    addProduct(QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("次"), QStringLiteral("12.5"));
+    TProduct p = *LoadProduct(db, QueryToStrings(QStringLiteral("select Id from tb_Product")).value(0), &error);
+    QCOMPARE(p.Price, QStringLiteral("12.5"));
+    p.Price = QStringLiteral("0");
+    QVERIFY(UpdateProduct(db, p, &error));
+    QCOMPARE(LoadProduct(db, p.id, &error)->Price, QStringLiteral("0"));
+    QVERIFY(DeleteAllProducts(db, &error));
+    QVERIFY(!DeleteProduct(db, p.id, &error));
+}
+
+void TestStudentProduct::storeErrorsAreReturned()
+{
+    QSqlQuery drop(Db::Connection());
+    QVERIFY(drop.exec(QStringLiteral("drop table tb_Student")));
+    bool exists = true;
+    QString error;
+    QVERIFY(!StudentExists(Db::Connection(), TStudent(), &exists, &error));
+    QVERIFY(error.contains(QStringLiteral("tb_Student")));
+    QVERIFY(!InsertStudent(Db::Connection(), TStudent(), &error));
+    QVERIFY(!error.isEmpty());
+    // Silent: nothing was shown.
+    QVERIFY(m_messages->isEmpty());
+}
+
+void TestStudentProduct::priceForStore_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // "-" for refused
+    QTest::newRow("empty is 0") << "" << "0";
+    QTest::newRow("blank is 0") << "  " << "0";
+    QTest::newRow("as typed") << "12.5" << "12.5";
+    QTest::newRow("negative") << "-5.5" << "-5.5";
+    QTest::newRow("blanks around") << " 8 " << "8";
+    QTest::newRow("minus alone") << "-" << "-";
+    QTest::newRow("point alone") << "." << "-";
+    QTest::newRow("separator") << "1,000" << "-";
+    QTest::newRow("letters") << "abc" << "-";
+}
+
+void TestStudentProduct::priceForStore()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QCOMPARE(PriceForStore(typed).value_or(QStringLiteral("-")), stored);
 }
 
 void TestStudentProduct::productNameWithoutCase()
 {
     addProduct(QStringLiteral("ABC"), QStringLiteral("abc"), QStringLiteral("次"), QStringLiteral("1"));
-    CurrentProduct.Name = QStringLiteral("ABC");
-    QVERIFY(ProductNameExists());
-    CurrentProduct.Name = QStringLiteral("ABD");
-    QVERIFY(!ProductNameExists());
+    QVERIFY(productNameExists(QStringLiteral("ABC")));
+    QVERIFY(!productNameExists(QStringLiteral("ABD")));
 }
 
 void TestStudentProduct::productUnits()
 {
-    QCOMPARE(GetProductUnits(), QStringList());
+    QCOMPARE(units(), QStringList());
     addProduct(QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("次"), QStringLiteral("1"));
     addProduct(QStringLiteral("B"), QStringLiteral("b"), QStringLiteral("学期"), QStringLiteral("1"));
     addProduct(QStringLiteral("C"), QStringLiteral("c"), QStringLiteral("次"), QStringLiteral("1"));
-    QStringList units = GetProductUnits();
-    units.sort();
-    QCOMPARE(units, (QStringList{"学期", "次"}));
+    QStringList found = units();
+    found.sort();
+    QCOMPARE(found, (QStringList{"学期", "次"}));
 }
 
 void TestStudentProduct::searchProducts_data()

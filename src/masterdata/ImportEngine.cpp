@@ -1,0 +1,197 @@
+#include "masterdata/ImportEngine.h"
+
+#include "data/Database.h"
+#include "data/RecordColumns.h"
+#include "masterdata/StudentProduct.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace Import {
+
+namespace {
+
+/// Rows between two progress calls: often enough for a smooth bar, seldom
+/// enough to cost nothing.
+constexpr int kProgressStep = 250;
+
+QString presenceSql(const Target& target)
+{
+    QStringList terms;
+    for (const QString& field : target.identity)
+        terms << field + QStringLiteral(" = ") + RecordSql::Placeholder(field);
+    return QStringLiteral("select 1 from %1 where %2 limit 1")
+        .arg(target.table, terms.join(QStringLiteral(" and ")));
+}
+
+QString checkPrice(QStringList* cells)
+{
+    static const int kPrice = int(RecordSql::Names(ProductColumns()).indexOf(QStringLiteral("Price")));
+    QString& price = (*cells)[kPrice];
+    const std::optional<QString> stored = PriceForStore(price);
+    if (!stored)
+        return QStringLiteral("单价“%1”不是数字").arg(price.left(40));
+    price = *stored;
+    return QString();
+}
+
+/// The prepared statements of one import.
+class Writer
+{
+public:
+    Writer(QSqlDatabase db, const Target& target) : m_target(target), m_present(db), m_insert(db)
+    {
+        m_present.setForwardOnly(true);
+        m_ready = m_present.prepare(presenceSql(target)) &&
+                  m_insert.prepare(RecordSql::Insert(target.table, target.fields));
+        if (!m_ready)
+            m_error = (m_present.lastError().isValid() ? m_present : m_insert).lastError().text();
+    }
+
+    bool ready() const { return m_ready; }
+    QString error() const { return m_error; }
+
+    /// 1: present, 0: not, -1: failed (reason in @p error).
+    int present(const QStringList& cells, QString* error)
+    {
+        for (const QString& field : m_target.identity)
+            m_present.bindValue(RecordSql::Placeholder(field), cells.at(m_target.fields.indexOf(field)));
+        if (!m_present.exec()) {
+            *error = m_present.lastError().text();
+            return -1;
+        }
+        const bool found = m_present.next();
+        m_present.finish();
+        return found ? 1 : 0;
+    }
+
+    bool insert(const QStringList& cells, QString* error)
+    {
+        for (int i = 0; i < m_target.fields.size(); ++i)
+            m_insert.bindValue(RecordSql::Placeholder(m_target.fields.at(i)), cells.at(i));
+        if (!m_insert.exec()) {
+            *error = m_insert.lastError().text();
+            return false;
+        }
+        if (m_insert.numRowsAffected() < 1) {
+            *error = QStringLiteral("数据库没有写入该行");
+            return false;
+        }
+        return true;
+    }
+
+private:
+    const Target& m_target;
+    QSqlQuery m_present;
+    QSqlQuery m_insert;
+    bool m_ready = false;
+    QString m_error;
+};
+
+/// The row's cells, exactly as many as the target has fields; never null.
+QStringList fitted(const QStringList& row, int count)
+{
+    QStringList cells;
+    cells.reserve(count);
+    for (int i = 0; i < count; ++i)
+        cells << (i < row.size() && !row.at(i).isNull() ? row.at(i) : QStringLiteral(""));
+    return cells;
+}
+
+void importRow(Writer& writer, const Target& target, const QStringList& row, int number, Outcome* out)
+{
+    QStringList cells = fitted(row, int(target.fields.size()));
+    if (cells.at(target.fields.indexOf(target.nameField)).trimmed().isEmpty()) {
+        ++out->duplicates;
+        return;
+    }
+    QString reason = target.check ? target.check(&cells) : QString();
+    if (reason.isEmpty()) {
+        const int present = writer.present(cells, &reason);
+        if (present == 1) {
+            ++out->duplicates;
+            return;
+        }
+        if (present == 0 && writer.insert(cells, &reason)) {
+            ++out->inserted;
+            return;
+        }
+    }
+    out->refused.append({number, reason});
+}
+
+} // namespace
+
+const Target& StudentTarget()
+{
+    static const Target target{QStringLiteral("tb_Student"),
+                               RecordSql::Names(StudentColumns()),
+                               {QStringLiteral("Grade"), QStringLiteral("StudentName")},
+                               QStringLiteral("StudentName"),
+                               {}};
+    return target;
+}
+
+const Target& ProductTarget()
+{
+    static const Target target{QStringLiteral("tb_Product"),
+                               RecordSql::Names(ProductColumns()),
+                               {QStringLiteral("Code"), QStringLiteral("Name")},
+                               QStringLiteral("Name"),
+                               checkPrice};
+    return target;
+}
+
+Outcome Run(QSqlDatabase db, const Target& target, const QList<QStringList>& rows, int firstRow,
+            const Progress& progress)
+{
+    Outcome out;
+    TransactionGuard transaction(db);
+    if (!transaction.isActive()) {
+        out.error = transaction.errorText();
+        return out;
+    }
+    Writer writer(db, target);
+    if (!writer.ready()) {
+        out.error = writer.error();
+        return out;
+    }
+    for (int i = 0; i < rows.size(); ++i) {
+        if (progress && i % kProgressStep == 0 && !progress(i)) {
+            return Outcome{0, 0, {}, true, QString()};
+        }
+        importRow(writer, target, rows.at(i), firstRow + i, &out);
+    }
+    if (progress && !progress(int(rows.size())))
+        return Outcome{0, 0, {}, true, QString()};
+    if (!transaction.commit())
+        return Outcome{0, 0, {}, false, transaction.errorText()};
+    return out;
+}
+
+QString ResultText(int total, const Outcome& outcome)
+{
+    QString text = QStringLiteral("导入结果: 总数 %1，成功 %2，重复 %3")
+                       .arg(total)
+                       .arg(outcome.inserted)
+                       .arg(outcome.duplicates);
+    if (!outcome.refused.isEmpty())
+        text += QStringLiteral("，失败 %1").arg(outcome.refused.size());
+    return text;
+}
+
+QString RefusalList(const QList<Refusal>& refused, int maxLines)
+{
+    QStringList lines;
+    for (const Refusal& r : refused) {
+        if (lines.size() == maxLines) {
+            lines << QStringLiteral("……另有 %1 行未导入").arg(refused.size() - maxLines);
+            break;
+        }
+        const QString where = r.row == 0 ? QStringLiteral("标题行") : QStringLiteral("第%1行").arg(r.row);
+        lines << where + QStringLiteral("：") + r.reason;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace Import

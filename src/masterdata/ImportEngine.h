@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+/// Bulk entry of students and charge items from the rows of a worksheet.
+/// Silent: the outcome says what happened, the window reports it.
+///
+/// All rows go in one transaction: a cancelled or failed import stores
+/// nothing. A row counts as already present when a stored row (or a row
+/// inserted earlier in the same import) has the same identity columns, or
+/// when its name is blank; the database's refusals are collected per row.
+namespace Import {
+
+struct Target
+{
+    QString table;
+    QStringList fields;   ///< the columns, in the workbook's column order
+    QStringList identity; ///< rows equal in these count as already present
+    QString nameField;    ///< a blank name counts as already present
+    /// Returns why a row cannot be stored ("" when it can); may put a cell
+    /// into the form the database keeps (fields order).
+    std::function<QString(QStringList* cells)> check;
+};
+
+/// School, Grade, StudentName, StudentPhone, IDCard, Address, Major,
+/// Teacher, Classtime, Classroom; present: same Grade and StudentName.
+const Target& StudentTarget();
+/// Code, Name, ProUnit, Price, Remark; present: same Code and Name. An
+/// empty price is stored as 0; a price that is not a number is refused.
+const Target& ProductTarget();
+
+/// Sheets longer than this are refused before anything is stored.
+inline constexpr int kMaxRows = 100000;
+
+struct Refusal
+{
+    int row = 0; ///< the row's number as the user sees it (0: the title row)
+    QString reason;
+};
+
+struct Outcome
+{
+    int inserted = 0;
+    int duplicates = 0;
+    QList<Refusal> refused;
+    bool cancelled = false;
+    QString error; ///< the import as a whole failed: nothing was stored
+    bool stored() const { return !cancelled && error.isEmpty(); }
+};
+
+/// Called now and then with the rows done so far; returning false cancels.
+using Progress = std::function<bool(int done)>;
+
+/// Imports @p rows (cells in the order of target.fields; missing cells
+/// read as empty, further ones are ignored). @p firstRow is the number of
+/// rows[0] as the user sees it, the rest follow on.
+Outcome Run(QSqlDatabase db, const Target& target, const QList<QStringList>& rows, int firstRow,
+            const Progress& progress = {});
+
+/// "导入结果: 总数 5，成功 4，重复 1", with "，失败 n" when rows were refused.
+QString ResultText(int total, const Outcome& outcome);
+/// The refused rows, one line each ("第3行：…"), at most @p maxLines lines
+/// and a last line with the number left out.
+QString RefusalList(const QList<Refusal>& refused, int maxLines = 20);
+
+} // namespace Import

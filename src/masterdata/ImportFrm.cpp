@@ -1,0 +1,138 @@
+#include "masterdata/ImportFrm.h"
+
+#include "ui_ImportFrm.h"
+
+#include "core/Shell.h"
+#include "data/Database.h"
+#include "data/Messages.h"
+#include "data/ProgramFolder.h"
+#include "masterdata/ImportSheetModel.h"
+#include "spreadsheet/XlsReader.h"
+
+#include <QHeaderView>
+#include <QProgressDialog>
+#include <QStyle>
+
+namespace {
+
+const QString kFilter = QStringLiteral("表格文件 (*.xls *.xlsx *.csv);;Excel 97-2003 (*.xls);;"
+                                       "Excel 2007 (*.xlsx);;CSV (*.csv)");
+
+/// Below this many rows an import is over before a progress bar could show.
+constexpr int kRowsWithProgress = 2000;
+
+} // namespace
+
+TfrmImport::TfrmImport(const QString& caption, const Import::Target& target, QWidget* owner)
+    : TfrmBase(owner), ui(new Ui::TfrmImport), m_target(target), m_sheet(new ImportSheetModel(this))
+{
+    ui->setupUi(this);
+    setWindowFlag(Qt::Window);
+    setWindowTitle(caption);
+    resize(982, 655);
+    ui->btnSelect->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    setupGrid();
+    connectSignals();
+}
+
+TfrmImport::~TfrmImport()
+{
+    delete ui;
+}
+
+void TfrmImport::setupGrid()
+{
+    QTableView* sg = ui->sg;
+    sg->setModel(m_sheet);
+    sg->verticalHeader()->hide(); // column 0 carries the row numbers
+    sg->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    sg->verticalHeader()->setDefaultSectionSize(30);
+    sg->horizontalHeader()->setDefaultSectionSize(100);
+    sg->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    sg->setTabKeyNavigation(true);
+    sg->setEditTriggers(QAbstractItemView::AllEditTriggers);
+}
+
+void TfrmImport::connectSignals()
+{
+    connect(ui->btnSelect, &QToolButton::clicked, this, &TfrmImport::btnSelectClick);
+    connect(ui->btnImport, &QPushButton::clicked, this, &TfrmImport::btnImportClick);
+    connect(ui->btnOpenPath, &QPushButton::clicked, this, &TfrmImport::btnOpenPathClick);
+}
+
+void TfrmImport::btnSelectClick()
+{
+    const QString path = ChooseFile(FileDialogKind::Open, windowTitle(), ui->edtExcel->text(), kFilter);
+    if (!path.isEmpty())
+        LoadWorkbook(path);
+}
+
+bool TfrmImport::LoadWorkbook(const QString& path)
+{
+    QString error;
+    std::optional<QList<QStringList>> rows = Sheet::ReadFirstWorksheet(path, &error);
+    if (!rows) {
+        ShowError(error);
+        return false;
+    }
+    // The heading row does not count.
+    const qsizetype total = rows->isEmpty() ? 0 : rows->size() - 1;
+    if (total > Import::kMaxRows) {
+        ShowError(QStringLiteral("工作表有 %1 行，一次最多导入 %2 行，请把数据分成几个文件导入。\n%3")
+                      .arg(total)
+                      .arg(Import::kMaxRows)
+                      .arg(path));
+        return false;
+    }
+    ui->edtExcel->setText(path);
+    m_sheet->setSheet(std::move(*rows));
+    ui->lblMsg->setText(QStringLiteral("总数：%1").arg(m_sheet->total()));
+    return true;
+}
+
+void TfrmImport::btnImportClick()
+{
+    // An open cell editor hands its text to the grid first.
+    ui->sg->setCurrentIndex(QModelIndex());
+    int firstRow = 1;
+    const QList<QStringList> rows = m_sheet->importRows(!ui->chkFirstTitle->isChecked(), &firstRow);
+    reportOutcome(runImport(rows, firstRow));
+}
+
+Import::Outcome TfrmImport::runImport(const QList<QStringList>& rows, int firstRow)
+{
+    if (rows.size() < kRowsWithProgress)
+        return Import::Run(Db::Connection(), m_target, rows, firstRow);
+    QProgressDialog progress(QStringLiteral("正在导入……"), QStringLiteral("取消"), 0, int(rows.size()), this);
+    progress.setObjectName(QStringLiteral("dlgProgress"));
+    progress.setWindowTitle(windowTitle());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    return Import::Run(Db::Connection(), m_target, rows, firstRow, [&progress](int done) {
+        progress.setValue(done);
+        return !progress.wasCanceled();
+    });
+}
+
+void TfrmImport::reportOutcome(const Import::Outcome& outcome)
+{
+    if (outcome.cancelled) {
+        ui->lblMsg->setText(QStringLiteral("导入结果: 已取消，没有导入任何数据"));
+        return;
+    }
+    if (!outcome.error.isEmpty()) {
+        ui->lblMsg->setText(QStringLiteral("导入结果: 导入失败，没有导入任何数据"));
+        ShowMethodError(QStringLiteral("btnImportClick"), outcome.error);
+        return;
+    }
+    ui->lblMsg->setText(Import::ResultText(m_sheet->total(), outcome));
+    if (!outcome.refused.isEmpty())
+        ShowError(QStringLiteral("以下行未能导入：\n") + Import::RefusalList(outcome.refused));
+    emit imported();
+}
+
+// The templates ship in the data folder below the program's folder.
+void TfrmImport::btnOpenPathClick()
+{
+    OpenWithShell(DataPath());
+}

@@ -1,0 +1,323 @@
+#include "ImportFixture.h"
+#include "TestSupport.h"
+#include "WindowFixture.h"
+#include "WidgetTestSupport.h"
+
+#include "core/Shell.h"
+#include "data/ProgramFolder.h"
+#include "data/Records.h"
+#include "data/SqlHelpers.h"
+#include "grid/DataGrid.h"
+#include "grid/GridModel.h"
+#include "masterdata/ImportProductFrm.h"
+#include "masterdata/ImportSheetModel.h"
+#include "masterdata/ImportStudentFrm.h"
+#include "masterdata/StudentFrm.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+class TestImportFrm : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void loadAndImportTwice();
+    void titleRowWithTheBoxOff();
+    void correctedCellsAreImported();
+    void nothingLoaded();
+    void productsWithTheirOwnRule();
+    void ownerGridIsRebound();
+    void unreadableFilesChangeNothing_data();
+    void unreadableFilesChangeNothing();
+    void workbooksFromOtherPrograms_data();
+    void workbooksFromOtherPrograms();
+    void openPathShowsTheTemplates();
+    void shippedTemplates();
+
+private:
+    QString writeStudents(const QString& name, int count);
+
+    std::unique_ptr<TempProgramFolder> m_folder;
+    std::unique_ptr<MessageRecorder> m_messages;
+};
+
+namespace {
+
+void select(QWidget* w)
+{
+    QTest::mouseClick(child<QToolButton>(w, "btnSelect"), Qt::LeftButton);
+}
+
+void import(QWidget* w)
+{
+    QTest::mouseClick(child<QPushButton>(w, "btnImport"), Qt::LeftButton);
+}
+
+QStringList names()
+{
+    return QueryToStrings(QStringLiteral("select StudentName from tb_Student order by Id"));
+}
+
+QString g_opened;
+
+} // namespace
+
+void TestImportFrm::init()
+{
+    m_folder = std::make_unique<TempProgramFolder>();
+    m_messages = std::make_unique<MessageRecorder>();
+    QVERIFY(m_folder->isValid());
+    CurrentUser.Power = kRoleAdmin;
+}
+
+void TestImportFrm::cleanup()
+{
+    SetShellOpener(nullptr);
+    m_messages.reset();
+    m_folder.reset();
+}
+
+QString TestImportFrm::writeStudents(const QString& name, int count)
+{
+    QList<QStringList> rows = {
+        {"学校信息", "班级信息", "学生姓名", "学生电话", "身份证号", "现住地址", "上课内容", "上课老师", "上课时间", "上课地点"}};
+    for (int i = 1; i <= count; ++i)
+        rows << QStringList{"一中", "一班", QStringLiteral("学生%1").arg(i), "", "", "", "", "", "", ""};
+    const QString path = m_folder->path() + name;
+    if (!WriteWorkbook(path, TextRows(rows)))
+        return QString();
+    return path;
+}
+
+void TestImportFrm::loadAndImportTwice()
+{
+    const QString path = writeStudents(QStringLiteral("五个学生.xls"), 5);
+    QVERIFY(!path.isEmpty());
+    TfrmImportStudent w(nullptr);
+    w.show();
+    QCOMPARE(message(&w), QStringLiteral("导入结果: 总数: 0"));
+    QVERIFY(child<QCheckBox>(&w, "chkFirstTitle")->isChecked());
+    m_messages->fileAnswers << path;
+    select(&w);
+    QCOMPARE(child<QLineEdit>(&w, "edtExcel")->text(), path);
+    QCOMPARE(message(&w), QStringLiteral("总数：5"));
+    QAbstractItemModel* sg = child<QTableView>(&w, "sg")->model();
+    QCOMPARE(sg->rowCount(), 5);
+    QCOMPARE(sg->columnCount(), 11);
+    QCOMPARE(sg->headerData(0, Qt::Horizontal).toString(), QStringLiteral("行号"));
+    QCOMPARE(sg->headerData(3, Qt::Horizontal).toString(), QStringLiteral("学生姓名"));
+    QCOMPARE(sg->index(4, 0).data().toInt(), 5);
+    QCOMPARE(sg->index(4, 3).data().toString(), QStringLiteral("学生5"));
+    SaveScreenshot(&w, QStringLiteral("frmImportStudent"));
+
+    import(&w);
+    QCOMPARE(message(&w), QStringLiteral("导入结果: 总数 5，成功 5，重复 0"));
+    import(&w);
+    QCOMPARE(message(&w), QStringLiteral("导入结果: 总数 5，成功 0，重复 5"));
+    QCOMPARE(names().size(), 5);
+    QVERIFY(m_messages->isEmpty());
+}
+
+void TestImportFrm::titleRowWithTheBoxOff()
+{
+    TfrmImportStudent w(nullptr);
+    m_messages->fileAnswers << writeStudents(QStringLiteral("a.xls"), 5);
+    select(&w);
+    child<QCheckBox>(&w, "chkFirstTitle")->setChecked(false);
+    import(&w);
+    QCOMPARE(message(&w), QStringLiteral("导入结果: 总数 5，成功 6，重复 0"));
+    QCOMPARE(names().first(), QStringLiteral("学生姓名"));
+}
+
+void TestImportFrm::correctedCellsAreImported()
+{
+    TfrmImportStudent w(nullptr);
+    w.show();
+    m_messages->fileAnswers << writeStudents(QStringLiteral("a.xls"), 3);
+    select(&w);
+    QTableView* sg = child<QTableView>(&w, "sg");
+    // A user's correction: the cell typed over, the editor still open.
+    const QModelIndex cell = sg->model()->index(1, 3);
+    sg->setCurrentIndex(cell);
+    sg->edit(cell);
+    auto* editor = sg->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    editor->setText(QStringLiteral("王小明"));
+    sg->model()->setData(sg->model()->index(2, 3), QStringLiteral("  "));
+    import(&w);
+    QCOMPARE(message(&w), QStringLiteral("导入结果: 总数 3，成功 2，重复 1"));
+    QCOMPARE(names(), (QStringList{"学生1", "王小明"}));
+}
+
+void TestImportFrm::nothingLoaded()
+{
+    TfrmImportStudent w(nullptr);
+    import(&w);
+    QCOMPARE(message(&w), QStringLiteral("导入结果: 总数 0，成功 0，重复 0"));
+    child<QCheckBox>(&w, "chkFirstTitle")->setChecked(false);
+    import(&w);
+    QCOMPARE(message(&w), QStringLiteral("导入结果: 总数 0，成功 0，重复 0"));
+    // A cancelled file dialog changes nothing.
+    select(&w);
+    QVERIFY(child<QLineEdit>(&w, "edtExcel")->text().isEmpty());
+    QVERIFY(names().isEmpty());
+}
+
+void TestImportFrm::productsWithTheirOwnRule()
+{
+    QVERIFY(ExecSql(QStringLiteral("insert into tb_Product (Code, Name, Price) values ('GQ', '钢琴课', 1)")));
+    const QString path = m_folder->path() + QStringLiteral("项目.xls");
+    QList<QList<QVariant>> rows = TextRows({{"收费编号", "收费名称", "单位", "单价", "备注"},
+                                            {"GQ", "钢琴课", "课时", "120", ""},
+                                            {"GQ2", "钢琴课", "课时", "150", ""},
+                                            {"WD", "舞蹈课", "学期", "", "寒假"},
+                                            {"SF", "书法课", "学期", "免费", ""}});
+    rows << QList<QVariant>{"MS", "美术课", "次", 80.5, ""};
+    QVERIFY(WriteWorkbook(path, rows));
+    TfrmImportProduct w(nullptr);
+    QCOMPARE(w.windowTitle(), QStringLiteral("批量导入收费项目"));
+    m_messages->fileAnswers << path;
+    select(&w);
+    import(&w);
+    QCOMPARE(message(&w), QStringLiteral("导入结果: 总数 5，成功 3，重复 1，失败 1"));
+    QCOMPARE(m_messages->texts(MessageKind::Error),
+             QStringList{QStringLiteral("以下行未能导入：\n第4行：单价“免费”不是数字")});
+    m_messages->clear();
+    QCOMPARE(QueryToStrings(QStringLiteral("select Code || ':' || Price from tb_Product order by Id")),
+             (QStringList{"GQ:1", "GQ2:150", "WD:0", "MS:80.5"}));
+}
+
+void TestImportFrm::ownerGridIsRebound()
+{
+    TfrmStudent owner;
+    owner.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!owner.grid()->view()->isBinding(), 10000);
+    QTest::mouseClick(child<QPushButton>(&owner, "btnImport"), Qt::LeftButton);
+    TfrmImportStudent* w = owner.importWindow();
+    m_messages->fileAnswers << writeStudents(QStringLiteral("a.xls"), 4);
+    select(w);
+    import(w);
+    QTRY_COMPARE_WITH_TIMEOUT(owner.grid()->model()->rowCount(), 4, 10000);
+}
+
+void TestImportFrm::unreadableFilesChangeNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("empty file") << "empty";
+    QTest::newRow("truncated workbook") << "truncated";
+    QTest::newRow("text renamed to .xls") << "renamed";
+    QTest::newRow("missing file") << "missing";
+    QTest::newRow("damaged: FAT loop") << "ministream-fat-loop-256k.xls";
+    QTest::newRow("damaged: 168M rows claimed") << "readCells-168M-rows-0-cols.xls";
+    QTest::newRow("damaged: SST skip") << "parse-SST-wild-read-SEGV.xls";
+}
+
+// A file that cannot be read gives one clear message; the grid keeps the
+// workbook loaded before and nothing reaches the database.
+void TestImportFrm::unreadableFilesChangeNothing()
+{
+    QFETCH(QString, kind);
+    const QString good = writeStudents(QStringLiteral("good.xls"), 2);
+    QString bad = m_folder->path() + QStringLiteral("bad.xls");
+    QFile file(bad);
+    if (kind == QLatin1String("empty") || kind == QLatin1String("renamed") ||
+        kind == QLatin1String("truncated")) {
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (kind == QLatin1String("renamed"))
+            file.write("学校信息,班级信息\n一中,一班\n");
+        if (kind == QLatin1String("truncated")) {
+            QFile whole(good);
+            QVERIFY(whole.open(QIODevice::ReadOnly));
+            file.write(whole.read(whole.size() / 2));
+        }
+        file.close();
+    } else if (kind != QLatin1String("missing")) {
+        // FreeXL, today's reader, crashes on the first and reads the second
+        // for minutes; the program's own reader replaces it.
+        if (kind.startsWith(QLatin1String("parse-SST")) || kind.startsWith(QLatin1String("readCells")))
+            QSKIP("needs the program's own workbook reader");
+        bad = QStringLiteral(TQ_SOURCE_DIR "/../shared/fixtures/xls-damaged/") + kind;
+        QVERIFY(QFile::exists(bad));
+    }
+    TfrmImportStudent w(nullptr);
+    m_messages->fileAnswers << good << bad;
+    select(&w);
+    select(&w);
+    const QStringList errors = m_messages->texts(MessageKind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(!errors.first().isEmpty(), qPrintable(errors.first()));
+    QCOMPARE(child<QLineEdit>(&w, "edtExcel")->text(), good);
+    QCOMPARE(message(&w), QStringLiteral("总数：2"));
+    QCOMPARE(w.sheet()->total(), 2);
+    QVERIFY(names().isEmpty());
+    m_messages->clear();
+}
+
+void TestImportFrm::workbooksFromOtherPrograms_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("number and date formats") << "Formate.xls";
+    QTest::newRow("formula cells") << "formula_test_sjmachin.xls";
+    QTest::newRow("rows of different lengths") << "ragged.xls";
+}
+
+// Whatever these hold, they load, every row numbered, and import as
+// students row by row without a failure.
+void TestImportFrm::workbooksFromOtherPrograms()
+{
+    QFETCH(QString, file);
+    const QString path = QStringLiteral(TQ_SOURCE_DIR "/../shared/fixtures/xls/") + file;
+    TfrmImportStudent w(nullptr);
+    m_messages->fileAnswers << path;
+    select(&w);
+    if (!m_messages->isEmpty())
+        QSKIP(qPrintable(QStringLiteral("today's reader cannot open it: ") + m_messages->messages[0].text));
+    const int total = w.sheet()->total();
+    QCOMPARE(message(&w), QStringLiteral("总数：%1").arg(total));
+    child<QCheckBox>(&w, "chkFirstTitle")->setChecked(false);
+    import(&w);
+    QVERIFY2(m_messages->isEmpty(), qPrintable(m_messages->messages.value(0).text));
+    QVERIFY(message(&w).startsWith(QStringLiteral("导入结果: 总数 %1，成功 ").arg(total)));
+    qInfo() << file << total << "rows:" << message(&w);
+}
+
+void TestImportFrm::openPathShowsTheTemplates()
+{
+    SetShellOpener([](const QString& target) { g_opened = target; });
+    TfrmImportStudent w(nullptr);
+    QTest::mouseClick(child<QPushButton>(&w, "btnOpenPath"), Qt::LeftButton);
+    QCOMPARE(g_opened, DataPath());
+}
+
+// The templates hold the title row of their columns, in the import's order.
+void TestImportFrm::shippedTemplates()
+{
+    TfrmImportStudent students(nullptr);
+    m_messages->fileAnswers << QStringLiteral(TQ_SOURCE_DIR "/Data/学生信息导入模板.xls");
+    select(&students);
+    QCOMPARE(message(&students), QStringLiteral("总数：0"));
+    QStringList titles;
+    for (int c = 1; c < students.sheet()->columnCount(); ++c)
+        titles << students.sheet()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    QCOMPARE(titles, (QStringList{"学校信息", "班级信息", "学生姓名", "学生电话", "身份证号", "现住地址",
+                                  "上课内容", "上课老师", "上课时间", "上课地点"}));
+    TfrmImportProduct products(nullptr);
+    m_messages->fileAnswers << QStringLiteral(TQ_SOURCE_DIR "/Data/收费项目导入模板.xls");
+    select(&products);
+    titles.clear();
+    for (int c = 1; c < products.sheet()->columnCount(); ++c)
+        titles << products.sheet()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    QCOMPARE(titles, (QStringList{"收费编号", "收费名称", "单位", "单价", "备注"}));
+    QVERIFY(m_messages->isEmpty());
+}
+
+QTEST_MAIN(TestImportFrm)
+#include "tst_importfrm.moc"

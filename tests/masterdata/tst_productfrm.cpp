@@ -1,0 +1,252 @@
+#include "TestSupport.h"
+#include "WindowFixture.h"
+#include "WidgetTestSupport.h"
+
+#include "core/AppState.h"
+#include "data/ProgramFolder.h"
+#include "data/Records.h"
+#include "data/Settings.h"
+#include "data/SqlHelpers.h"
+#include "grid/DataGrid.h"
+#include "grid/GridModel.h"
+#include "grid/GridTreeView.h"
+#include "masterdata/ProductFrm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+class TestProductFrm : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void createAndShow();
+    void codeFollowsTheName();
+    void priceKeys_data();
+    void priceKeys();
+    void addChecksNameWithoutCase();
+    void priceThatIsNoNumberIsRefused();
+    void doubleClickShowsInitials();
+    void quickPickSwitch();
+    void deletionNeedsAnAdministrator_data();
+    void deletionNeedsAnAdministrator();
+
+private:
+    std::unique_ptr<TfrmProduct> showWindow();
+    void waitBound(TfrmProduct* w);
+
+    std::unique_ptr<TempProgramFolder> m_folder;
+    std::unique_ptr<MessageRecorder> m_messages;
+};
+
+namespace {
+
+QStringList products()
+{
+    return QueryToStrings(QStringLiteral(
+        "select Code || '|' || Name || '|' || ProUnit || '|' || Price || '|' || Remark from tb_Product order by Id"));
+}
+
+void addProduct(const QString& code, const QString& name, const QString& unit)
+{
+    QVERIFY(ExecSql(QStringLiteral("insert into tb_Product (Code, Name, ProUnit, Price) values (?, ?, ?, 1)"),
+                    {code, name, unit}));
+}
+
+} // namespace
+
+void TestProductFrm::init()
+{
+    m_folder = std::make_unique<TempProgramFolder>();
+    m_messages = std::make_unique<MessageRecorder>();
+    QVERIFY(m_folder->isValid());
+    CurrentUser.Power = kRoleAdmin;
+    SetQuickPickFlag(true);
+    QVERIFY(ExecSql(QStringLiteral("insert into tb_Remark (Name) values ('寒假班')")));
+}
+
+void TestProductFrm::cleanup()
+{
+    m_messages.reset();
+    m_folder.reset();
+}
+
+std::unique_ptr<TfrmProduct> TestProductFrm::showWindow()
+{
+    auto w = std::make_unique<TfrmProduct>();
+    w->show();
+    waitBound(w.get());
+    return w;
+}
+
+void TestProductFrm::waitBound(TfrmProduct* w)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!w->grid()->view()->isBinding(), 10000);
+}
+
+// The remarks are read when the window is made; the units on every showing.
+void TestProductFrm::createAndShow()
+{
+    addProduct(QStringLiteral("GQ"), QStringLiteral("钢琴课"), QStringLiteral("课时"));
+    auto w = showWindow();
+    QCOMPARE(w->windowTitle(), QStringLiteral("收费项目"));
+    QCOMPARE(message(w.get()), QStringLiteral("提示"));
+    QCOMPARE(child<QLineEdit>(w.get(), "edtPrice")->text(), QStringLiteral("0"));
+    QCOMPARE(child<QComboBox>(w.get(), "cbbRemark")->currentText(), QStringLiteral("寒假班"));
+    QCOMPARE(child<QComboBox>(w.get(), "cbbProUnit")->currentText(), QStringLiteral("课时"));
+    QVERIFY(child<QCheckBox>(w.get(), "chkShowSgProduct")->isChecked());
+    QCOMPARE(w->grid()->objectName(), QStringLiteral("tvProduct"));
+    QCOMPARE(w->grid()->model()->rowCount(), 1);
+    QCOMPARE(w->popupMenu()->objectName(), QStringLiteral("pmList"));
+    SaveScreenshot(w.get(), QStringLiteral("frmProduct"));
+
+    QVERIFY(ExecSql(QStringLiteral("insert into tb_Remark (Name) values ('暑假班')")));
+    addProduct(QStringLiteral("WD"), QStringLiteral("舞蹈课"), QStringLiteral("学期"));
+    w->hide();
+    w->show();
+    waitBound(w.get());
+    QCOMPARE(child<QComboBox>(w.get(), "cbbRemark")->count(), 1);
+    QCOMPARE(child<QComboBox>(w.get(), "cbbProUnit")->count(), 2);
+    QCOMPARE(w->grid()->model()->rowCount(), 2);
+}
+
+void TestProductFrm::codeFollowsTheName()
+{
+    auto w = showWindow();
+    QLineEdit* code = child<QLineEdit>(w.get(), "edtCode");
+    child<QLineEdit>(w.get(), "edtName")->setText(QStringLiteral("钢琴课"));
+    QCOMPARE(code->text(), QStringLiteral("GQK"));
+    // The user may overwrite it afterwards.
+    code->setText(QStringLiteral("P01"));
+    click(w.get(), "btnAdd");
+    QCOMPARE(products(), QStringList{"P01|钢琴课||0|寒假班"});
+}
+
+void TestProductFrm::priceKeys_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("minus into 0") << "0" << "-" << "0";
+    QTest::newRow("minus into an empty box") << "" << "-5.5" << "-5.5";
+    QTest::newRow("second point") << "1.5" << ".2" << "1.52";
+    QTest::newRow("second minus") << "" << "--1" << "-1";
+    QTest::newRow("letters and blanks") << "" << "1a b2" << "12";
+}
+
+void TestProductFrm::priceKeys()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, keys);
+    QFETCH(QString, result);
+    auto w = showWindow();
+    QLineEdit* price = child<QLineEdit>(w.get(), "edtPrice");
+    price->setText(start);
+    price->setFocus();
+    price->end(false);
+    QTest::keyClicks(price, keys);
+    QCOMPARE(price->text(), result);
+    // Backspace still edits.
+    QTest::keyClick(price, Qt::Key_Backspace);
+    QCOMPARE(price->text(), result.chopped(result.isEmpty() ? 0 : 1));
+}
+
+void TestProductFrm::addChecksNameWithoutCase()
+{
+    addProduct(QStringLiteral("abc"), QStringLiteral("abc"), QStringLiteral("次"));
+    auto w = showWindow();
+    child<QLineEdit>(w.get(), "edtName")->setText(QStringLiteral("ABC"));
+    click(w.get(), "btnAdd");
+    QCOMPARE(message(w.get()), QStringLiteral("提示: 收费名称已存在 ABC"));
+    child<QLineEdit>(w.get(), "edtName")->setText(QStringLiteral("书法课"));
+    child<QLineEdit>(w.get(), "edtPrice")->clear();
+    click(w.get(), "btnAdd");
+    QCOMPARE(message(w.get()), QStringLiteral("提示: 增加成功"));
+    QCOMPARE(products().last(), QStringLiteral("SFK|书法课|次|0|寒假班"));
+    // The form is cleared, the unit kept.
+    QCOMPARE(child<QLineEdit>(w.get(), "edtPrice")->text(), QStringLiteral("0"));
+    QCOMPARE(child<QComboBox>(w.get(), "cbbProUnit")->currentText(), QStringLiteral("次"));
+}
+
+void TestProductFrm::priceThatIsNoNumberIsRefused()
+{
+    auto w = showWindow();
+    child<QLineEdit>(w.get(), "edtName")->setText(QStringLiteral("书法课"));
+    QLineEdit* price = child<QLineEdit>(w.get(), "edtPrice");
+    price->clear();
+    QTest::keyClick(price, Qt::Key_Minus);
+    click(w.get(), "btnAdd");
+    QCOMPARE(message(w.get()), QStringLiteral("提示: 单价不是有效的数字"));
+    QVERIFY(products().isEmpty());
+}
+
+void TestProductFrm::doubleClickShowsInitials()
+{
+    QVERIFY(ExecSql(QStringLiteral(
+        "insert into tb_Product (Code, Name, ProUnit, Price, Remark) values ('X9', '钢琴课', '课时', 120.5, '')")));
+    auto w = showWindow();
+    QTreeView* rows = w->grid()->rows();
+    const QPoint at = rows->visualRect(w->grid()->model()->index(0, 1)).center();
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(child<QLineEdit>(w.get(), "edtCode")->text(), QStringLiteral("GQK"));
+    QCOMPARE(child<QLineEdit>(w.get(), "edtPrice")->text(), QStringLiteral("120.5"));
+    QVERIFY(child<QPushButton>(w.get(), "btnEdit")->isEnabled());
+    click(w.get(), "btnEdit");
+    QCOMPARE(message(w.get()), QStringLiteral("提示: 修改成功"));
+    QCOMPARE(products(), QStringList{"GQK|钢琴课|课时|120.5|"});
+}
+
+// The editor reads the switch on every click and key, so setting it is
+// enough for it to take effect at once; the setting outlives the run.
+void TestProductFrm::quickPickSwitch()
+{
+    auto w = showWindow();
+    QCheckBox* box = child<QCheckBox>(w.get(), "chkShowSgProduct");
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+    QVERIFY(!box->isChecked());
+    QVERIFY(!QuickPickFlag());
+    QVERIFY(!ReadIniBool(QStringLiteral("Main"), QStringLiteral("ShowSgProduct"), true, kConfigIni));
+    TfrmProduct again;
+    QVERIFY(!child<QCheckBox>(&again, "chkShowSgProduct")->isChecked());
+}
+
+void TestProductFrm::deletionNeedsAnAdministrator_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("power");
+    QTest::addColumn<int>("left");
+    QTest::newRow("user, one") << "btnDelete" << kRoleUser << 2;
+    QTest::newRow("user, all") << "btnDeleteAll" << kRoleUser << 2;
+    QTest::newRow("administrator, all") << "btnDeleteAll" << kRoleAdmin << 0;
+}
+
+void TestProductFrm::deletionNeedsAnAdministrator()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, power);
+    QFETCH(int, left);
+    addProduct(QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("次"));
+    addProduct(QStringLiteral("B"), QStringLiteral("b"), QStringLiteral("次"));
+    auto w = showWindow();
+    CurrentUser.Power = power;
+    click(w.get(), button.toLatin1().constData());
+    QCOMPARE(products().size(), left);
+    if (power == kRoleUser) {
+        QCOMPARE(m_messages->messages.size(), 1);
+        QCOMPARE(m_messages->messages[0].text, QStringLiteral("只有管理员才能删除数据"));
+    } else {
+        QCOMPARE(message(w.get()), QStringLiteral("提示: 全部删除成功"));
+        click(w.get(), "btnDeleteAll");
+        QCOMPARE(message(w.get()), QStringLiteral("提示: 全部删除失败"));
+    }
+}
+
+QTEST_MAIN(TestProductFrm)
+#include "tst_productfrm.moc"
