@@ -21,7 +21,7 @@
 #include "masterdata/ProductFrm.h"
 #include "masterdata/StudentProduct.h"
 #include "spreadsheet/WorkbookWriter.h"
-#include "spreadsheet/XlsReader.h"
+#include "spreadsheet/WorkbookReader.h"
 
 #include <QApplication>
 #include <QDir>

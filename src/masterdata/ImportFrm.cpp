@@ -7,7 +7,7 @@
 #include "data/Messages.h"
 #include "data/ProgramFolder.h"
 #include "masterdata/ImportSheetModel.h"
-#include "spreadsheet/XlsReader.h"
+#include "spreadsheet/WorkbookReader.h"
 
 #include <QHeaderView>
 #include <QProgressDialog>

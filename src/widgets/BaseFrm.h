@@ -1,7 +1,8 @@
 #pragma once
 
+#include "widgets/KeptWindow.h"
+
 #include <QDialog>
-#include <QPointer>
 
 /// Base class of the program's dialogs: caption "frmBase" (every dialog sets
 /// its own), font "新宋体" at 15 pixels, centred on its parent window, and
@@ -20,16 +21,3 @@ protected:
     /// Returns true when the key was handled.
     virtual bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
 };
-
-/// Shows the one window of its kind that the program keeps in @p instance:
-/// created on first use as a window owned by @p owner, shown modeless and
-/// brought to the front; a later call shows it again with its state.
-template <typename Window> Window* ShowKeptWindow(QPointer<Window>& instance, QWidget* owner)
-{
-    if (!instance)
-        instance = new Window(owner);
-    instance->show();
-    instance->raise();
-    instance->activateWindow();
-    return instance;
-}

@@ -4,7 +4,7 @@
 #include "data/Database.h"
 #include "data/SqlHelpers.h"
 #include "masterdata/ImportEngine.h"
-#include "spreadsheet/XlsReader.h"
+#include "spreadsheet/WorkbookReader.h"
 
 #include <QSqlQuery>
 #include <QTest>

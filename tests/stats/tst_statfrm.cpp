@@ -10,7 +10,7 @@
 #include "grid/DataGrid.h"
 #include "grid/GridModel.h"
 #include "grid/GridTreeView.h"
-#include "spreadsheet/XlsReader.h"
+#include "spreadsheet/WorkbookReader.h"
 #include "stats/StatChart.h"
 #include "stats/StatFrm.h"
 
