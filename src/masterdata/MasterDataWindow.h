@@ -1,6 +1,6 @@
 #pragma once
 
-#include "users/Roles.h"
+#include "data/Roles.h"
 
 #include <QString>
 

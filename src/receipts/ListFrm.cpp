@@ -5,7 +5,7 @@
 #include "custom/Translation.h"
 #include "widgets/Showing.h"
 #include "data/Messages.h"
-#include "users/Roles.h"
+#include "data/Roles.h"
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
 #include "data/Settings.h"

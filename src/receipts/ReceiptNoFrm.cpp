@@ -4,7 +4,7 @@
 
 #include "data/Database.h"
 #include "data/Messages.h"
-#include "users/Roles.h"
+#include "data/Roles.h"
 #include "data/Records.h"
 #include "receipts/Numbering.h"
 

@@ -4,7 +4,7 @@
 
 #include "data/Messages.h"
 #include "data/TextUtil.h"
-#include "users/Roles.h"
+#include "data/Roles.h"
 #include "users/UserStore.h"
 #include "widgets/ComboHelpers.h"
 #include "widgets/KeptWindow.h"

@@ -6,7 +6,7 @@
 #include "data/Database.h"
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
-#include "data/RestoreDBFrm.h"
+#include "app/RestoreDBFrm.h"
 #include "data/SqlHelpers.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "data/Cipher.h"
 #include "data/ProgramFolder.h"
 #include "data/Settings.h"
-#include "data/SqlServerFrm.h"
+#include "app/SqlServerFrm.h"
 
 #include <QFile>
 #include <QLabel>

@@ -240,10 +240,6 @@ void TestImportFrm::unreadableFilesChangeNothing()
         }
         file.close();
     } else if (kind != QLatin1String("missing")) {
-        // FreeXL, today's reader, crashes on the first and reads the second
-        // for minutes; the program's own reader replaces it.
-        if (kind.startsWith(QLatin1String("parse-SST")) || kind.startsWith(QLatin1String("readCells")))
-            QSKIP("needs the program's own workbook reader");
         bad = QStringLiteral(TQ_SOURCE_DIR "/../shared/fixtures/xls-damaged/") + kind;
         QVERIFY(QFile::exists(bad));
     }
@@ -278,8 +274,7 @@ void TestImportFrm::workbooksFromOtherPrograms()
     TfrmImportStudent w(nullptr);
     m_messages->fileAnswers << path;
     select(&w);
-    if (!m_messages->isEmpty())
-        QSKIP(qPrintable(QStringLiteral("today's reader cannot open it: ") + m_messages->messages[0].text));
+    QVERIFY2(m_messages->isEmpty(), qPrintable(m_messages->messages.value(0).text));
     const int total = w.sheet()->total();
     QCOMPARE(message(&w), QStringLiteral("总数：%1").arg(total));
     child<QCheckBox>(&w, "chkFirstTitle")->setChecked(false);

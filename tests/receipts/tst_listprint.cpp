@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "app/MainFrm.h"
+#include "data/ProgramFolder.h"
 #include "data/Records.h"
 #include "data/Settings.h"
 #include "data/SqlHelpers.h"

@@ -13,7 +13,7 @@
 #include "receipts/ListFrm.h"
 #include "receipts/ReceiptNoFrm.h"
 #include "users/Login.h"
-#include "users/Roles.h"
+#include "data/Roles.h"
 #include "users/UserFrm.h"
 #include "users/UserStore.h"
 

@@ -1,4 +1,4 @@
-#include "data/SqlServerFrm.h"
+#include "app/SqlServerFrm.h"
 
 #include "ui_SqlServerFrm.h"
 

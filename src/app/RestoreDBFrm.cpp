@@ -1,4 +1,4 @@
-#include "data/RestoreDBFrm.h"
+#include "app/RestoreDBFrm.h"
 
 #include "ui_RestoreDBFrm.h"
 
@@ -6,7 +6,7 @@
 #include "data/Backup.h"
 #include "data/Messages.h"
 #include "data/ProgramFolder.h"
-#include "users/Roles.h"
+#include "data/Roles.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "users/Roles.h"
+#include "data/Roles.h"
 
 #include "data/Messages.h"
 
