@@ -20,12 +20,12 @@ struct GridColumnSpec
     bool visible = true;
     GridDataKind kind = GridDataKind::Text;
     QString displayFormat; ///< ",0.00" for amounts shown with separators
-    /// A date-time text ("yyyy-MM-dd HH:mm:ss"): the grid keeps the column
-    /// at least as wide as such a text in its font.
-    bool dateTime = false;
     /// Whether the find box also matches the pinyin initials of the texts
     /// ("zs" finds 张三). Unset: name columns (StudentName, Name) do.
     std::optional<bool> findInitials{};
+    /// A date-time text ("yyyy-MM-dd HH:mm:ss"): the grid keeps the column
+    /// at least as wide as such a text in its font.
+    bool dateTime = false;
 };
 
 /// Whether the find box matches the initials of @p column's texts.

@@ -213,7 +213,8 @@ void TestImportFrm::unreadableFilesChangeNothing_data()
     QTest::addColumn<QString>("kind");
     QTest::newRow("empty file") << "empty";
     QTest::newRow("truncated workbook") << "truncated";
-    QTest::newRow("text renamed to .xls") << "renamed";
+    // A text table named .xls is read as the table it is; a picture is not.
+    QTest::newRow("picture renamed to .xls") << "renamed";
     QTest::newRow("missing file") << "missing";
     QTest::newRow("damaged: FAT loop") << "ministream-fat-loop-256k.xls";
     QTest::newRow("damaged: 168M rows claimed") << "readCells-168M-rows-0-cols.xls";
@@ -232,7 +233,7 @@ void TestImportFrm::unreadableFilesChangeNothing()
         kind == QLatin1String("truncated")) {
         QVERIFY(file.open(QIODevice::WriteOnly));
         if (kind == QLatin1String("renamed"))
-            file.write("学校信息,班级信息\n一中,一班\n");
+            file.write(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10", 20) + QByteArray(200, '\0'));
         if (kind == QLatin1String("truncated")) {
             QFile whole(good);
             QVERIFY(whole.open(QIODevice::ReadOnly));

@@ -59,8 +59,10 @@ private Q_SLOTS:
         for (const QString& text : expected)
             QVERIFY2(shown.contains(text), qPrintable(text + QStringLiteral(" not in: ") + shown.join(QLatin1Char('|'))));
         // Everything stays on the paper.
-        for (const report::LaidOutItem& item : page.items)
-            QVERIFY2(QRectF(QPointF(0, 0), page.size).adjusted(-1, -1, 1, 1).contains(item.rect), qPrintable(item.name));
+        const QRectF paper = QRectF(QPointF(0, 0), page.size).adjusted(-1, -1, 1, 1);
+        for (const report::LaidOutItem& item : page.items) // lines have no height: corners are checked
+            QVERIFY2(paper.contains(item.rect.topLeft()) && paper.contains(item.rect.bottomRight()),
+                     qPrintable(item.name));
     }
 
     // The three sample lines print in order beneath the headings.
@@ -71,11 +73,11 @@ private Q_SLOTS:
         QVERIFY(prepared);
         QList<double> tops;
         for (const report::LaidOutItem& item : prepared->pages.pages.first().items) {
-            if (item.text == QLatin1String("春季学费") || item.text == QLatin1String("教材费") ||
-                item.text == QLatin1String("报名费"))
+            if (item.text == QStringLiteral("春季学费") || item.text == QStringLiteral("教材费") ||
+                item.text == QStringLiteral("报名费"))
                 tops << item.rect.top();
         }
-        QCOMPARE(tops.size(), 3);
+        QVERIFY2(tops.size() == 3, qPrintable(QString::number(tops.size())));
         QVERIFY(tops.at(0) < tops.at(1) && tops.at(1) < tops.at(2));
     }
 };

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QLocale>
 #include <QTest>
 
 using namespace report;
@@ -187,7 +188,8 @@ void TestReportLayout::listPages()
     QCOMPARE(textsOf(r, QStringLiteral("TitleText")).size(), 1);
     QCOMPARE(textsOf(r, QStringLiteral("Total")).size(), rows ? 1 : 0);  // a data band without rows prints no footer
     if (rows)
-        QCOMPARE(textsOf(r, QStringLiteral("Total")).first(), QString::number(rows * (rows + 1) / 2.0, 'f', 2));
+        QCOMPARE(textsOf(r, QStringLiteral("Total")).first(),  // %2.2n groups thousands
+                 QLocale(QLocale::English, QLocale::UnitedStates).toString(rows * (rows + 1) / 2.0, 'f', 2));
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
 }
 
