@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QList>
+#include <QProcess>
+#include <QStringList>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -42,4 +46,37 @@ inline void report(const char* what, const Figures& f, double limit)
 {
     std::printf("%-52s median %8.3f ms   worst %8.3f ms   (target <= %g ms)\n", what, f.median, f.worst,
                 limit);
+}
+
+/// Runs a program to its end (its output discarded, @p input written to it);
+/// milliseconds, or -1 when it failed. The baselines (the sqlite3 shell, cp)
+/// are timed through here.
+inline double runProgramMs(const QString& program, const QStringList& args, const QString& input = {})
+{
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    p.start(program, args);
+    if (!input.isEmpty()) {
+        p.write(input.toUtf8());
+        p.closeWriteChannel();
+    }
+    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+        return -1;
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+/// Lets the event loop run (sleeping while there is nothing to do) until
+/// @p done says so, asking every @p pollMs milliseconds.
+inline void runUntil(const std::function<bool()>& done, int pollMs = 10)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(pollMs);
+    loop.exec();
 }

@@ -50,34 +50,13 @@ void printMemory(const char* when, double limitMb = 0)
 
 double shellMs(const QString& database, const QString& sql)
 {
-    QProcess shell;
-    shell.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer t;
-    t.start();
-    shell.start(QStringLiteral("sqlite3"), {database, sql});
-    if (!shell.waitForFinished(600000) || shell.exitCode() != 0)
-        return -1;
-    return double(t.nsecsElapsed()) / 1e6;
+    return runProgramMs(QStringLiteral("sqlite3"), {database, sql});
 }
 
 void compareWithShell(const char* what, double gridMs, const QString& sql)
 {
     const double shell = shellMs(DatabaseFile(), sql.simplified() + QLatin1Char(';'));
     std::printf("  %-50s %8.1f ms   grid/shell %.2f\n", what, shell, gridMs / shell);
-}
-
-// Lets the event loop run (sleeping while there is nothing to do) until
-// @p done says so.
-void runUntil(const std::function<bool()>& done)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(10);
-    loop.exec();
 }
 
 class Bench

@@ -36,34 +36,6 @@ namespace {
 constexpr int kRounds = 3;
 constexpr int kImportRows = 50000;
 
-double runMs(const QString& program, const QStringList& args, const QString& input = {})
-{
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer t;
-    t.start();
-    p.start(program, args);
-    if (!input.isEmpty()) {
-        p.write(input.toUtf8());
-        p.closeWriteChannel();
-    }
-    if (!p.waitForFinished(600000) || p.exitCode() != 0)
-        return -1;
-    return t.nsecsElapsed() / 1e6;
-}
-
-void runUntil(const std::function<bool()>& done)
-{
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (done())
-            loop.quit();
-    });
-    poll.start(1);
-    loop.exec();
-}
-
 QStringList importRow(int i)
 {
     static const QStringList grades = {"一年级1班", "二年级3班", "三年级2班", "初一(4)班", "高二(1)班"};
@@ -118,13 +90,13 @@ void benchStudentGrid()
         bool bound = false;
         const auto c = QObject::connect(&grid, &DataGrid::bound, [&bound] { bound = true; });
         BindCxGrid(&grid, StudentListSql());
-        runUntil([&bound] { return bound; });
+        runUntil([&bound] { return bound; }, 1);
         QObject::disconnect(c);
         grid.repaint();
     });
     std::printf("rows bound: %d\n", grid.view()->visibleRowCount());
     report("student grid: bind 100,000 students until shown", f, 300);
-    const double shell = runMs(QStringLiteral("sqlite3"), {DatabaseFile(), StudentListSql() + QLatin1Char(';')});
+    const double shell = runProgramMs(QStringLiteral("sqlite3"), {DatabaseFile(), StudentListSql() + QLatin1Char(';')});
     std::printf("  %-50s %8.1f ms   grid/shell %.2f\n", "sqlite3 shell, the same statement", shell,
                 f.median / shell);
 }
@@ -134,11 +106,11 @@ void benchProductWindow()
     const Figures f = measure(kRounds, [](int) {
         TfrmProduct w;
         w.show();
-        runUntil([&w] { return !w.grid()->view()->isBinding(); });
+        runUntil([&w] { return !w.grid()->view()->isBinding(); }, 1);
         w.repaint();
     });
     report("charge item window: open with 10,000 items", f, 200);
-    const double shell = runMs(QStringLiteral("sqlite3"), {DatabaseFile(), ProductListSql() + QLatin1Char(';')});
+    const double shell = runProgramMs(QStringLiteral("sqlite3"), {DatabaseFile(), ProductListSql() + QLatin1Char(';')});
     std::printf("  %-50s %8.1f ms   window/shell %.2f\n", "sqlite3 shell, the grid's statement", shell,
                 f.median / shell);
 }
@@ -159,8 +131,8 @@ void benchImport(const QString& xls, const QString& csv)
             QFile::copy(original, DatabaseFile());
             QFile::remove(base);
             QFile::copy(original, base);
-            const double cp = runMs(QStringLiteral("cp"), {xls, scratch.filePath(QStringLiteral("copy.xls"))});
-            const double import = runMs(
+            const double cp = runProgramMs(QStringLiteral("cp"), {xls, scratch.filePath(QStringLiteral("copy.xls"))});
+            const double import = runProgramMs(
                 QStringLiteral("sqlite3"), {base},
                 QStringLiteral(".mode csv\n.import %1 tb_StudentCsv\ninsert into tb_Student (School, Grade, "
                                "StudentName, StudentPhone, IDCard, Address, Major, Teacher, Classtime, Classroom) "

@@ -8,7 +8,13 @@
 #include <cstdio>
 #include <functional>
 
-// BenchTiming.h has a function named report, which is also the engine's namespace.
+// BenchTiming.h has a function named report, which is also the engine's
+// namespace; the Qt headers it uses are included outside the namespace first.
+#include <QEventLoop>
+#include <QProcess>
+#include <QStringList>
+#include <QTimer>
+
 namespace timing {
 #include "BenchTiming.h"
 }

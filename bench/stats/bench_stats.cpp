@@ -37,14 +37,7 @@ QString literalSql(const StatStore::Statement& s)
 
 double shellMs(const QString& sql)
 {
-    QProcess shell;
-    shell.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer t;
-    t.start();
-    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), DatabaseFile(), sql});
-    if (!shell.waitForFinished(600000) || shell.exitCode() != 0)
-        return -1;
-    return double(t.nsecsElapsed()) / 1e6;
+    return runProgramMs(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), DatabaseFile(), sql});
 }
 
 struct Run

@@ -99,7 +99,6 @@ void TfrmMain::setupMenuVisibility()
     ui->mniTemplate->setProperty("tqKeepEntryTexts", true);
 }
 
-
 void TfrmMain::connectMenus()
 {
     connect(ui->mniSystem, &QMenu::triggered, this, [this](QAction* a) { mniSystemClick(tagOf(a)); });
