@@ -14,6 +14,8 @@ PACKAGES=(
   libgl-dev
   # libraries of our own code
   libsqlite3-dev libsodium-dev libxlsxwriter-dev zlib1g-dev
+  # pinyin order of Chinese texts in the grids (ICU, as Qt itself uses)
+  libicu-dev
   # FreeXL: only the tests read written workbooks back with it
   libfreexl-dev
   # barcodes and QR codes of report templates

@@ -1,6 +1,7 @@
 #include "data/Backup.h"
 
 #include "core/AppInfo.h"
+#include "core/Workers.h"
 #include "data/Database.h"
 #include "data/DatabaseCopy.h"
 #include "data/ProgramFolder.h"
@@ -9,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QThreadPool>
 
 namespace {
 
@@ -146,7 +146,7 @@ bool BackUpOnClose(QString* error)
 {
     // Reads still running on workers finish first, and this thread lets go
     // of the database, so the copy is made with nothing else reading.
-    QThreadPool::globalInstance()->waitForDone();
+    BackgroundWorkers()->waitForDone();
     Db::CloseConnections();
     return MakeBackup(DatabaseFile(), BackupFolder(), QDateTime::currentDateTime(), nullptr, error);
 }

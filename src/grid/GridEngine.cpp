@@ -24,12 +24,51 @@ const char* findBytes(const char* haystack, size_t size, QByteArrayView needle)
 #endif
 }
 
+char foldAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+}
+
+char upperAscii(char c)
+{
+    return c >= 'a' && c <= 'z' ? char(c - ('a' - 'A')) : c;
+}
+
+// Whether @p text, its ASCII capitals taken as small letters, starts with
+// the (lower-case) @p needle.
+bool foldedStartsWith(const char* text, QByteArrayView needle)
+{
+    for (qsizetype i = 0; i < needle.size(); ++i) {
+        if (foldAscii(text[i]) != needle[i])
+            return false;
+    }
+    return true;
+}
+
+// The first place in [haystack, haystack + size) holding the lower-case
+// needle, ASCII capitals of the haystack matching their small letters.
+const char* findFolded(const char* haystack, size_t size, QByteArrayView needle)
+{
+    const size_t n = size_t(needle.size());
+    for (size_t i = 0; i + n <= size; ++i) {
+        if (foldAscii(haystack[i]) == needle.front() && foldedStartsWith(haystack + i, needle))
+            return haystack + i;
+    }
+    return nullptr;
+}
+
+const char* findNeedle(const char* haystack, size_t size, QByteArrayView needle, bool fold)
+{
+    return fold ? findFolded(haystack, size, needle) : findBytes(haystack, size, needle);
+}
+
 // Marks every entry whose text contains the needle, in one pass over the
 // column's text block. Entries end in '\0', which no needle holds, so a
 // match never spans two entries. After a match the scan jumps to the next
 // entry: a frequent needle costs one check per entry, not one per match.
-void scanArena(QByteArrayView arena, const std::vector<quint32>& offsets, QByteArrayView needle,
-               std::vector<quint8>& entryMatch)
+// With @p fold, the block's ASCII capitals match the needle's small letters.
+void scanArena(QByteArrayView arena, const PodArray<quint32>& offsets, QByteArrayView needle,
+               std::vector<quint8>& entryMatch, bool fold)
 {
     const char* base = arena.data();
     const size_t size = size_t(arena.size());
@@ -47,15 +86,20 @@ void scanArena(QByteArrayView arena, const std::vector<quint32>& offsets, QByteA
     // last bytes both fit, each then checked in full.
     const __m128i first = _mm_set1_epi8(needle.front());
     const __m128i last = _mm_set1_epi8(needle.back());
+    const __m128i firstUpper = _mm_set1_epi8(fold ? upperAscii(needle.front()) : needle.front());
+    const __m128i lastUpper = _mm_set1_epi8(fold ? upperAscii(needle.back()) : needle.back());
     while (i + n - 1 + 16 <= size) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i + n - 1));
-        unsigned mask =
-            unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+        const __m128i firstFits = _mm_or_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(a, firstUpper));
+        const __m128i lastFits = _mm_or_si128(_mm_cmpeq_epi8(b, last), _mm_cmpeq_epi8(b, lastUpper));
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(firstFits, lastFits)));
         size_t next = i + 16;
         while (mask) {
             const size_t at = i + size_t(__builtin_ctz(mask));
-            if (n <= 2 || std::memcmp(base + at + 1, needle.data() + 1, n - 2) == 0) {
+            const bool whole = n <= 2 || (fold ? foldedStartsWith(base + at + 1, needle.sliced(1, n - 2))
+                                               : std::memcmp(base + at + 1, needle.data() + 1, n - 2) == 0);
+            if (whole) {
                 next = mark(at);
                 break;
             }
@@ -65,7 +109,7 @@ void scanArena(QByteArrayView arena, const std::vector<quint32>& offsets, QByteA
     }
 #endif
     while (i < size) {
-        const char* hit = findBytes(base + i, size - i, needle);
+        const char* hit = findNeedle(base + i, size - i, needle, fold);
         if (!hit)
             break;
         i = mark(size_t(hit - base));
@@ -359,12 +403,13 @@ void GridEngine::matchColumn(int column, bool narrowing, std::vector<quint8>& en
 {
     const GridColumnData& data = m_store->column(column);
     const QByteArrayView arena = data.searchArena();
-    const std::vector<quint32>& offsets = data.searchOffsets();
+    const PodArray<quint32>& offsets = data.searchOffsets();
     const bool initials = m_needleIsInitials && data.hasInitials();
     const size_t entries = size_t(data.entryCount());
-    auto holds = [this](QByteArrayView texts, const std::vector<quint32>& at, size_t e) {
+    const bool fold = data.searchFoldsAscii();
+    auto holds = [this, fold](QByteArrayView texts, const PodArray<quint32>& at, size_t e) {
         const size_t len = at[e + 1] - at[e] - 1;
-        return findBytes(texts.data() + at[e], len, m_needle) != nullptr;
+        return findNeedle(texts.data() + at[e], len, m_needle, fold) != nullptr;
     };
     if (narrowing && entryMatch.size() == entries) {
         const size_t candidates = size_t(std::count(entryMatch.begin(), entryMatch.end(), quint8(1)));
@@ -379,10 +424,10 @@ void GridEngine::matchColumn(int column, bool narrowing, std::vector<quint8>& en
         }
     }
     entryMatch.assign(entries, 0);
-    scanArena(arena, offsets, m_needle, entryMatch);
+    scanArena(arena, offsets, m_needle, entryMatch, fold);
     // Typed letters also find a name by its pinyin initials ("zs": 张三).
     if (initials)
-        scanArena(data.initialsArena(), data.initialsOffsets(), m_needle, entryMatch);
+        scanArena(data.initialsArena(), data.initialsOffsets(), m_needle, entryMatch, false);
 }
 
 void GridEngine::buildGroups(GridResult& result) const

@@ -18,6 +18,8 @@
 #include <mutex>
 #include <thread>
 
+#include <pthread.h>
+
 namespace {
 
 // Rows travel from the statement to the columns in batches of raw cells, so
@@ -61,6 +63,24 @@ public:
         m_notFull.notify_one();
         return true;
     }
+    /// A drained batch's buffer, kept for the reader to fill again, so
+    /// that batches do not fault in fresh memory each time.
+    void recycle(Batch batch)
+    {
+        batch.cells.clear();
+        batch.rows = 0;
+        std::lock_guard lock(m_mutex);
+        m_spare.push_back(std::move(batch));
+    }
+    Batch spare()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_spare.empty())
+            return Batch();
+        Batch batch = std::move(m_spare.back());
+        m_spare.pop_back();
+        return batch;
+    }
     void close()
     {
         std::lock_guard lock(m_mutex);
@@ -73,6 +93,7 @@ private:
     std::condition_variable m_notFull;
     std::condition_variable m_notEmpty;
     std::deque<Batch> m_batches;
+    std::vector<Batch> m_spare;
     bool m_closed = false;
 };
 
@@ -209,15 +230,19 @@ std::vector<int> sourceColumns(sqlite3_stmt* stmt, const GridStore& store)
     return source;
 }
 
-// Reads on this thread while a second thread fills the columns.
+// Reads on this thread while a second thread fills the columns. Batch
+// buffers go back and forth between the two, so their memory is reused.
 QString readAll(sqlite3* db, sqlite3_stmt* stmt, GridStore& store, const std::atomic<bool>* cancel)
 {
     const std::vector<int> source = sourceColumns(stmt, store);
     BatchQueue queue;
     std::thread builder([&queue, &store] {
+        pthread_setname_np(pthread_self(), "grid-store");
         Batch batch;
-        while (queue.pop(batch))
+        while (queue.pop(batch)) {
             storeBatch(batch, store);
+            queue.recycle(std::move(batch));
+        }
     });
     QString error;
     Batch batch;
@@ -227,7 +252,7 @@ QString readAll(sqlite3* db, sqlite3_stmt* stmt, GridStore& store, const std::at
         if (++batch.rows < kBatchRows)
             continue;
         queue.push(std::move(batch));
-        batch = Batch();
+        batch = queue.spare();
         if (cancel && cancel->load()) {
             error = QStringLiteral("cancelled");
             break;

@@ -2,10 +2,12 @@
 
 #include "core/Pinyin.h"
 
-#include <QCollator>
+#include <unicode/ucol.h>
 #include <QLocale>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cstring>
 #include <numeric>
 
@@ -62,17 +64,31 @@ bool isAscii(QByteArrayView bytes)
     return true;
 }
 
+QByteArray asciiLower(QByteArrayView text)
+{
+    QByteArray out(text.data(), text.size());
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + ('a' - 'A'));
+    }
+    return out;
+}
+
 QByteArray lowerUtf8(QByteArrayView text)
 {
-    if (isAscii(text)) {
-        QByteArray out(text.data(), text.size());
-        for (char& c : out) {
-            if (c >= 'A' && c <= 'Z')
-                c = char(c + ('a' - 'A'));
-        }
-        return out;
+    return isAscii(text) ? asciiLower(text) : QString::fromUtf8(text).toLower().toUtf8();
+}
+
+// strcmp with ASCII capitals taken as small letters.
+int foldedCompare(const char* a, const char* b)
+{
+    for (;; ++a, ++b) {
+        const auto fold = [](char c) { return quint8(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); };
+        const quint8 x = fold(*a);
+        const quint8 y = fold(*b);
+        if (x != y || x == 0)
+            return int(x) - int(y);
     }
-    return QString::fromUtf8(text).toLower().toUtf8();
 }
 
 // Sharing entries stops paying off once most values differ; checked at
@@ -81,6 +97,72 @@ constexpr int kShareCheck1 = 8192;
 constexpr int kShareCheck2 = 65536;
 
 } // namespace
+
+// The collation keys of a column's entries, back to back in one block: a
+// million addresses take tens of megabytes so, where a separately kept key
+// per text took hundreds. The order is Qt's QCollator's for Chinese (China)
+// ignoring case, which the database's own name lists use.
+class PinyinSortKeys
+{
+public:
+    PinyinSortKeys(const GridColumnData& column, const std::atomic<bool>* cancel)
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator* collator = ucol_open("zh_CN", &status);
+        if (U_FAILURE(status)) {
+            ucol_close(collator);
+            collator = nullptr; // byte order then
+        } else {
+            ucol_setAttribute(collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+            ucol_setAttribute(collator, UCOL_STRENGTH, UCOL_SECONDARY, &status);
+        }
+        const int entries = column.entryCount();
+        m_offsets.reserve(size_t(entries) + 1);
+        m_offsets.push_back(0);
+        for (int e = 0; e < entries; ++e) {
+            if (e % 4096 == 0 && cancel && cancel->load(std::memory_order_relaxed))
+                break;
+            const QByteArrayView text = column.entryText(quint32(e));
+            collator ? appendKey(collator, QString::fromUtf8(text)) : m_keys.append(text.data(), size_t(text.size()));
+            if (!collator)
+                m_keys.push_back('\0');
+            m_offsets.push_back(quint32(m_keys.size()));
+        }
+        ucol_close(collator);
+    }
+
+    int compare(quint32 a, quint32 b) const
+    {
+        return std::strcmp(m_keys.data() + m_offsets[a], m_keys.data() + m_offsets[b]);
+    }
+
+private:
+    // ICU's keys end in a zero byte and compare as unsigned bytes, as strcmp does.
+    void appendKey(const UCollator* collator, const QString& text)
+    {
+        const size_t at = m_keys.size();
+        const auto* chars = reinterpret_cast<const UChar*>(text.utf16());
+        size_t room = size_t(text.size()) * 4 + 16;
+        for (;;) {
+            m_keys.resize(at + room);
+            const int32_t needed = ucol_getSortKey(collator, chars, int32_t(text.size()),
+                                                   reinterpret_cast<uint8_t*>(m_keys.data() + at), int32_t(room));
+            if (needed > 0 && size_t(needed) <= room) {
+                m_keys.resize(at + size_t(needed));
+                return;
+            }
+            if (needed <= 0) { // no key: the text sorts as empty
+                m_keys.resize(at + 1);
+                m_keys[at] = '\0';
+                return;
+            }
+            room = size_t(needed);
+        }
+    }
+
+    PodArray<char> m_keys;
+    PodArray<quint32> m_offsets;
+};
 
 GridColumnData::GridColumnData(GridDataKind kind, const QString& displayFormat)
     : m_kind(kind), m_format(GridNumberFormat::parse(displayFormat))
@@ -150,9 +232,9 @@ void GridColumnData::widen(int width)
         copyInto(m_entries16);
     else
         copyInto(m_entries32);
-    std::vector<quint8>().swap(m_entries8);
+    PodArray<quint8>().swap(m_entries8);
     if (width == 4)
-        std::vector<quint16>().swap(m_entries16);
+        PodArray<quint16>().swap(m_entries16);
     m_width = width;
 }
 
@@ -322,10 +404,28 @@ void GridColumnData::buildInitials()
     m_initials.shrink_to_fit();
 }
 
-// Lower-case copies exist only for columns where some text changes, so
-// dates, numbers and Chinese names are searched in place.
+// Lower-case copies exist only for columns where some letter beyond ASCII
+// changes; dates, numbers, Chinese names and texts whose only capitals are
+// ASCII ones (receipt numbers) are searched in place.
 void GridColumnData::buildLowerText()
 {
+    m_foldsAscii = false;
+    const int entries = entryCount();
+    for (int e = 0; e < entries; ++e) {
+        const QByteArrayView text = entryText(quint32(e));
+        if (!mayHaveCase(text))
+            continue;
+        if (!isAscii(text) && lowerUtf8(text) != asciiLower(text)) {
+            buildLowerCopy();
+            return;
+        }
+        m_foldsAscii = true;
+    }
+}
+
+void GridColumnData::buildLowerCopy()
+{
+    m_foldsAscii = false;
     const int entries = entryCount();
     for (int e = 0; e < entries; ++e) {
         const QByteArrayView text = entryText(quint32(e));
@@ -341,8 +441,8 @@ void GridColumnData::buildLowerText()
         if (m_lower.empty()) {
             if (lower == text)
                 continue;
-            m_lower.assign(m_text, 0, m_offsets[size_t(e)]);
-            m_lowerOffsets.assign(m_offsets.begin(), m_offsets.begin() + e + 1);
+            m_lower.assign(m_text.data(), m_offsets[size_t(e)]);
+            m_lowerOffsets.assign(m_offsets.data(), size_t(e) + 1);
         }
         m_lower.append(lower.constData(), size_t(lower.size()));
         m_lower.push_back('\0');
@@ -375,8 +475,9 @@ quint32 GridColumnData::rankCount() const
     return m_rankCount;
 }
 
-GridRanks GridColumnData::sortRanks() const
+GridRanks GridColumnData::sortRanks(const std::atomic<bool>* cancel) const
 {
+    auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
     const int entries = entryCount();
     std::vector<quint32> order(static_cast<size_t>(entries));
     std::iota(order.begin(), order.end(), 0u);
@@ -397,28 +498,38 @@ GridRanks GridColumnData::sortRanks() const
         });
     } else if (!ranksByCollation()) {
         const QByteArrayView lower = searchArena();
-        const std::vector<quint32>& lowerOffsets = searchOffsets();
+        const PodArray<quint32>& lowerOffsets = searchOffsets();
         auto lowerText = [&](quint32 e) { return QByteArrayView(lower.constData() + lowerOffsets[e]); };
         std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
             if ((a == 0) != (b == 0))
                 return a == 0;
-            const int c = std::strcmp(lowerText(a).data(), lowerText(b).data());
+            const int c = m_foldsAscii ? foldedCompare(lowerText(a).data(), lowerText(b).data())
+                                       : std::strcmp(lowerText(a).data(), lowerText(b).data());
             return c != 0 ? c < 0 : byBytes(a, b);
         });
     } else {
         // Chinese texts sort in pinyin order, as the database's name lists do.
-        QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        std::vector<QCollatorSortKey> keys;
-        keys.reserve(size_t(entries));
-        for (int e = 0; e < entries; ++e)
-            keys.push_back(collator.sortKey(QString::fromUtf8(entryText(quint32(e)))));
-        std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
-            if ((a == 0) != (b == 0))
-                return a == 0;
-            const int c = keys[a].compare(keys[b]);
-            return c != 0 ? c < 0 : byBytes(a, b);
-        });
+        const PinyinSortKeys keys(*this, cancel);
+        if (cancelled())
+            return {};
+        // Seconds at a million addresses: a bind that replaces these rows
+        // stops the sort, which unwinds safely from a comparison.
+        struct Cancelled
+        {
+        };
+        quint32 comparisons = 0;
+        try {
+            std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
+                if (++comparisons % 65536 == 0 && cancelled())
+                    throw Cancelled();
+                if ((a == 0) != (b == 0))
+                    return a == 0;
+                const int c = keys.compare(a, b);
+                return c != 0 ? c < 0 : byBytes(a, b);
+            });
+        } catch (const Cancelled&) {
+            return {};
+        }
     }
     GridRanks out;
     out.ranks.assign(size_t(entries), 0);
@@ -467,10 +578,21 @@ int GridStore::columnOfField(const QString& field) const
     return -1;
 }
 
+// Columns finish independently, on as many threads as there are cores.
 void GridStore::finish()
 {
-    for (auto& column : m_columns)
-        column->finish();
+    std::atomic<size_t> next{0};
+    auto work = [this, &next] {
+        for (size_t c = next++; c < m_columns.size(); c = next++)
+            m_columns[c]->finish();
+    };
+    const unsigned helpers = std::min<unsigned>(std::max(1u, std::thread::hardware_concurrency()), 4u) - 1;
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < helpers; ++i)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads)
+        t.join();
 }
 
 size_t GridStore::memoryBytes() const

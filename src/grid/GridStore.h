@@ -1,11 +1,13 @@
 #pragma once
 
 #include "grid/GridFormat.h"
+#include "grid/PodArray.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,13 +92,17 @@ public:
     /// The value as a plain number (money in yuan); 0 for the empty entry.
     double doubleValue(quint32 entry) const;
 
-    /// The lower-case texts searched by the find box, and their offsets.
+    /// The texts searched by the find box, and their offsets: lower-case,
+    /// or as loaded when searchFoldsAscii() says so.
     QByteArrayView searchArena() const
     {
-        const std::string& arena = m_lower.empty() ? m_text : m_lower;
+        const PodArray<char>& arena = m_lower.empty() ? m_text : m_lower;
         return QByteArrayView(arena.data(), qsizetype(arena.size()));
     }
-    const std::vector<quint32>& searchOffsets() const { return m_lower.empty() ? m_offsets : m_lowerOffsets; }
+    const PodArray<quint32>& searchOffsets() const { return m_lower.empty() ? m_offsets : m_lowerOffsets; }
+    /// True when the searched texts hold ASCII capitals (and no other letters
+    /// that lower-casing changes): a search takes them as small letters.
+    bool searchFoldsAscii() const { return m_foldsAscii; }
 
     /// Keeps the lower-case pinyin initials of the texts for the find box
     /// (set before loading).
@@ -108,7 +114,7 @@ public:
     {
         return QByteArrayView(m_initials.data(), qsizetype(m_initials.size()));
     }
-    const std::vector<quint32>& initialsOffsets() const { return m_initialsOffsets; }
+    const PodArray<quint32>& initialsOffsets() const { return m_initialsOffsets; }
 
     /// Sort position of each entry; equal ranks mean equal texts. Computed on
     /// first use (interface thread only).
@@ -118,8 +124,9 @@ public:
     /// True when ranking compares texts in pinyin order (the slow kind:
     /// Chinese or other non-ASCII text).
     bool ranksByCollation() const;
-    /// Computes the ranks without keeping them; safe on any thread.
-    GridRanks sortRanks() const;
+    /// Computes the ranks without keeping them; safe on any thread. Gives
+    /// up, returning no ranks, once @p cancel is set.
+    GridRanks sortRanks(const std::atomic<bool>* cancel = nullptr) const;
     /// Keeps ranks computed elsewhere (interface thread only).
     void adoptRanks(GridRanks ranks) const;
 
@@ -140,28 +147,32 @@ private:
     void checkSharing();
     void rehash();
     void buildLowerText();
+    void buildLowerCopy();
     void buildInitials();
 
     GridDataKind m_kind;
     GridNumberFormat m_format;
-    std::string m_text; // std::string appends small pieces far faster than QByteArray
-    std::vector<quint32> m_offsets;
-    std::string m_lower;
-    std::vector<quint32> m_lowerOffsets;
+    PodArray<char> m_text;
+    PodArray<quint32> m_offsets;
+    // A lower-case copy of the texts, made only when some letter beyond ASCII
+    // changes; receipt numbers and identity card numbers are searched in place.
+    PodArray<char> m_lower;
+    PodArray<quint32> m_lowerOffsets;
+    bool m_foldsAscii = false;
     bool m_keepsInitials = false;
-    std::string m_initials;
-    std::vector<quint32> m_initialsOffsets;
-    std::vector<qint64> m_integers;
-    std::vector<double> m_numbers;
+    PodArray<char> m_initials;
+    PodArray<quint32> m_initialsOffsets;
+    PodArray<qint64> m_integers;
+    PodArray<double> m_numbers;
     // Each row's entry, in as few bytes as the number of entries allows: a
     // column of a dozen schools takes one byte a row, not four.
     void pushEntry(quint32 entry);
     void widen(int width);
     int m_width = 1;
     int m_rows = 0;
-    std::vector<quint8> m_entries8;
-    std::vector<quint16> m_entries16;
-    std::vector<quint32> m_entries32;
+    PodArray<quint8> m_entries8;
+    PodArray<quint16> m_entries16;
+    PodArray<quint32> m_entries32;
 
     // Loading only: an open-addressing table from text to entry, given up
     // when nearly every value is different.

@@ -16,6 +16,8 @@ GridView::~GridView()
 {
     if (m_cancelBind)
         m_cancelBind->store(true);
+    if (m_cancelRanking)
+        m_cancelRanking->store(true);
 }
 
 void GridView::setColumns(const QList<GridColumnSpec>& columns)

@@ -225,6 +225,7 @@ private:
     bool m_pending = false;
 
     std::shared_ptr<std::atomic<bool>> m_cancelBind;
+    std::shared_ptr<std::atomic<bool>> m_cancelRanking; ///< ranks of rows about to be replaced
     bool m_bindsHeld = false;
     std::shared_ptr<GridLoadResult> m_heldLoad;
     quint64 m_heldGeneration = 0;

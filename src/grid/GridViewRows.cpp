@@ -2,10 +2,10 @@
 // them ahead of the user's sorts, and taking rows off.
 #include "grid/GridView.h"
 
+#include "core/Workers.h"
 #include "data/ProgramFolder.h"
 #include "grid/GridLoader.h"
 
-#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
@@ -47,6 +47,8 @@ void GridView::bind(const QString& sql, const SqlParams& params, BindMode mode)
 {
     if (m_cancelBind)
         m_cancelBind->store(true);
+    if (m_cancelRanking)
+        m_cancelRanking->store(true);
     const quint64 generation = ++m_bindGeneration;
     const QList<GridColumnSpec> specs = storeSpecs();
     const QList<int> ranks = rankColumns();
@@ -71,7 +73,7 @@ void GridView::bind(const QString& sql, const SqlParams& params, BindMode mode)
         watcher->deleteLater();
         applyLoad(watcher->result(), generation);
     });
-    watcher->setFuture(QtConcurrent::run([file, sql, params, specs, ranks, cancel] {
+    watcher->setFuture(QtConcurrent::run(BackgroundWorkers(), [file, sql, params, specs, ranks, cancel] {
         return LoadGridRows(file, sql, params, specs, ranks, cancel.get());
     }));
 }
@@ -108,8 +110,10 @@ void GridView::applyLoad(const GridLoadResult& load, quint64 generation)
 
 // Sorting and grouping compare ranks. Ranking many different Chinese
 // texts (addresses, names) in pinyin order takes a while, so it is done now
-// on a worker at idle priority, before the user asks; a sort asked for
-// earlier ranks that column itself. Other columns rank in moments.
+// on a worker, before the user asks; a sort asked for earlier ranks that
+// column itself, and a new bind stops it. Other columns rank in moments.
+// (Not at idle priority: a starved worker holding a lock the interface
+// thread waits for would freeze the window.)
 void GridView::rankInBackground()
 {
     const std::shared_ptr<const GridStore> store = m_engine.store();
@@ -122,23 +126,23 @@ void GridView::rankInBackground()
     if (columns.isEmpty())
         return;
     using Ranked = QList<QPair<int, GridRanks>>;
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_cancelRanking = cancel;
     auto* watcher = new QFutureWatcher<Ranked>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, store] {
         watcher->deleteLater();
         if (m_engine.store() != store)
             return;
         for (const auto& [column, ranks] : watcher->result()) {
-            if (!store->column(column).hasRanks())
+            if (!store->column(column).hasRanks() && !ranks.ranks.empty())
                 store->column(column).adoptRanks(ranks);
         }
     });
-    watcher->setFuture(QtConcurrent::run([store, columns] {
-        QThread::currentThread()->setPriority(QThread::IdlePriority);
+    watcher->setFuture(QtConcurrent::run(BackgroundWorkers(), [store, columns, cancel] {
         Ranked out;
         for (int c : columns)
-            out.append({c, store->column(c).sortRanks()});
+            out.append({c, store->column(c).sortRanks(cancel.get())});
         ReturnFreedMemory(); // the sort keys of the Chinese texts
-        QThread::currentThread()->setPriority(QThread::NormalPriority);
         return out;
     }));
 }

@@ -1,6 +1,7 @@
 #include "masterdata/StudentCache.h"
 
 #include "core/Pinyin.h"
+#include "core/Workers.h"
 #include "data/Database.h"
 #include "data/ProgramFolder.h"
 #include "data/TextRows.h"
@@ -83,7 +84,7 @@ void StudentListCache::prefetch()
     m_pending = std::make_unique<Pending>();
     m_pending->stamp = stamp;
     connect(&m_pending->watcher, &QFutureWatcher<Loaded>::finished, this, &StudentListCache::adopt);
-    m_pending->watcher.setFuture(QtConcurrent::run(readAll, DatabaseFile()));
+    m_pending->watcher.setFuture(QtConcurrent::run(BackgroundWorkers(), readAll, DatabaseFile()));
 }
 
 void StudentListCache::adopt()

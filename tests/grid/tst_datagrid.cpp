@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "WidgetTestSupport.h"
 
+#include "core/Workers.h"
 #include "custom/Translation.h"
 #include "data/ProgramFolder.h"
 #include "grid/DataGrid.h"
@@ -20,6 +21,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace GridFixture;
 
@@ -78,6 +80,7 @@ private slots:
 
     void bindsRowsAndReportsFailures();
     void bindsInTheBackground();
+    void bindsOffQtsOwnThreads();
     void keyValueOfFocusedRow();
     void groupsByDropMenuAndLevels();
     void findFiltersShownColumns_data();
@@ -169,6 +172,21 @@ void TestDataGrid::bindsInTheBackground()
     QCOMPARE(bound.count(), 1);
     QCOMPARE(bound.first().first().toBool(), true);
     QCOMPARE(shownKeys(m_grid.get()), QStringList({"R002", "r004", "R005"}));
+}
+
+// Qt's painting borrows threads of its global pool and waits for them; a
+// bind of seconds there froze the window until it ended.
+void TestDataGrid::bindsOffQtsOwnThreads()
+{
+    QSignalSpy bound(m_grid.get(), &DataGrid::bound);
+    BindCxGrid(m_grid.get(),
+               QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n where x < 3000000) "
+                              "select max(x) as ReceiptNO from n"),
+               {});
+    QTRY_VERIFY(BackgroundWorkers()->activeThreadCount() > 0);
+    QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    QVERIFY(bound.wait(60000));
+    QCOMPARE(shownKeys(m_grid.get()), QStringList{QStringLiteral("3000000")});
 }
 
 void TestDataGrid::keyValueOfFocusedRow()

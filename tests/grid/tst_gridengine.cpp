@@ -1,6 +1,8 @@
 #include "grid/GridEngine.h"
 #include "grid/GridFormat.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -45,12 +47,16 @@ private slots:
     void findMatchesWithinOneValueOnly();
     void findNarrowsAndWidensConsistently();
     void findAfterSharingStops();
+    void findAgreesWithPlainSearch_data();
     void findAgreesWithPlainSearch();
     void findByInitials_data();
     void findByInitials();
     void findByInitialsNarrowsConsistently();
     void sortsByRankStably();
     void sortsChineseInPinyinOrder();
+    void sortsAsIndependentComparisons_data();
+    void sortsAsIndependentComparisons();
+    void rankingStopsWhenCancelled();
     void groupsWithCountsAndSums();
 };
 
@@ -175,10 +181,19 @@ void TestGridEngine::findAfterSharingStops()
 
 // Long and short values, capitals, Chinese and repeated letters, searched
 // by one text after another as typing does: every result must equal a plain
-// case-insensitive search, in the rows' order.
+// case-insensitive search, in the rows' order. Columns whose only capitals
+// are ASCII ones are searched in place; letters beyond ASCII that have a
+// case (Ä, Ω, full-width Ａ) need the lower-case copy.
+void TestGridEngine::findAgreesWithPlainSearch_data()
+{
+    QTest::addColumn<QString>("alphabet");
+    QTest::newRow("ASCII capitals") << QStringLiteral("aAbB01张伟-. Zz");
+    QTest::newRow("capitals beyond ASCII") << QStringLiteral("aAbÄäΩω张Ａａ0 Zz");
+}
+
 void TestGridEngine::findAgreesWithPlainSearch()
 {
-    const QString alphabet = QStringLiteral("aAbB01张伟-. Zz");
+    QFETCH(QString, alphabet);
     QRandomGenerator random(7);
     QList<QPair<QString, qint64>> rows;
     for (int i = 0; i < 3000; ++i) {
@@ -315,6 +330,56 @@ void TestGridEngine::sortsChineseInPinyinOrder()
         makeStore({{QStringLiteral("张三"), 0}, {QStringLiteral("阿明"), 0}, {QStringLiteral("李四"), 0}}));
     engine.setOrder({{0, false}}, 0);
     QCOMPARE(names(*engine.compute()), QStringList({"阿明", "李四", "张三"}));
+}
+
+// Random texts sorted by the engine come out as an independent stable sort
+// puts them: Latin texts ignoring case (then by their bytes), texts with
+// Chinese in Qt's pinyin collation ignoring case.
+void TestGridEngine::sortsAsIndependentComparisons_data()
+{
+    QTest::addColumn<QString>("alphabet");
+    QTest::newRow("ASCII") << QStringLiteral("aAbBzZ09 -_");
+    QTest::newRow("Chinese and Latin") << QStringLiteral("张章李阿明单田芳aAbB1 ");
+}
+
+void TestGridEngine::sortsAsIndependentComparisons()
+{
+    QFETCH(QString, alphabet);
+    QRandomGenerator random(11);
+    QList<QPair<QString, qint64>> rows;
+    for (int i = 0; i < 2000; ++i) {
+        QString text;
+        const int length = 1 + int(random.bounded(8));
+        for (int k = 0; k < length; ++k)
+            text += alphabet.at(int(random.bounded(alphabet.size())));
+        rows.append({text, 0});
+    }
+    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const bool ascii = QStringView(alphabet).toLatin1() == alphabet.toUtf8();
+    QStringList expected;
+    for (const auto& row : std::as_const(rows))
+        expected << row.first;
+    std::stable_sort(expected.begin(), expected.end(), [&](const QString& a, const QString& b) {
+        const int c = ascii ? qstrcmp(a.toLower().toUtf8(), b.toLower().toUtf8()) : collator.compare(a, b);
+        return c != 0 ? c < 0 : a.toUtf8() < b.toUtf8();
+    });
+    GridEngine engine;
+    engine.setStore(makeStore(rows));
+    engine.setOrder({{0, false}}, 0);
+    QCOMPARE(names(*engine.compute()), expected);
+}
+
+void TestGridEngine::rankingStopsWhenCancelled()
+{
+    QList<QPair<QString, qint64>> rows;
+    for (int i = 0; i < 5000; ++i)
+        rows.append({QStringLiteral("学生%1").arg(i), 0});
+    const auto store = makeStore(rows);
+    const std::atomic<bool> cancel{true};
+    QVERIFY(store->column(0).sortRanks(&cancel).ranks.empty());
+    const std::atomic<bool> go{false};
+    QCOMPARE(store->column(0).sortRanks(&go).ranks.size(), size_t(store->column(0).entryCount()));
 }
 
 void TestGridEngine::groupsWithCountsAndSums()
