@@ -274,7 +274,7 @@ QString readAll(sqlite3* db, sqlite3_stmt* stmt, GridStore& store, const std::at
 // fraction of that. Values are still bound parameters.
 GridLoadResult LoadGridRows(const QString& databaseFile, const QString& sql, const SqlParams& params,
                             const QList<GridColumnSpec>& columns, const QList<int>& rankColumns,
-                            const std::atomic<bool>* cancel)
+                            int linkColumn, const std::atomic<bool>* cancel)
 {
     GridLoadResult result;
     Db::ScopedConnection::Options options;
@@ -306,6 +306,8 @@ GridLoadResult LoadGridRows(const QString& databaseFile, const QString& sql, con
         if (column >= 0 && column < store->columnCount())
             store->column(column).ranks();
     }
+    if (linkColumn >= 0)
+        store->buildLinkOrder(linkColumn);
     result.store = std::move(store);
     ReturnFreedMemory();
     return result;

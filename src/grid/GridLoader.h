@@ -19,10 +19,11 @@ struct GridLoadResult
 /// and loads the fields of @p columns (by name, letter case not counting;
 /// a field the query lacks stays empty). Safe to run on a worker thread.
 /// @p rankColumns are sorted in advance (the view's sort and group columns),
-/// so the interface thread does not have to.
+/// and the rows ordered by @p linkColumn (a detail view's link to its
+/// master), so the interface thread does not have to.
 GridLoadResult LoadGridRows(const QString& databaseFile, const QString& sql, const SqlParams& params,
                             const QList<GridColumnSpec>& columns, const QList<int>& rankColumns = {},
-                            const std::atomic<bool>* cancel = nullptr);
+                            int linkColumn = -1, const std::atomic<bool>* cancel = nullptr);
 
 /// Hands memory freed by large loads and sorts back to the system (glibc
 /// keeps it otherwise, and a million rows leave hundreds of megabytes).

@@ -602,3 +602,36 @@ size_t GridStore::memoryBytes() const
         total += column->memoryBytes();
     return total;
 }
+
+// Entries sorted by their bytes, then the rows counted into place by their
+// entry's position: stable, and linear in the rows.
+void GridStore::buildLinkOrder(int column)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    const GridColumnData& data = *m_columns[size_t(column)];
+    const int entries = data.entryCount();
+    std::vector<quint32> byText(static_cast<size_t>(entries));
+    std::iota(byText.begin(), byText.end(), 0u);
+    std::sort(byText.begin(), byText.end(), [&data](quint32 a, quint32 b) {
+        const int c = data.entryText(a).compare(data.entryText(b));
+        return c != 0 ? c < 0 : a < b;
+    });
+    // Equal texts in different entries (once sharing stopped) share a slot.
+    std::vector<quint32> slot(static_cast<size_t>(entries));
+    quint32 distinct = 0;
+    for (int i = 0; i < entries; ++i) {
+        if (i > 0 && data.entryText(byText[size_t(i - 1)]) != data.entryText(byText[size_t(i)]))
+            ++distinct;
+        slot[byText[size_t(i)]] = distinct;
+    }
+    std::vector<quint32> start(size_t(distinct) + 2, 0);
+    for (int row = 0; row < m_rows; ++row)
+        ++start[slot[data.entry(row)] + 1];
+    for (size_t i = 1; i < start.size(); ++i)
+        start[i] += start[i - 1];
+    m_linkOrder.assign(size_t(m_rows), 0);
+    for (int row = 0; row < m_rows; ++row)
+        m_linkOrder[start[slot[data.entry(row)]]++] = quint32(row);
+    m_linkColumn = column;
+}

@@ -202,10 +202,18 @@ public:
     /// Call after every column got one more value.
     void rowAppended() { ++m_rows; }
     void finish();
+    /// Keeps the rows ordered by the bytes of @p column's texts (rows of
+    /// equal texts in load order), so detail rows are found by their
+    /// master's key without sorting on the interface thread.
+    void buildLinkOrder(int column);
+    int linkColumn() const { return m_linkColumn; }
+    const std::vector<quint32>& linkOrder() const { return m_linkOrder; }
     size_t memoryBytes() const;
 
 private:
     QStringList m_fields;
     std::vector<std::unique_ptr<GridColumnData>> m_columns;
     int m_rows = 0;
+    int m_linkColumn = -1;
+    std::vector<quint32> m_linkOrder;
 };

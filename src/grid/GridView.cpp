@@ -145,6 +145,21 @@ std::vector<quint32> GridView::detailRows(quint32 masterRow) const
     return m_detail->rowsLinkedTo(data.entryText(data.entry(int(masterRow))));
 }
 
+namespace {
+
+// True when the shown rows are the store's, in load order: nothing found,
+// sorted or taken off.
+bool isLoadOrder(const std::vector<quint32>& rows)
+{
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i] != i)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::vector<quint32> GridView::rowsLinkedTo(QByteArrayView key) const
 {
     const auto& store = m_result->store;
@@ -153,7 +168,10 @@ std::vector<quint32> GridView::rowsLinkedTo(QByteArrayView key) const
         return {};
     const GridColumnData& data = store->column(column);
     const std::vector<quint32>& rows = m_result->rows;
-    if (m_linkResult != m_result) {
+    if (m_linkResult != m_result && isLoadOrder(rows) && store->linkColumn() == column) {
+        m_linkPositions = store->linkOrder(); // positions are store rows here
+        m_linkResult = m_result;
+    } else if (m_linkResult != m_result) {
         m_linkPositions.resize(rows.size());
         std::iota(m_linkPositions.begin(), m_linkPositions.end(), 0u);
         std::stable_sort(m_linkPositions.begin(), m_linkPositions.end(), [&](quint32 a, quint32 b) {

@@ -14,6 +14,15 @@ namespace {
 constexpr int kBackgroundRankEntries = 4096;
 constexpr size_t kReleaseBeforeBindBytes = size_t(96) * 1024 * 1024;
 
+int specColumn(const QList<GridColumnSpec>& specs, const QString& field)
+{
+    for (int c = 0; c < specs.size(); ++c) {
+        if (specs.at(c).field.compare(field, Qt::CaseInsensitive) == 0)
+            return c;
+    }
+    return -1;
+}
+
 } // namespace
 
 QList<GridColumnSpec> GridView::storeSpecs() const
@@ -52,6 +61,7 @@ void GridView::bind(const QString& sql, const SqlParams& params, BindMode mode)
     const quint64 generation = ++m_bindGeneration;
     const QList<GridColumnSpec> specs = storeSpecs();
     const QList<int> ranks = rankColumns();
+    const int link = m_master ? specColumn(specs, m_linkField) : -1;
     const QString file = DatabaseFile();
     // Small lists stay on screen until the new rows arrive; a list the size
     // of a million receipts is let go first, so that the old and the new
@@ -63,7 +73,7 @@ void GridView::bind(const QString& sql, const SqlParams& params, BindMode mode)
     }
     if (mode == BindMode::Wait) {
         m_cancelBind.reset();
-        applyLoad(LoadGridRows(file, sql, params, specs, ranks), generation);
+        applyLoad(LoadGridRows(file, sql, params, specs, ranks, link), generation);
         return;
     }
     auto cancel = std::make_shared<std::atomic<bool>>(false);
@@ -73,8 +83,8 @@ void GridView::bind(const QString& sql, const SqlParams& params, BindMode mode)
         watcher->deleteLater();
         applyLoad(watcher->result(), generation);
     });
-    watcher->setFuture(QtConcurrent::run(BackgroundWorkers(), [file, sql, params, specs, ranks, cancel] {
-        return LoadGridRows(file, sql, params, specs, ranks, cancel.get());
+    watcher->setFuture(QtConcurrent::run(BackgroundWorkers(), [file, sql, params, specs, ranks, link, cancel] {
+        return LoadGridRows(file, sql, params, specs, ranks, link, cancel.get());
     }));
 }
 

@@ -6,6 +6,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <numeric>
+
 namespace {
 
 // A store of (name, amount in fen) rows; an empty name is a null. With
@@ -57,6 +59,7 @@ private slots:
     void sortsAsIndependentComparisons_data();
     void sortsAsIndependentComparisons();
     void rankingStopsWhenCancelled();
+    void linkOrderIsStableByText();
     void groupsWithCountsAndSums();
 };
 
@@ -380,6 +383,29 @@ void TestGridEngine::rankingStopsWhenCancelled()
     QVERIFY(store->column(0).sortRanks(&cancel).ranks.empty());
     const std::atomic<bool> go{false};
     QCOMPARE(store->column(0).sortRanks(&go).ranks.size(), size_t(store->column(0).entryCount()));
+}
+
+// Detail rows are found by their master's key in the rows ordered by text.
+// Past the first thousands of nearly all different texts a column stops
+// sharing entries, so equal texts then sit in different entries.
+void TestGridEngine::linkOrderIsStableByText()
+{
+    QRandomGenerator random(5);
+    QList<QPair<QString, qint64>> rows;
+    for (int i = 0; i < 20000; ++i) {
+        const int key = i < 9000 ? i : int(random.bounded(12000));
+        rows.append({QStringLiteral("SJ%1").arg(key, 6, 10, QLatin1Char('0')), 0});
+    }
+    rows.append({QString(), 0});
+    const auto store = makeStore(rows);
+    store->buildLinkOrder(0);
+    std::vector<quint32> expected(size_t(rows.size()));
+    std::iota(expected.begin(), expected.end(), 0u);
+    std::stable_sort(expected.begin(), expected.end(), [&](quint32 a, quint32 b) {
+        return rows.at(int(a)).first.toUtf8() < rows.at(int(b)).first.toUtf8();
+    });
+    QCOMPARE(store->linkColumn(), 0);
+    QVERIFY(store->linkOrder() == expected);
 }
 
 void TestGridEngine::groupsWithCountsAndSums()
