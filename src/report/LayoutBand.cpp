@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <numeric>
 
 namespace report {
 
@@ -68,6 +69,55 @@ bool truthy(const QVariant& v)
         && v.toString().compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
 }
 
+bool isAbove(const ReportObject& upper, const ReportObject& lower)
+{
+    const double left = std::min(upper.left, upper.left + upper.width);
+    const double right = std::max(upper.left, upper.left + upper.width);
+    const double lowerLeft = std::min(lower.left, lower.left + lower.width);
+    const double lowerRight = std::max(lower.left, lower.left + lower.width);
+    return upper.top + upper.height <= lower.top + 0.01 && left < lowerRight && lowerLeft < right;
+}
+
+/// How far @p lower moves because of @p upper, which has moved by @p upperShift
+/// and now has its laid-out rect @p upperRect.
+double shiftFrom(const ReportObject& upper, double upperShift, const QRectF& upperRect, const ReportObject& lower)
+{
+    switch (lower.shiftMode) {
+    case ShiftMode::Always: return std::max(0.0, upperShift + upperRect.height() - upper.height);
+    case ShiftMode::WhenOverlapped: return std::max(0.0, upperRect.bottom() - lower.top);
+    case ShiftMode::DontShift: return 0;
+    }
+    return 0;
+}
+
+/// Objects below an object that grew move down, each after its ShiftMode;
+/// a moved object passes its own move on to the objects below it.
+void shiftBelowGrown(const QList<const ReportObject*>& sources, QList<LaidOutItem>* items)
+{
+    const auto grew = [&](qsizetype i) { return (*items)[i].rect.height() > sources[i]->height + 0.01; };
+    bool any = false;
+    for (qsizetype i = 0; i < items->size() && !any; ++i)
+        any = grew(i);
+    if (!any)
+        return;
+    QList<qsizetype> order(items->size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return sources[a]->top < sources[b]->top;
+    });
+    QList<double> shift(items->size(), 0.0);
+    for (qsizetype k = 0; k < order.size(); ++k) {
+        const qsizetype lower = order[k];
+        for (qsizetype j = 0; j < k; ++j) {
+            const qsizetype upper = order[j];
+            if ((shift[upper] > 0 || grew(upper)) && isAbove(*sources[upper], *sources[lower]))
+                shift[lower] = std::max(shift[lower], shiftFrom(*sources[upper], shift[upper],
+                                                                (*items)[upper].rect, *sources[lower]));
+        }
+        (*items)[lower].rect.translate(0, shift[lower]);
+    }
+}
+
 }  // namespace
 
 double LayoutEngine::bandWidth(const ReportBand& band) const
@@ -95,10 +145,13 @@ double LayoutEngine::evaluateBand(const ReportBand& band, QList<LaidOutItem>* it
             if (o.stretchMode == StretchMode::ActualHeight || needed > item.rect.height())
                 item.rect.setHeight(needed);
         }
-        if (band.stretched)
-            height = std::max(height, item.rect.bottom());
         items->append(item);
         sources.append(&o);
+    }
+    shiftBelowGrown(sources, items);
+    if (band.stretched) {
+        for (const LaidOutItem& item : std::as_const(*items))
+            height = std::max(height, item.rect.bottom());
     }
     // A few anchorings depend on the final band size.
     for (qsizetype i = 0; i < items->size(); ++i) {

@@ -25,6 +25,8 @@ private slots:
     void inlinePictures();
     void unknownAttributesKept();
     void writerOutput();
+    void shiftMode_data();
+    void shiftMode();
     void badInput_data();
     void badInput();
     void oversizedFile();
@@ -258,6 +260,37 @@ void TestReportIo::writerOutput()
     QVERIFY(fixtures::loadBytes(text, &back, &errors));
     band.className = "TfrxReportTitle";
     QCOMPARE(back.pages[0].bands[0].objects[0], memo);
+}
+
+void TestReportIo::shiftMode_data()
+{
+    QTest::addColumn<QByteArray>("attribute");
+    QTest::addColumn<ShiftMode>("mode");
+    QTest::addColumn<QByteArray>("written");  // empty: left out as the default
+
+    QTest::newRow("absent: always") << QByteArray() << ShiftMode::Always << QByteArray();
+    QTest::newRow("always, left out when written") << QByteArray("ShiftMode=\"smAlways\"") << ShiftMode::Always << QByteArray();
+    QTest::newRow("when overlapped") << QByteArray("ShiftMode=\"smWhenOverlapped\"") << ShiftMode::WhenOverlapped
+                                     << QByteArray("ShiftMode=\"smWhenOverlapped\"");
+    QTest::newRow("don't shift, any case") << QByteArray("ShiftMode=\"SMDONTSHIFT\"") << ShiftMode::DontShift
+                                           << QByteArray("ShiftMode=\"smDontShift\"");
+    QTest::newRow("unknown name keeps the default") << QByteArray("ShiftMode=\"smSideways\"") << ShiftMode::Always
+                                                    << QByteArray();
+}
+
+void TestReportIo::shiftMode()
+{
+    QFETCH(QByteArray, attribute);
+    QFETCH(QByteArray, written);
+    ReportTemplate t;
+    QString errors;
+    QVERIFY(fixtures::loadBytes(memoTemplate(attribute + " Text=\"x\""), &t, &errors));
+    QCOMPARE(errors.contains("ShiftMode"), attribute.contains("Sideways"));  // an unknown name is reported
+    QTEST(firstObject(t)->shiftMode, "mode");
+    const QByteArray saved = fixtures::saveBytes(t);
+    QCOMPARE(saved.contains("ShiftMode"), !written.isEmpty());
+    if (!written.isEmpty())
+        QVERIFY2(saved.contains("<TfrxMemoView Name=\"M\" " + written), saved.constData());
 }
 
 void TestReportIo::badInput_data()
