@@ -29,7 +29,9 @@ private slots:
     void shiftMode();
     void badInput_data();
     void badInput();
+    void oversizedFile_data();
     void oversizedFile();
+    void streamedTemplate();
 };
 
 namespace {
@@ -42,6 +44,29 @@ QByteArray memoTemplate(const QByteArray& memoAttributes)
            "<TfrxMemoView Name=\"M\" " + memoAttributes + "/>\n"
            "</TfrxMasterData></TfrxReportPage></TfrxReport>";
 }
+
+/// Bytes handed out like a pipe: sequential, no size known in advance.
+class Stream : public QIODevice
+{
+public:
+    explicit Stream(QByteArray bytes) : m_bytes(std::move(bytes)) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_bytes.size() - m_at + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        const qint64 n = std::min(max, qint64(m_bytes.size()) - m_at);
+        memcpy(data, m_bytes.constData() + m_at, size_t(n));
+        m_at += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_at = 0;
+};
 
 const ReportObject* firstObject(const ReportTemplate& t)
 {
@@ -328,14 +353,42 @@ void TestReportIo::badInput()
     QCOMPARE(t.version, QStringLiteral("untouched"));  // a refused file leaves the model alone
 }
 
+void TestReportIo::oversizedFile_data()
+{
+    QTest::addColumn<bool>("streamed");
+    QTest::newRow("file") << false;
+    QTest::newRow("stream") << true;
+}
+
 void TestReportIo::oversizedFile()
 {
+    QFETCH(bool, streamed);
     QByteArray huge = "<TfrxReport ScriptText.Text=\"";
     huge.append(QByteArray(MaxTemplateBytes, 'x'));
     ReportTemplate t;
     QString errors;
-    QVERIFY(!fixtures::loadBytes(huge, &t, &errors));
+    if (streamed) {
+        Stream stream(std::move(huge));
+        QVERIFY(!load(&stream, &t, &errors));
+    } else {
+        QVERIFY(!fixtures::loadBytes(huge, &t, &errors));
+    }
     QVERIFY2(errors.contains("100 MB"), qPrintable(errors));
+}
+
+void TestReportIo::streamedTemplate()
+{
+    // Larger than one piece of a streamed read.
+    QFile f(fixtures::folder() + "/31-BOMPriceRpt_Out.fr3");
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QVERIFY(bytes.size() > 64 * 1024);
+    ReportTemplate direct, streamed;
+    QString errors;
+    QVERIFY(fixtures::loadBytes(bytes, &direct, &errors));
+    Stream stream(bytes);
+    QVERIFY2(load(&stream, &streamed, &errors), qPrintable(errors));
+    QVERIFY(streamed == direct);
 }
 
 QTEST_MAIN(TestReportIo)
