@@ -152,6 +152,7 @@ private slots:
     void stretchedBand();
     void shiftBelowStretched_data();
     void shiftBelowStretched();
+    void thousandsBelowAGrowingMemo();
     void aggregates_data();
     void aggregates();
     void endlessPage();
@@ -308,7 +309,8 @@ void TestReportLayout::shiftBelowStretched()
       <TfrxMasterData Name="MD" Top="10" Height="60" RowCount="2" Stretched="True">
         <TfrxMemoView Name="Long" Width="60" Height="20" StretchMode="smActualHeight" Text="[d.&#34;Item&#34;]"/>
         <TfrxMemoView Name="Below" Width="60" Height="20" Text="b" )" + attributes + R"(/>
-        <TfrxMemoView Name="Last" Top="30" Left="300" Width="60" Height="20" Text="c"/></TfrxMasterData>
+        <TfrxMemoView Name="Last" Top="30" Left="300" Width="60" Height="20" Text="c"/>
+        <TfrxMemoView Name="Under" ShiftMode="smWhenOverlapped" Top="55" Width="30" Height="5" Text="u"/></TfrxMasterData>
     </TfrxReportPage></TfrxReport>)";
     ReportDataSet d{"d", {"Item"}, {{QStringLiteral("many words that need several lines in a narrow memo box")}}};
     QStringList warnings;
@@ -325,9 +327,27 @@ void TestReportLayout::shiftBelowStretched()
     QCOMPARE(below.top() - Margin, expected);
     // An object beside the memo keeps its place.
     QCOMPARE(itemOf(p, "Last", 0)->rect.top() - Margin, 30.0);
+    // A moved object moves those below it in turn.
+    const QRectF under = itemOf(p, "Under", 0)->rect;
+    const bool belowAboveUnder = designTop + 20 <= 55 && below.left() - Margin < 30;
+    const double clear = std::max({55.0, grown.bottom() - Margin, belowAboveUnder ? below.bottom() - Margin : 0});
+    QCOMPARE(under.top() - Margin, clear);
     // The band grows to hold every object: the next row starts below the lowest.
-    const double bandHeight = std::max({60.0, grown.height(), below.bottom() - Margin});
+    const double bandHeight = std::max({60.0, grown.height(), below.bottom() - Margin, under.bottom() - Margin});
     QCOMPARE(itemOf(p, "Long", 1)->rect.top() - Margin, bandHeight);
+}
+
+void TestReportLayout::thousandsBelowAGrowingMemo()
+{
+    QByteArray xml = R"(<TfrxReport><TfrxReportPage><TfrxMasterData Name="MD" Height="40" RowCount="1" Stretched="True">
+        <TfrxMemoView Name="Long" Width="60" Height="20" StretchMode="smActualHeight" Text="many words that need several lines in a narrow memo box"/>)";
+    for (int i = 0; i < 3000; ++i)
+        xml += QByteArray(R"(<TfrxMemoView Name="B" Top="30" Width="60" Height="10" Text="b"/>)");
+    xml += "</TfrxMasterData></TfrxReportPage></TfrxReport>";
+    QStringList warnings;
+    const LaidOutReport r = layoutReport(parse(xml), {}, &warnings);
+    QVERIFY2(warnings.join('\n').contains(QStringLiteral("对象太多")), qPrintable(warnings.join('\n')));
+    QCOMPARE(itemOf(r.pages.first(), "B", 2999)->rect.top() - Margin, 30.0);
 }
 
 void TestReportLayout::aggregates_data()
