@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <numeric>
 
 namespace report {
 
@@ -68,6 +69,62 @@ bool truthy(const QVariant& v)
         && v.toString().compare(QLatin1String("false"), Qt::CaseInsensitive) != 0;
 }
 
+bool isAbove(const ReportObject& upper, const ReportObject& lower)
+{
+    const double left = std::min(upper.left, upper.left + upper.width);
+    const double right = std::max(upper.left, upper.left + upper.width);
+    const double lowerLeft = std::min(lower.left, lower.left + lower.width);
+    const double lowerRight = std::max(lower.left, lower.left + lower.width);
+    return upper.top + upper.height <= lower.top + 0.01 && left < lowerRight && lowerLeft < right;
+}
+
+/// How far @p lower moves because of @p upper, which has moved by @p upperShift
+/// and is now @p upperHeight high.
+double shiftFrom(const ReportObject& upper, double upperShift, double upperHeight, const ReportObject& lower)
+{
+    switch (lower.shiftMode) {
+    case ShiftMode::Always: return std::max(0.0, upperShift + upperHeight - upper.height);
+    case ShiftMode::WhenOverlapped: return std::max(0.0, upper.top + upperShift + upperHeight - lower.top);
+    case ShiftMode::DontShift: return 0;
+    }
+    return 0;
+}
+
+/// Objects below an object that grew move down, each after its ShiftMode;
+/// a moved object passes its own move on to the objects below it. False when
+/// the band has too many objects in motion to work it out (nothing moves then).
+bool shiftBelowGrown(const QList<const ReportObject*>& sources, QList<LaidOutItem>* items)
+{
+    QList<bool> grew(items->size());
+    for (qsizetype i = 0; i < items->size(); ++i)
+        grew[i] = (*items)[i].rect.height() > sources[i]->height + 0.01;
+    if (!grew.contains(true))
+        return true;
+    QList<qsizetype> order(items->size());  // the objects by their designed top
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return sources[a]->top < sources[b]->top;
+    });
+    constexpr qint64 kMaxChecks = 4'000'000;
+    qint64 checks = 0;
+    QList<double> shift(items->size(), 0.0);
+    QList<qsizetype> movers;  // grown or moved so far, in designed order
+    for (const qsizetype lower : std::as_const(order)) {
+        for (const qsizetype upper : std::as_const(movers)) {
+            if (++checks > kMaxChecks)
+                return false;
+            if (isAbove(*sources[upper], *sources[lower]))
+                shift[lower] = std::max(shift[lower], shiftFrom(*sources[upper], shift[upper],
+                                                                (*items)[upper].rect.height(), *sources[lower]));
+        }
+        if (shift[lower] > 0 || grew[lower])
+            movers.append(lower);
+    }
+    for (qsizetype i = 0; i < items->size(); ++i)
+        (*items)[i].rect.translate(0, shift[i]);
+    return true;
+}
+
 }  // namespace
 
 double LayoutEngine::bandWidth(const ReportBand& band) const
@@ -95,10 +152,14 @@ double LayoutEngine::evaluateBand(const ReportBand& band, QList<LaidOutItem>* it
             if (o.stretchMode == StretchMode::ActualHeight || needed > item.rect.height())
                 item.rect.setHeight(needed);
         }
-        if (band.stretched)
-            height = std::max(height, item.rect.bottom());
         items->append(item);
         sources.append(&o);
+    }
+    if (!shiftBelowGrown(sources, items))
+        warnOnce(QStringLiteral("区域 %1 的对象太多，下方的对象没有随伸展的内容下移").arg(band.name));
+    if (band.stretched) {
+        for (const LaidOutItem& item : std::as_const(*items))
+            height = std::max(height, item.rect.bottom());
     }
     // A few anchorings depend on the final band size.
     for (qsizetype i = 0; i < items->size(); ++i) {

@@ -72,42 +72,79 @@ QVariant LayoutContext::evaluateExpression(const QString& expression) const
     return evaluate(expression, *this, warnings);
 }
 
+LayoutContext::Scope LayoutContext::openScope() const
+{
+    Scope scope;
+    for (auto it = m_bandRows.cbegin(); it != m_bandRows.cend(); ++it)
+        scope.start.insert(it.key(), it.value().size());
+    return scope;
+}
+
+void LayoutContext::startPage()
+{
+    m_pageTallies = openScope();
+    if (!m_movedBand.isEmpty())
+        --m_pageTallies.start[m_movedBand];
+    m_movedBand.clear();
+}
+
 void LayoutContext::recordRow(const QString& band)
 {
-    const QString key = band.toLower();
-    for (auto& scope : m_scopes)
-        scope[key].append(m_rows);
-    m_pageRows[key].append(m_rows);
+    m_bandRows[band.toLower()].append(m_rows);
+}
+
+std::optional<QList<double>> LayoutContext::valuesOf(const QString& band, const QString& argument) const
+{
+    const QString key = band + QLatin1Char('\n') + argument;
+    const QList<Snapshot> rows = m_bandRows.value(band);
+    if (m_values.value(key).size() >= rows.size())
+        return m_values.value(key);
+    if (m_computing.contains(key))
+        return std::nullopt;  // the argument asks for its own aggregate
+    m_computing.insert(key);
+    auto* self = const_cast<LayoutContext*>(this);
+    const Snapshot saved = m_rows;
+    for (qsizetype i = m_values.value(key).size(); i < rows.size(); ++i) {
+        self->m_rows = rows[i];
+        const double v = evaluateExpression(argument).toDouble();
+        m_values[key].append(v);  // looked up again: the evaluation may have added keys
+    }
+    self->m_rows = saved;
+    m_computing.remove(key);
+    return m_values.value(key);
 }
 
 std::optional<QVariant> LayoutContext::aggregate(const QString& function, const QString& argument,
                                                  const QString& band) const
 {
-    const auto& scope = m_pageScope ? m_pageRows : m_scopes.last();
-    const QList<Snapshot> rows = scope.value(band.toLower());
+    const QString key = band.toLower();
+    Scope& scope = m_pageScope ? m_pageTallies : m_scopes.last();
+    const qsizetype first = scope.start.value(key, 0);
+    const qsizetype end = m_bandRows.value(key).size() - (m_pageScope && key == m_movedBand ? 1 : 0);
+    const qsizetype count = end - first;
     const QString fn = function.toUpper();
     if (fn == QLatin1String("COUNT"))
-        return qlonglong(rows.size());
-    auto* self = const_cast<LayoutContext*>(this);
-    const Snapshot saved = m_rows;
-    double sum = 0;
-    std::optional<double> min, max;
-    for (const Snapshot& s : rows) {
-        self->m_rows = s;
-        const double v = evaluateExpression(argument).toDouble();
-        sum += v;
-        min = min ? std::min(*min, v) : v;
-        max = max ? std::max(*max, v) : v;
+        return qlonglong(count);
+    const std::optional<QList<double>> values = valuesOf(key, argument);
+    if (!values)
+        return std::nullopt;
+    // Each scope adds every row once, in print order.
+    Tally& t = scope.tallies[key + QLatin1Char('\n') + argument];
+    for (qsizetype i = std::max(t.upto, first); i < end; ++i) {
+        const double v = values->at(i);
+        t.sum += v;
+        t.min = t.min ? std::min(*t.min, v) : v;
+        t.max = t.max ? std::max(*t.max, v) : v;
     }
-    self->m_rows = saved;
+    t.upto = std::max(t.upto, end);
     if (fn == QLatin1String("SUM"))
-        return sum;
+        return t.sum;
     if (fn == QLatin1String("AVG"))
-        return rows.isEmpty() ? QVariant(0.0) : QVariant(sum / rows.size());
+        return count == 0 ? QVariant(0.0) : QVariant(t.sum / count);
     if (fn == QLatin1String("MIN"))
-        return min ? QVariant(*min) : QVariant();
+        return t.min ? QVariant(*t.min) : QVariant();
     if (fn == QLatin1String("MAX"))
-        return max ? QVariant(*max) : QVariant();
+        return t.max ? QVariant(*t.max) : QVariant();
     return std::nullopt;
 }
 

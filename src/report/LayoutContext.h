@@ -10,6 +10,7 @@
 #include "ReportTemplate.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace report {
 
@@ -49,21 +50,44 @@ public:
     QStringList* warnings = nullptr;
 
     /// Aggregate scopes: the report, each data band run and each group push one.
-    void pushScope() { m_scopes.append(QHash<QString, QList<Snapshot>>()); }
+    void pushScope() { m_scopes.append(openScope()); }
     void popScope() { m_scopes.removeLast(); }
-    void startPage() { m_pageRows.clear(); }
+    void startPage();
     /// Records that @p band printed a row (the current rows of all data sets).
     void recordRow(const QString& band);
+    /// The row @p band recorded last did not fit: it counts on the next page, not this one.
+    void moveLastRowToNextPage(const QString& band) { m_movedBand = band.toLower(); }
 
     QVariant evaluateExpression(const QString& expression) const;
 
 private:
+    /// A running aggregate over the rows of one band in one scope.
+    struct Tally
+    {
+        qsizetype upto = 0;  ///< rows of the band already added
+        double sum = 0;
+        std::optional<double> min, max;
+    };
+    /// Rows of a band in a scope are those recorded after the scope opened.
+    struct Scope
+    {
+        QHash<QString, qsizetype> start;  ///< lower-case band → its row count when the scope opened
+        QHash<QString, Tally> tallies;    ///< band and argument → running aggregate
+    };
+    Scope openScope() const;
+    /// The argument's value on every recorded row of @p band, each row evaluated once.
+    std::optional<QList<double>> valuesOf(const QString& band, const QString& argument) const;
+
     QList<const ReportDataSet*> m_sets;
     QList<QHash<QString, int>> m_fieldIndex;  ///< lower-case field name → column
     Snapshot m_rows;
     QHash<QString, QString> m_variables;      ///< lower-case name → expression
-    QList<QHash<QString, QList<Snapshot>>> m_scopes;
-    QHash<QString, QList<Snapshot>> m_pageRows;
+    QHash<QString, QList<Snapshot>> m_bandRows;  ///< lower-case band → every row it printed, in order
+    mutable QHash<QString, QList<double>> m_values;  ///< band and argument → value per recorded row
+    mutable QSet<QString> m_computing;            ///< values being computed, against self-reference
+    mutable QList<Scope> m_scopes;
+    mutable Scope m_pageTallies;
+    QString m_movedBand;  ///< lower-case band whose last row waits for the next page
     int m_page = 1, m_line = 1;
     bool m_pageScope = false;
     mutable int m_depth = 0;  ///< guards variables that refer to themselves

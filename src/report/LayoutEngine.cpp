@@ -238,6 +238,8 @@ bool LayoutEngine::printBand(const ReportBand* band, int childDepth)
     const double height = evaluateBand(*band, &items);
     const bool endless = m_page->endlessHeight;
     if (!endless && !m_noBreak && m_y + height > m_bottom + 0.01 && m_pageHasBody) {
+        if (band->isData())
+            m_ctx.moveLastRowToNextPage(band->name);
         newPage();
         if (m_stopped)
             return false;

@@ -31,6 +31,9 @@ inline constexpr std::array<EnumName<BandAlign>, 8> BandAligns{
 inline constexpr std::array<EnumName<StretchMode>, 3> StretchModes{
     {{StretchMode::None, "smDontStretch"}, {StretchMode::ActualHeight, "smActualHeight"},
      {StretchMode::MaxHeight, "smMaxHeight"}}};
+inline constexpr std::array<EnumName<ShiftMode>, 3> ShiftModes{
+    {{ShiftMode::Always, "smAlways"}, {ShiftMode::WhenOverlapped, "smWhenOverlapped"},
+     {ShiftMode::DontShift, "smDontShift"}}};
 inline constexpr std::array<EnumName<FrameStyle>, 6> FrameStyles{
     {{FrameStyle::Solid, "fsSolid"}, {FrameStyle::Dash, "fsDash"}, {FrameStyle::Dot, "fsDot"},
      {FrameStyle::DashDot, "fsDashDot"}, {FrameStyle::DashDotDot, "fsDashDotDot"}, {FrameStyle::Double, "fsDouble"}}};
@@ -115,6 +118,7 @@ void bindObject(A& a, ReportObject& o)
 {
     a.text("Name", o.name, {});
     a.enumeration("Align", o.align, BandAlign::None, BandAligns);
+    a.enumeration("ShiftMode", o.shiftMode, ShiftMode::Always, ShiftModes);
     bindGeometry(a, o.left, o.top, o.width, o.height);
     a.boolean("Visible", o.visible, true);
     switch (o.kind) {

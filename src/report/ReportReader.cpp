@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace report {
 
@@ -267,6 +268,26 @@ void TemplateReader::readObject(const xml::Node& node, ReportObject* object)
         object->children.append(xml::toRawElement(child));
 }
 
+/// All bytes left on @p device, nullopt when there are more than @p limit. A
+/// buffer of the limit's size is never made: a small template costs a small one.
+std::optional<QByteArray> readAtMost(QIODevice* device, qint64 limit)
+{
+    if (!device->isSequential()) {
+        if (device->size() - device->pos() > limit)
+            return std::nullopt;
+        return device->readAll();
+    }
+    QByteArray data;
+    while (true) {
+        const QByteArray piece = device->read(64 * 1024);
+        if (piece.isEmpty() && !device->waitForReadyRead(0))
+            return data;
+        data += piece;
+        if (data.size() > limit)
+            return std::nullopt;
+    }
+}
+
 }  // namespace
 
 bool load(QIODevice* device, ReportTemplate* report, QString* errors)
@@ -278,9 +299,10 @@ bool load(QIODevice* device, ReportTemplate* report, QString* errors)
     };
     if (!device || !device->isReadable())
         return failWith(QStringLiteral("模板文件无法读取"));
-    const QByteArray data = device->read(MaxTemplateBytes + 1);
-    if (data.size() > MaxTemplateBytes)
+    const std::optional<QByteArray> bytes = readAtMost(device, MaxTemplateBytes);
+    if (!bytes)
         return failWith(QStringLiteral("模板文件太大（超过 100 MB）"));
+    const QByteArray& data = *bytes;
     xml::Node root;
     QString xmlError;
     if (!xml::parse(data, &root, &xmlError))

@@ -57,6 +57,9 @@ enum class VAlign { Top, Bottom, Center };
 /// Anchoring of an object inside its band.
 enum class BandAlign { None, Left, Right, Center, Width, Bottom, Top, Client };
 enum class StretchMode { None, ActualHeight, MaxHeight };
+/// How an object moves when an object above it in its band grows: by the
+/// growth, only as far as needed to stay clear of it, or not at all.
+enum class ShiftMode { Always, WhenOverlapped, DontShift };
 enum class FormatKind { Text, Numeric, DateTime, Boolean };
 enum class ShapeKind { Rectangle, RoundRectangle, Ellipse, Triangle, Diamond, Diagonal1, Diagonal2 };
 
@@ -72,6 +75,7 @@ struct ReportObject
     QString name;
     double left = 0, top = 0, width = 0, height = 0;
     BandAlign align = BandAlign::None;
+    ShiftMode shiftMode = ShiftMode::Always;
     bool visible = true;
 
     // Memo

@@ -25,9 +25,13 @@ private slots:
     void inlinePictures();
     void unknownAttributesKept();
     void writerOutput();
+    void shiftMode_data();
+    void shiftMode();
     void badInput_data();
     void badInput();
+    void oversizedFile_data();
     void oversizedFile();
+    void streamedTemplate();
 };
 
 namespace {
@@ -40,6 +44,29 @@ QByteArray memoTemplate(const QByteArray& memoAttributes)
            "<TfrxMemoView Name=\"M\" " + memoAttributes + "/>\n"
            "</TfrxMasterData></TfrxReportPage></TfrxReport>";
 }
+
+/// Bytes handed out like a pipe: sequential, no size known in advance.
+class Stream : public QIODevice
+{
+public:
+    explicit Stream(QByteArray bytes) : m_bytes(std::move(bytes)) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_bytes.size() - m_at + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        const qint64 n = std::min(max, qint64(m_bytes.size()) - m_at);
+        memcpy(data, m_bytes.constData() + m_at, size_t(n));
+        m_at += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_at = 0;
+};
 
 const ReportObject* firstObject(const ReportTemplate& t)
 {
@@ -260,6 +287,37 @@ void TestReportIo::writerOutput()
     QCOMPARE(back.pages[0].bands[0].objects[0], memo);
 }
 
+void TestReportIo::shiftMode_data()
+{
+    QTest::addColumn<QByteArray>("attribute");
+    QTest::addColumn<ShiftMode>("mode");
+    QTest::addColumn<QByteArray>("written");  // empty: left out as the default
+
+    QTest::newRow("absent: always") << QByteArray() << ShiftMode::Always << QByteArray();
+    QTest::newRow("always, left out when written") << QByteArray("ShiftMode=\"smAlways\"") << ShiftMode::Always << QByteArray();
+    QTest::newRow("when overlapped") << QByteArray("ShiftMode=\"smWhenOverlapped\"") << ShiftMode::WhenOverlapped
+                                     << QByteArray("ShiftMode=\"smWhenOverlapped\"");
+    QTest::newRow("don't shift, any case") << QByteArray("ShiftMode=\"SMDONTSHIFT\"") << ShiftMode::DontShift
+                                           << QByteArray("ShiftMode=\"smDontShift\"");
+    QTest::newRow("unknown name keeps the default") << QByteArray("ShiftMode=\"smSideways\"") << ShiftMode::Always
+                                                    << QByteArray();
+}
+
+void TestReportIo::shiftMode()
+{
+    QFETCH(QByteArray, attribute);
+    QFETCH(QByteArray, written);
+    ReportTemplate t;
+    QString errors;
+    QVERIFY(fixtures::loadBytes(memoTemplate(attribute + " Text=\"x\""), &t, &errors));
+    QCOMPARE(errors.contains("ShiftMode"), attribute.contains("Sideways"));  // an unknown name is reported
+    QTEST(firstObject(t)->shiftMode, "mode");
+    const QByteArray saved = fixtures::saveBytes(t);
+    QCOMPARE(saved.contains("ShiftMode"), !written.isEmpty());
+    if (!written.isEmpty())
+        QVERIFY2(saved.contains("<TfrxMemoView Name=\"M\" " + written), saved.constData());
+}
+
 void TestReportIo::badInput_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -295,14 +353,42 @@ void TestReportIo::badInput()
     QCOMPARE(t.version, QStringLiteral("untouched"));  // a refused file leaves the model alone
 }
 
+void TestReportIo::oversizedFile_data()
+{
+    QTest::addColumn<bool>("streamed");
+    QTest::newRow("file") << false;
+    QTest::newRow("stream") << true;
+}
+
 void TestReportIo::oversizedFile()
 {
+    QFETCH(bool, streamed);
     QByteArray huge = "<TfrxReport ScriptText.Text=\"";
     huge.append(QByteArray(MaxTemplateBytes, 'x'));
     ReportTemplate t;
     QString errors;
-    QVERIFY(!fixtures::loadBytes(huge, &t, &errors));
+    if (streamed) {
+        Stream stream(std::move(huge));
+        QVERIFY(!load(&stream, &t, &errors));
+    } else {
+        QVERIFY(!fixtures::loadBytes(huge, &t, &errors));
+    }
     QVERIFY2(errors.contains("100 MB"), qPrintable(errors));
+}
+
+void TestReportIo::streamedTemplate()
+{
+    // Larger than one piece of a streamed read.
+    QFile f(fixtures::folder() + "/31-BOMPriceRpt_Out.fr3");
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QVERIFY(bytes.size() > 64 * 1024);
+    ReportTemplate direct, streamed;
+    QString errors;
+    QVERIFY(fixtures::loadBytes(bytes, &direct, &errors));
+    Stream stream(bytes);
+    QVERIFY2(load(&stream, &streamed, &errors), qPrintable(errors));
+    QVERIFY(streamed == direct);
 }
 
 QTEST_MAIN(TestReportIo)

@@ -150,6 +150,11 @@ private slots:
     void groups();
     void childRowCountAndDetail();
     void stretchedBand();
+    void shiftBelowStretched_data();
+    void shiftBelowStretched();
+    void thousandsBelowAGrowingMemo();
+    void aggregates_data();
+    void aggregates();
     void endlessPage();
     void startNewPage();
     void pictures_data();
@@ -274,6 +279,111 @@ void TestReportLayout::stretchedBand()
     // The max-height memo follows the stretched band; the next band starts below it.
     QCOMPARE(itemOf(p, "Side", 0)->rect.bottom(), first.bottom());
     QCOMPARE(itemOf(p, "Long", 1)->rect.top(), first.bottom());
+}
+
+/// How an object placed below a memo that grows moves.
+enum class Moves { Stays, ByGrowth, ToItsBottom };
+
+void TestReportLayout::shiftBelowStretched_data()
+{
+    QTest::addColumn<QByteArray>("attributes");  // of the memo "Below"
+    QTest::addColumn<Moves>("moves");
+
+    QTest::newRow("always: by the growth") << QByteArray("Top=\"30\"") << Moves::ByGrowth;
+    QTest::newRow("always, written") << QByteArray("ShiftMode=\"smAlways\" Top=\"30\"") << Moves::ByGrowth;
+    QTest::newRow("when overlapped: just clear of it")
+        << QByteArray("ShiftMode=\"smWhenOverlapped\" Top=\"30\"") << Moves::ToItsBottom;
+    QTest::newRow("when overlapped, far below: stays")
+        << QByteArray("ShiftMode=\"smWhenOverlapped\" Top=\"400\"") << Moves::Stays;
+    QTest::newRow("don't shift") << QByteArray("ShiftMode=\"smDontShift\" Top=\"30\"") << Moves::Stays;
+    QTest::newRow("beside, not below") << QByteArray("Left=\"100\" Top=\"30\"") << Moves::Stays;
+    QTest::newRow("partly below: moves") << QByteArray("Left=\"50\" Top=\"30\"") << Moves::ByGrowth;
+    QTest::newRow("starts above the memo's bottom: stays") << QByteArray("Left=\"50\" Top=\"10\"") << Moves::Stays;
+}
+
+void TestReportLayout::shiftBelowStretched()
+{
+    QFETCH(QByteArray, attributes);
+    QFETCH(Moves, moves);
+    const QByteArray xml = R"(<TfrxReport><TfrxReportPage>
+      <TfrxMasterData Name="MD" Top="10" Height="60" RowCount="2" Stretched="True">
+        <TfrxMemoView Name="Long" Width="60" Height="20" StretchMode="smActualHeight" Text="[d.&#34;Item&#34;]"/>
+        <TfrxMemoView Name="Below" Width="60" Height="20" Text="b" )" + attributes + R"(/>
+        <TfrxMemoView Name="Last" Top="30" Left="300" Width="60" Height="20" Text="c"/>
+        <TfrxMemoView Name="Under" ShiftMode="smWhenOverlapped" Top="55" Width="30" Height="5" Text="u"/></TfrxMasterData>
+    </TfrxReportPage></TfrxReport>)";
+    ReportDataSet d{"d", {"Item"}, {{QStringLiteral("many words that need several lines in a narrow memo box")}}};
+    QStringList warnings;
+    const LaidOutReport r = layoutReport(parse(xml), {d}, &warnings);
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    const LaidOutPage& p = r.pages.first();
+    const QRectF grown = itemOf(p, "Long", 0)->rect;
+    QVERIFY2(grown.height() > 60, qPrintable(QString::number(grown.height())));
+    const double designTop = parse(xml).pages[0].bands[0].objects[1].top;
+    const QRectF below = itemOf(p, "Below", 0)->rect;
+    const double expected = moves == Moves::ByGrowth      ? designTop + grown.height() - 20
+                            : moves == Moves::ToItsBottom ? grown.bottom() - Margin
+                                                          : designTop;
+    QCOMPARE(below.top() - Margin, expected);
+    // An object beside the memo keeps its place.
+    QCOMPARE(itemOf(p, "Last", 0)->rect.top() - Margin, 30.0);
+    // A moved object moves those below it in turn.
+    const QRectF under = itemOf(p, "Under", 0)->rect;
+    const bool belowAboveUnder = designTop + 20 <= 55 && below.left() - Margin < 30;
+    const double clear = std::max({55.0, grown.bottom() - Margin, belowAboveUnder ? below.bottom() - Margin : 0});
+    QCOMPARE(under.top() - Margin, clear);
+    // The band grows to hold every object: the next row starts below the lowest.
+    const double bandHeight = std::max({60.0, grown.height(), below.bottom() - Margin, under.bottom() - Margin});
+    QCOMPARE(itemOf(p, "Long", 1)->rect.top() - Margin, bandHeight);
+}
+
+void TestReportLayout::thousandsBelowAGrowingMemo()
+{
+    QByteArray xml = R"(<TfrxReport><TfrxReportPage><TfrxMasterData Name="MD" Height="40" RowCount="1" Stretched="True">
+        <TfrxMemoView Name="Long" Width="60" Height="20" StretchMode="smActualHeight" Text="many words that need several lines in a narrow memo box"/>)";
+    for (int i = 0; i < 3000; ++i)
+        xml += QByteArray(R"(<TfrxMemoView Name="B" Top="30" Width="60" Height="10" Text="b"/>)");
+    xml += "</TfrxMasterData></TfrxReportPage></TfrxReport>";
+    QStringList warnings;
+    const LaidOutReport r = layoutReport(parse(xml), {}, &warnings);
+    QVERIFY2(warnings.join('\n').contains(QStringLiteral("对象太多")), qPrintable(warnings.join('\n')));
+    QCOMPARE(itemOf(r.pages.first(), "B", 2999)->rect.top() - Margin, 30.0);
+}
+
+void TestReportLayout::aggregates_data()
+{
+    QTest::addColumn<QString>("memo");
+    QTest::addColumn<QStringList>("texts");
+
+    // Rows 1..5 of amounts 1..5, classes A A B B B; a page holds six bands: the group
+    // header B and row 3 end page 1, rows 4 and 5, footer B and the summary are on page 2.
+    QTest::newRow("running total in the data band, per group") << "Running" << QStringList{"1", "3", "3", "7", "12"};
+    QTest::newRow("group footer: each group's rows only")
+        << "GroupSum" << QStringList{"2: 3 avg 1.5 min 1 max 2", "3: 12 avg 4 min 3 max 5"};
+    QTest::newRow("report summary: every row") << "Grand" << QStringList{"5: 15"};
+    QTest::newRow("page footer: the rows printed on that page") << "PageSum" << QStringList{"3: 6", "2: 9"};
+}
+
+void TestReportLayout::aggregates()
+{
+    const QByteArray xml = R"(<TfrxReport><TfrxReportPage PaperHeight="60">
+      <TfrxGroupHeader Name="GH" Top="10" Height="20" Condition="d.&#34;Class&#34;">
+        <TfrxMemoView Name="ClassName" Width="100" Height="20" Text="Class [d.&#34;Class&#34;]"/></TfrxGroupHeader>
+      <TfrxMasterData Name="MD" Top="40" Height="20" DataSetName="d">
+        <TfrxMemoView Name="Running" Width="100" Height="20" Text="[SUM(&#60;d.&#34;Amount&#34;&#62;,MD)]"/></TfrxMasterData>
+      <TfrxGroupFooter Name="GF" Top="70" Height="20">
+        <TfrxMemoView Name="GroupSum" Width="300" Height="20" Text="[COUNT(MD)]: [SUM(&#60;d.&#34;Amount&#34;&#62;,MD)] avg [AVG(&#60;d.&#34;Amount&#34;&#62;,MD)] min [MIN(&#60;d.&#34;Amount&#34;&#62;,MD)] max [MAX(&#60;d.&#34;Amount&#34;&#62;,MD)]"/></TfrxGroupFooter>
+      <TfrxReportSummary Name="RS" Top="100" Height="20">
+        <TfrxMemoView Name="Grand" Width="100" Height="20" Text="[COUNT(MD)]: [SUM(&#60;d.&#34;Amount&#34;&#62;,MD)]"/></TfrxReportSummary>
+      <TfrxPageFooter Name="PF" Top="130" Height="20">
+        <TfrxMemoView Name="PageSum" Width="100" Height="20" Text="[COUNT(MD)]: [SUM(&#60;d.&#34;Amount&#34;&#62;,MD)]"/></TfrxPageFooter>
+    </TfrxReportPage></TfrxReport>)";
+    QFETCH(QString, memo);
+    QStringList warnings;
+    const LaidOutReport r = layoutReport(parse(xml), {listRows(5)}, &warnings);
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    QCOMPARE(r.pages.size(), 2);
+    QTEST(textsOf(r, memo), "texts");
 }
 
 void TestReportLayout::endlessPage()
