@@ -169,6 +169,15 @@ int GridModel::rowCount(const QModelIndex& parent) const
     }
 }
 
+// A tree asks this of every row it lays out: a million receipts must not
+// each gather their lines for it.
+bool GridModel::hasChildren(const QModelIndex& parent) const
+{
+    if (parent.isValid() && parent.column() == 0 && kindOf(parent) == RowKind::Data)
+        return m_view->detail() && m_view->hasDetailRows(m_result->rows[positionOf(parent)]);
+    return QAbstractItemModel::hasChildren(parent);
+}
+
 int GridModel::columnCount(const QModelIndex&) const
 {
     return m_columns;

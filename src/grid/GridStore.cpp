@@ -377,6 +377,7 @@ void GridColumnData::finish()
     m_integers.shrink_to_fit();
     m_numbers.shrink_to_fit();
     m_text.shrink_to_fit();
+    m_asciiText = isAscii(QByteArrayView(m_text.data(), qsizetype(m_text.size())));
     buildLowerText();
     if (m_keepsInitials && m_kind == GridDataKind::Text)
         buildInitials();
@@ -387,7 +388,7 @@ void GridColumnData::finish()
 // searches anyway.
 void GridColumnData::buildInitials()
 {
-    if (isAscii(QByteArrayView(m_text.data(), qsizetype(m_text.size()))))
+    if (m_asciiText)
         return;
     const int entries = entryCount();
     m_initialsOffsets.reserve(size_t(entries) + 1);
@@ -453,7 +454,7 @@ void GridColumnData::buildLowerCopy()
 
 bool GridColumnData::ranksByCollation() const
 {
-    return m_kind == GridDataKind::Text && !isAscii(QByteArrayView(m_text.data(), qsizetype(m_text.size())));
+    return m_kind == GridDataKind::Text && !m_asciiText;
 }
 
 const std::vector<quint32>& GridColumnData::ranks() const

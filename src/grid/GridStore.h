@@ -159,6 +159,7 @@ private:
     PodArray<char> m_lower;
     PodArray<quint32> m_lowerOffsets;
     bool m_foldsAscii = false;
+    bool m_asciiText = true; ///< every text is ASCII (known once loaded)
     bool m_keepsInitials = false;
     PodArray<char> m_initials;
     PodArray<quint32> m_initialsOffsets;

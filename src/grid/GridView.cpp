@@ -134,7 +134,7 @@ void GridView::setDetail(GridView* detail, const QString& masterField, const QSt
     connect(detail, &GridView::columnsChanged, this, &GridView::resultChanged);
 }
 
-std::vector<quint32> GridView::detailRows(quint32 masterRow) const
+QByteArrayView GridView::masterKey(quint32 masterRow) const
 {
     if (!m_detail || !m_result->store)
         return {};
@@ -142,7 +142,55 @@ std::vector<quint32> GridView::detailRows(quint32 masterRow) const
     if (column < 0)
         return {};
     const GridColumnData& data = m_result->store->column(column);
-    return m_detail->rowsLinkedTo(data.entryText(data.entry(int(masterRow))));
+    return data.entryText(data.entry(int(masterRow)));
+}
+
+std::vector<quint32> GridView::detailRows(quint32 masterRow) const
+{
+    const QByteArrayView key = masterKey(masterRow);
+    return key.isEmpty() ? std::vector<quint32>() : m_detail->rowsLinkedTo(key);
+}
+
+bool GridView::hasDetailRows(quint32 masterRow) const
+{
+    const QByteArrayView key = masterKey(masterRow);
+    if (key.isEmpty())
+        return false;
+    const auto& store = m_result->store;
+    const int column = store->columnOfField(m_masterLinkField);
+    const GridColumnData* links = m_detail->linkData(); // brings the detail's order up to date
+    if (!links)
+        return false;
+    if (store->linkColumn() != column) {
+        const auto [lower, upper] = m_detail->linkRange(key);
+        return lower != upper;
+    }
+    if (m_hasDetailsStore != store || m_hasDetailsFor != m_detail->m_linkResult)
+        markMastersWithDetails(column, *links);
+    return masterRow < m_hasDetails.size() && m_hasDetails[masterRow];
+}
+
+// Both sides ordered by their key texts: one pass marks every master row
+// whose key has lines, where a search per row would take seconds at a
+// million receipts.
+void GridView::markMastersWithDetails(int column, const GridColumnData& links) const
+{
+    const GridStore& store = *m_result->store;
+    const GridColumnData& keys = store.column(column);
+    const GridView& detail = *m_detail;
+    const std::vector<quint32>& detailRows = detail.m_result->rows;
+    auto detailKey = [&](quint32 position) { return links.entryText(links.entry(int(detailRows[position]))); };
+    m_hasDetails.assign(size_t(store.rowCount()), 0);
+    auto d = detail.m_linkPositions.cbegin();
+    const auto dEnd = detail.m_linkPositions.cend();
+    for (quint32 row : store.linkOrder()) {
+        const QByteArrayView key = keys.entryText(keys.entry(int(row)));
+        while (d != dEnd && detailKey(*d).compare(key) < 0)
+            ++d;
+        m_hasDetails[row] = !key.isEmpty() && d != dEnd && detailKey(*d) == key;
+    }
+    m_hasDetailsStore = m_result->store;
+    m_hasDetailsFor = detail.m_linkResult;
 }
 
 namespace {
@@ -160,12 +208,12 @@ bool isLoadOrder(const std::vector<quint32>& rows)
 
 } // namespace
 
-std::vector<quint32> GridView::rowsLinkedTo(QByteArrayView key) const
+const GridColumnData* GridView::linkData() const
 {
     const auto& store = m_result->store;
     const int column = store ? store->columnOfField(m_linkField) : -1;
-    if (column < 0 || key.isEmpty())
-        return {};
+    if (column < 0)
+        return nullptr;
     const GridColumnData& data = store->column(column);
     const std::vector<quint32>& rows = m_result->rows;
     if (m_linkResult != m_result && isLoadOrder(rows) && store->linkColumn() == column) {
@@ -180,13 +228,30 @@ std::vector<quint32> GridView::rowsLinkedTo(QByteArrayView key) const
         });
         m_linkResult = m_result;
     }
+    return &data;
+}
+
+std::pair<GridView::LinkIterator, GridView::LinkIterator> GridView::linkRange(QByteArrayView key) const
+{
+    const GridColumnData* link = linkData();
+    if (!link || key.isEmpty())
+        return {m_linkPositions.cend(), m_linkPositions.cend()};
+    const GridColumnData& data = *link;
+    const std::vector<quint32>& rows = m_result->rows;
     auto keyOf = [&](quint32 position) { return data.entryText(data.entry(int(rows[position]))); };
-    auto lower = std::partition_point(m_linkPositions.begin(), m_linkPositions.end(),
-                                      [&](quint32 p) { return keyOf(p).compare(key) < 0; });
-    auto upper = std::partition_point(lower, m_linkPositions.end(),
-                                      [&](quint32 p) { return keyOf(p).compare(key) == 0; });
+    const auto lower = std::partition_point(m_linkPositions.cbegin(), m_linkPositions.cend(),
+                                            [&](quint32 p) { return keyOf(p).compare(key) < 0; });
+    const auto upper = std::partition_point(lower, m_linkPositions.cend(),
+                                            [&](quint32 p) { return keyOf(p).compare(key) == 0; });
+    return {lower, upper};
+}
+
+std::vector<quint32> GridView::rowsLinkedTo(QByteArrayView key) const
+{
+    const auto [lower, upper] = linkRange(key);
     std::vector<quint32> positions(lower, upper);
     std::sort(positions.begin(), positions.end()); // back into display order
+    const std::vector<quint32>& rows = m_result->rows;
     std::vector<quint32> out;
     out.reserve(positions.size());
     for (quint32 p : positions)

@@ -92,6 +92,9 @@ public:
     /// Store rows of the detail view beneath a master store row, in the
     /// detail's display order.
     std::vector<quint32> detailRows(quint32 masterRow) const;
+    /// Whether any detail row lies beneath a master store row (cheaper than
+    /// detailRows(): asked for every row a tree lays out).
+    bool hasDetailRows(quint32 masterRow) const;
 
     // Rows
     /// Loads the rows of @p sql (see BindCxGrid). The rows shown stay until
@@ -232,7 +235,19 @@ private:
 
     // On a detail view: its shown rows ordered by link text, built on demand
     // for the result they belong to.
+    using LinkIterator = std::vector<quint32>::const_iterator;
+    QByteArrayView masterKey(quint32 masterRow) const;
+    /// The link column of a detail view, its order by link text brought up
+    /// to date with the shown rows; null without one.
+    const GridColumnData* linkData() const;
+    std::pair<LinkIterator, LinkIterator> linkRange(QByteArrayView key) const;
     std::vector<quint32> rowsLinkedTo(QByteArrayView key) const;
+    // On a master view: which store rows have detail rows, for the store
+    // and the detail result they were worked out for.
+    void markMastersWithDetails(int column, const GridColumnData& links) const;
+    mutable std::vector<quint8> m_hasDetails;
+    mutable std::shared_ptr<const GridStore> m_hasDetailsStore;
+    mutable std::shared_ptr<const GridResult> m_hasDetailsFor;
     QString m_linkField;
     mutable std::shared_ptr<const GridResult> m_linkResult;
     mutable std::vector<quint32> m_linkPositions;

@@ -61,7 +61,11 @@ void GridView::bind(const QString& sql, const SqlParams& params, BindMode mode)
     const quint64 generation = ++m_bindGeneration;
     const QList<GridColumnSpec> specs = storeSpecs();
     const QList<int> ranks = rankColumns();
-    const int link = m_master ? specColumn(specs, m_linkField) : -1;
+    // Detail views order their rows by their link to the master, masters by
+    // their key, both while loading.
+    const int link = m_master   ? specColumn(specs, m_linkField)
+                     : m_detail ? specColumn(specs, m_masterLinkField)
+                                : -1;
     const QString file = DatabaseFile();
     // Small lists stay on screen until the new rows arrive; a list the size
     // of a million receipts is let go first, so that the old and the new

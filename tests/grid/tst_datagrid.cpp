@@ -503,6 +503,17 @@ void TestDataGrid::detailRowsBeneathMasters()
     QCOMPARE(model->index(0, 1, r003).data().toString(), QStringLiteral("收费编号"));
     QCOMPARE(model->index(2, 2, r003).data().toString(), QStringLiteral("学费"));
     QCOMPARE(model->rowCount(model->index(1, 0)), 0); // r004 has no lines
+    // Expanders only where lines are, worked out per row and, once the master
+    // is bound again with its detail in place, for all rows at once.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex master = model->index(row, 0);
+            QCOMPARE(model->hasChildren(master), model->rowCount(master) > 0);
+        }
+        BindCxGrid(m_grid.get(), selectAll(), {}, BindMode::Wait);
+    }
+    QVERIFY(model->hasChildren(model->index(2, 0)));
+    QVERIFY(!model->hasChildren(model->index(1, 0)));
     m_grid->expandAll();
     QVERIFY(m_grid->rows()->isExpanded(r003));
     // Detail cells follow the master's column order.
