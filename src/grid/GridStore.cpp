@@ -3,7 +3,6 @@
 #include "core/Pinyin.h"
 
 #include <unicode/ucol.h>
-#include <QLocale>
 
 #include <algorithm>
 #include <atomic>
@@ -96,8 +95,6 @@ int foldedCompare(const char* a, const char* b)
 constexpr int kShareCheck1 = 8192;
 constexpr int kShareCheck2 = 65536;
 
-} // namespace
-
 // The collation keys of a column's entries, back to back in one block: a
 // million addresses take tens of megabytes so, where a separately kept key
 // per text took hundreds. The order is Qt's QCollator's for Chinese (China)
@@ -163,6 +160,8 @@ private:
     PodArray<char> m_keys;
     PodArray<quint32> m_offsets;
 };
+
+} // namespace
 
 GridColumnData::GridColumnData(GridDataKind kind, const QString& displayFormat)
     : m_kind(kind), m_format(GridNumberFormat::parse(displayFormat))

@@ -165,6 +165,10 @@ void GridView::setStore(std::shared_ptr<const GridStore> store)
 {
     m_engine.setStore(std::move(store));
     m_focusedRow = -1;
+    // Rows about to go are not kept alive by what was worked out for them.
+    m_hasDetailsStore.reset();
+    m_hasDetailsFor.reset();
+    std::vector<quint8>().swap(m_hasDetails);
     recompute();
 }
 
