@@ -1,7 +1,6 @@
 #include "data/TextRows.h"
 
 #include "data/Database.h"
-#include "data/Messages.h"
 
 #include <QSqlDriver>
 #include <QVarLengthArray>
@@ -72,16 +71,6 @@ QString columnText(sqlite3_stmt* statement, int column, SharedTexts* shared)
 }
 
 } // namespace
-
-bool ReadTextRows(const QString& method, const QString& sql, const SqlParams& params, int columns,
-                  const std::function<void(const QString* values)>& row, quint64 repeatingColumns)
-{
-    QString error;
-    if (ReadTextRows(Db::Connection(), sql, params, columns, row, &error, repeatingColumns))
-        return true;
-    ShowMethodError(method, error);
-    return false;
-}
 
 bool ReadTextRows(const QSqlDatabase& connection, const QString& sql, const SqlParams& params, int columns,
                   const std::function<void(const QString* values)>& row, QString* error,

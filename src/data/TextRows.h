@@ -18,13 +18,9 @@ struct sqlite3_stmt;
 /// The columns set in @p repeatingColumns (bit i for column i) hold few
 /// distinct texts (schools, classes): equal texts of those columns share one
 /// string, which spares most of the allocations of a long list.
-/// A failure is reported with ShowMethodError naming @p method; returns
-/// false then (rows already delivered stay delivered).
-bool ReadTextRows(const QString& method, const QString& sql, const SqlParams& params, int columns,
-                  const std::function<void(const QString* values)>& row, quint64 repeatingColumns = 0);
-
-/// The same on @p connection (of any thread), reporting nothing: a failure
-/// gives false with the reason in @p error.
+/// Runs on @p connection (of any thread) and reports nothing: a failure
+/// gives false with the reason in @p error (rows already delivered stay
+/// delivered).
 bool ReadTextRows(const QSqlDatabase& connection, const QString& sql, const SqlParams& params, int columns,
                   const std::function<void(const QString* values)>& row, QString* error,
                   quint64 repeatingColumns = 0);

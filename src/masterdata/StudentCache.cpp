@@ -103,7 +103,7 @@ void StudentListCache::adopt()
     Q_EMIT prefetched();
 }
 
-QList<TStudent> StudentListCache::students()
+std::optional<QList<TStudent>> StudentListCache::students(QString* error)
 {
     if (m_pending) {
         m_pending->watcher.waitForFinished();
@@ -112,7 +112,12 @@ QList<TStudent> StudentListCache::students()
     const quint64 now = Db::ChangeStamp();
     if (m_valid && now != 0 && now == m_stamp)
         return m_students;
-    m_students = SearchStudents(QString());
+    std::optional<QList<TStudent>> read = SearchStudents(QString(), 0, error);
+    if (!read) {
+        m_valid = false;
+        return std::nullopt;
+    }
+    m_students = std::move(*read);
     m_keys = searchKeysOf(m_students);
     m_stamp = Db::ChangeStamp();
     m_valid = m_stamp != 0;

@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
 
 /// What the student picker searches for a student: the name and the pinyin
 /// initials of the name ("张三" → "张三\x01ZS"), so that "zs" finds 张三 as
@@ -34,7 +35,8 @@ public:
 
     /// The current list: the kept one when the database is unchanged since
     /// it was read (waiting for a read under way), otherwise read now.
-    QList<TStudent> students();
+    /// Nothing when that read fails, with the reason in @p error.
+    std::optional<QList<TStudent>> students(QString* error = nullptr);
     /// StudentSearchKey() of each student of the list students() returned
     /// last, in the same order; made with the list, off the interface thread
     /// when the list is read in the background.

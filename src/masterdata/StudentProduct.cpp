@@ -280,7 +280,7 @@ QString ProductListSql()
     return RecordSql::Select(kProductTable, QStringList{kKey} + RecordSql::Names(ProductColumns()));
 }
 
-QList<TProduct> SearchProducts(const QString& text, int limit)
+std::optional<QList<TProduct>> SearchProducts(const QString& text, int limit, QString* error)
 {
     SqlParams params;
     QString sql = QStringLiteral("select Id, Code, Name, ProUnit, Price, Remark from tb_Product");
@@ -294,9 +294,15 @@ QList<TProduct> SearchProducts(const QString& text, int limit)
     sql += containsCondition(columns, text, &params);
     sql += QStringLiteral(" order by Id desc") + limitClause(limit, &params);
     QList<TProduct> out;
-    ReadTextRows(QStringLiteral("SearchProducts"), sql, params, 6, [&out](const QString* v) {
-        out.append({v[0], v[1], v[2], v[3], twoDecimals(v[4]), v[5]});
-    });
+    QString reason;
+    if (!ReadTextRows(
+            Db::Connection(), sql, params, 6,
+            [&out](const QString* v) { out.append({v[0], v[1], v[2], v[3], twoDecimals(v[4]), v[5]}); },
+            &reason)) {
+        if (error)
+            *error = reason;
+        return std::nullopt;
+    }
     return out;
 }
 
@@ -333,7 +339,7 @@ TStudent StudentFromSearchRow(const QString* v)
     return {v[0], v[1], v[2], v[5], v[6], v[3], v[4], v[7], v[8], v[9], v[10]};
 }
 
-QList<TStudent> SearchStudents(const QString& text, int limit)
+std::optional<QList<TStudent>> SearchStudents(const QString& text, int limit, QString* error)
 {
     SqlParams params;
     const QString sql = StudentSearchSql(text, limit, &params);
@@ -345,8 +351,14 @@ QList<TStudent> SearchStudents(const QString& text, int limit)
         out.reserve(limit);
     else if (text.trimmed().isEmpty())
         out.reserve(StudentCount());
-    ReadTextRows(
-        QStringLiteral("SearchStudents"), sql, params, kStudentSearchColumns,
-        [&out](const QString* v) { out.append(StudentFromSearchRow(v)); }, kStudentRepeatingColumns);
+    QString reason;
+    if (!ReadTextRows(
+            Db::Connection(), sql, params, kStudentSearchColumns,
+            [&out](const QString* v) { out.append(StudentFromSearchRow(v)); }, &reason,
+            kStudentRepeatingColumns)) {
+        if (error)
+            *error = reason;
+        return std::nullopt;
+    }
     return out;
 }

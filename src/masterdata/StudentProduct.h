@@ -60,15 +60,17 @@ QString ProductListSql();
 /// ignored; "%" and "_" are plain characters), or whose name's pinyin
 /// initials contain it (IsInitialsText), newest first (Id descending);
 /// every item for an empty text. At most @p limit items when it is above 0.
-/// Price comes with two decimals. A failing query is reported and gives none.
-QList<TProduct> SearchProducts(const QString& text, int limit = 0);
+/// Price comes with two decimals. A failing query gives nothing, with the
+/// reason in @p error.
+std::optional<QList<TProduct>> SearchProducts(const QString& text, int limit = 0, QString* error = nullptr);
 
 /// The students for the editor's picker: those with @p text (trimmed, letter
 /// case ignored) in any of the ten shown columns (StudentName, StudentPhone,
 /// School, Grade, IDCard, Address, Major, Teacher, Classtime, Classroom),
 /// newest first; every student for an empty text. At most @p limit students
-/// when it is above 0. A failing query is reported and gives none.
-QList<TStudent> SearchStudents(const QString& text, int limit = 0);
+/// when it is above 0. A failing query gives nothing, with the reason in
+/// @p error.
+std::optional<QList<TStudent>> SearchStudents(const QString& text, int limit = 0, QString* error = nullptr);
 
 /// The statement behind SearchStudents (its rows have kStudentSearchColumns
 /// texts, turned into a student by StudentFromSearchRow), for readers on

@@ -1,6 +1,7 @@
 #include "receipts/QuickPick.h"
 
 #include "custom/Translation.h"
+#include "data/Messages.h"
 #include "masterdata/StudentProduct.h"
 
 #include <QAbstractTableModel>
@@ -138,7 +139,11 @@ TranslatableColumns* QuickPick::columns() const
 
 void QuickPick::ProductSearch(const QString& text)
 {
-    m_model->reset(SearchProducts(text.trimmed()));
+    QString error;
+    std::optional<QList<TProduct>> found = SearchProducts(text.trimmed(), 0, &error);
+    if (!found)
+        ShowMethodError(QStringLiteral("SearchProducts"), error);
+    m_model->reset(found ? std::move(*found) : QList<TProduct>());
     if (m_model->rowCount() > 0)
         m_view->setCurrentIndex(m_model->index(0, 0));
 }

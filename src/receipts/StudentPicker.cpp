@@ -1,5 +1,6 @@
 #include "receipts/StudentPicker.h"
 
+#include "data/Messages.h"
 #include "masterdata/StudentCache.h"
 #include "masterdata/StudentProduct.h"
 #include "receipts/LookupComboBox.h"
@@ -175,8 +176,12 @@ void StudentPicker::LoadStudentList()
 {
     const QString text = m_box->currentText();
     const QSignalBlocker block(m_box);
-    QList<TStudent> students = m_cache->students();
-    m_model->reset(std::move(students), m_cache->searchKeys(), currentCaptions());
+    QString error;
+    std::optional<QList<TStudent>> students = m_cache->students(&error);
+    if (!students)
+        ShowMethodError(QStringLiteral("SearchStudents"), error);
+    m_model->reset(students ? std::move(*students) : QList<TStudent>(),
+                   students ? m_cache->searchKeys() : QStringList(), currentCaptions());
     m_box->setCurrentIndex(-1);
     m_box->setEditText(text);
     applyColumns(m_box->view());

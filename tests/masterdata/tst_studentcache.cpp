@@ -38,7 +38,7 @@ private Q_SLOTS:
         QSignalSpy done(&cache, &StudentListCache::prefetched);
         cache.prefetch();
         QVERIFY(done.wait(5000));
-        QCOMPARE(names(cache.students()), QStringList({QStringLiteral("乙"), QStringLiteral("甲")}));
+        QCOMPARE(names(cache.students().value()), QStringList({QStringLiteral("乙"), QStringLiteral("甲")}));
         cache.prefetch(); // still current: no second read
         QCOMPARE(done.count(), 1);
     }
@@ -55,7 +55,7 @@ private Q_SLOTS:
         TempProgramFolder folder;
         addStudent(QStringLiteral("甲"));
         StudentListCache cache;
-        QCOMPARE(names(cache.students()), QStringList{QStringLiteral("甲")});
+        QCOMPARE(names(cache.students().value()), QStringList{QStringLiteral("甲")});
         if (otherConnection) {
             Db::ScopedConnection other(DatabaseFile());
             QSqlQuery q(other.database());
@@ -63,7 +63,7 @@ private Q_SLOTS:
         } else {
             QVERIFY(ExecSql(QStringLiteral("update tb_Student set StudentName = ?"), {QStringLiteral("丙")}));
         }
-        QCOMPARE(names(cache.students()), QStringList{QStringLiteral("丙")});
+        QCOMPARE(names(cache.students().value()), QStringList{QStringLiteral("丙")});
     }
 
     void readOverTakenByAChangeIsNotKept()
@@ -73,7 +73,7 @@ private Q_SLOTS:
         StudentListCache cache;
         cache.prefetch();
         addStudent(QStringLiteral("乙")); // while the read may still run
-        QCOMPARE(names(cache.students()), QStringList({QStringLiteral("乙"), QStringLiteral("甲")}));
+        QCOMPARE(names(cache.students().value()), QStringList({QStringLiteral("乙"), QStringLiteral("甲")}));
     }
 };
 

@@ -30,7 +30,7 @@ private Q_SLOTS:
     void searchStudents_data();
     void searchStudents();
     void searchStudentsGivesTheShownColumns();
-    void searchFailureIsReported();
+    void searchFailureGivesTheReason();
 
 private:
     TempProgramFolder* m_folder = nullptr;
@@ -258,7 +258,7 @@ void TestStudentProduct::searchProducts()
     addProduct(QStringLiteral("WD%2"), QStringLiteral("舞蹈"), QStringLiteral("课时"), QStringLiteral("90"));
     addProduct(QStringLiteral("GQ_1"), QStringLiteral("钢琴书"), QStringLiteral("本"),
                QStringLiteral("35.5"));
-    QCOMPARE(::codes(SearchProducts(text)), codes);
+    QCOMPARE(::codes(SearchProducts(text).value()), codes);
 }
 
 // Imported charge items have codes of their own; their names are found by
@@ -286,7 +286,7 @@ void TestStudentProduct::searchProductsByInitials()
     addProduct(QStringLiteral("P002"), QStringLiteral("英语A班"), QStringLiteral("课时"), QStringLiteral("80"));
     addProduct(QStringLiteral("P003"), QStringLiteral("舞蹈(初级)"), QStringLiteral("课时"), QStringLiteral("90"));
     addProduct(QStringLiteral("P004"), QStringLiteral("Piano课"), QStringLiteral("本"), QStringLiteral("35.5"));
-    QCOMPARE(::codes(SearchProducts(text)), codes);
+    QCOMPARE(::codes(SearchProducts(text).value()), codes);
 }
 
 void TestStudentProduct::searchProductsLimitAndPrice()
@@ -294,7 +294,7 @@ void TestStudentProduct::searchProductsLimitAndPrice()
     for (int i = 1; i <= 5; ++i)
         addProduct(QStringLiteral("P%1").arg(i), QStringLiteral("项目%1").arg(i), QStringLiteral("次"),
                    QStringLiteral("%1.5").arg(i));
-    const QList<TProduct> found = SearchProducts(QStringLiteral("p"), 2);
+    const QList<TProduct> found = SearchProducts(QStringLiteral("p"), 2).value();
     QCOMPARE(codes(found), (QStringList{"P5", "P4"}));
     QCOMPARE(found[0].Name, QStringLiteral("项目5"));
     QCOMPARE(found[0].ProUnit, QStringLiteral("次"));
@@ -325,7 +325,8 @@ void TestStudentProduct::searchStudents()
     QFETCH(QStringList, names);
     addStudents();
     QStringList found;
-    for (const TStudent& s : SearchStudents(text, limit))
+    const QList<TStudent> students = SearchStudents(text, limit).value();
+    for (const TStudent& s : students)
         found << s.StudentName;
     QCOMPARE(found, names);
 }
@@ -333,7 +334,7 @@ void TestStudentProduct::searchStudents()
 void TestStudentProduct::searchStudentsGivesTheShownColumns()
 {
     addStudents();
-    const QList<TStudent> found = SearchStudents(QStringLiteral("Li"));
+    const QList<TStudent> found = SearchStudents(QStringLiteral("Li")).value();
     QCOMPARE(found.size(), 1);
     QCOMPARE(found[0].StudentPhone, QStringLiteral("137"));
     QCOMPARE(found[0].School, QStringLiteral("二中"));
@@ -347,24 +348,26 @@ void TestStudentProduct::searchStudentsGivesTheShownColumns()
     QVERIFY(!found[0].id.isEmpty());
     // A school that repeats comes back for every student that has it.
     QStringList schools;
-    for (const TStudent& s : SearchStudents(QStringLiteral("一中")))
+    const QList<TStudent> inOneSchool = SearchStudents(QStringLiteral("一中")).value();
+    for (const TStudent& s : inOneSchool)
         schools << s.School + s.StudentName;
     QCOMPARE(schools, (QStringList{"一中王五", "一中张三"}));
 }
 
-void TestStudentProduct::searchFailureIsReported()
+// The searches report nothing themselves: the window that asked shows the
+// reason.
+void TestStudentProduct::searchFailureGivesTheReason()
 {
     QSqlQuery drop(Db::Connection());
     QVERIFY(drop.exec(QStringLiteral("drop table tb_Student")));
     QVERIFY(drop.exec(QStringLiteral("drop table tb_Product")));
-    QVERIFY(SearchStudents(QStringLiteral("张")).isEmpty());
-    QVERIFY(SearchProducts(QString()).isEmpty());
-    const QStringList errors = m_messages->texts(MessageKind::Error);
-    QCOMPARE(errors.size(), 2);
-    QVERIFY(errors[0].contains(QStringLiteral("SearchStudents")) &&
-            errors[0].contains(QStringLiteral("tb_Student")));
-    QVERIFY(errors[1].contains(QStringLiteral("SearchProducts")));
-    m_messages->clear();
+    QString studentError;
+    QString productError;
+    QVERIFY(!SearchStudents(QStringLiteral("张"), 0, &studentError));
+    QVERIFY(!SearchProducts(QString(), 0, &productError));
+    QVERIFY(studentError.contains(QStringLiteral("tb_Student")));
+    QVERIFY(productError.contains(QStringLiteral("tb_Product")));
+    QVERIFY(m_messages->texts(MessageKind::Error).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestStudentProduct)
