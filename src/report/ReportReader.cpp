@@ -20,9 +20,9 @@ namespace {
 class AttrReader
 {
 public:
-    AttrReader(QList<RawAttribute> attributes, const QByteArray& data, qsizetype offset, QStringList* warnings,
+    AttrReader(QList<RawAttribute> attributes, xml::Locator* locator, qsizetype offset, QStringList* warnings,
                QStringList* fatal)
-        : m_attrs(std::move(attributes)), m_data(data), m_offset(offset), m_warnings(warnings), m_fatal(fatal)
+        : m_attrs(std::move(attributes)), m_locator(locator), m_offset(offset), m_warnings(warnings), m_fatal(fatal)
     {
     }
 
@@ -134,10 +134,10 @@ private:
     }
 
     /// Line and column are counted only for a message.
-    QString where() const { return xml::location(m_data, m_offset); }
+    QString where() const { return m_locator->at(m_offset); }
 
     QList<RawAttribute> m_attrs;
-    const QByteArray& m_data;
+    xml::Locator* m_locator;
     qsizetype m_offset;
     QStringList* m_warnings;
     QStringList* m_fatal;
@@ -146,7 +146,7 @@ private:
 class TemplateReader
 {
 public:
-    explicit TemplateReader(const QByteArray& data) : m_data(data) {}
+    explicit TemplateReader(const QByteArray& data) : m_data(data), m_locator(data) {}
     bool read(const xml::Node& root, ReportTemplate* report);
     QStringList warnings;
     QStringList fatal;
@@ -154,7 +154,7 @@ public:
 private:
     AttrReader attrs(const xml::Node& node) const
     {
-        return AttrReader(node.attributes, m_data, node.offset, const_cast<QStringList*>(&warnings),
+        return AttrReader(node.attributes, &m_locator, node.offset, const_cast<QStringList*>(&warnings),
                           const_cast<QStringList*>(&fatal));
     }
     void readRootChild(const xml::Node& node, ReportTemplate* report);
@@ -163,6 +163,7 @@ private:
     void readObject(const xml::Node& node, ReportObject* object);
 
     const QByteArray& m_data;
+    mutable xml::Locator m_locator;
 };
 
 bool TemplateReader::read(const xml::Node& root, ReportTemplate* report)

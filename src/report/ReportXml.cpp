@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace report::xml {
 
 namespace {
@@ -97,15 +99,25 @@ private:
 
 QString location(const QByteArray& data, qsizetype at)
 {
-    int l = 1;
-    qsizetype lineStart = 0;
-    for (qsizetype i = 0; i < at && i < data.size(); ++i) {
-        if (data[i] == '\n') {
-            ++l;
-            lineStart = i + 1;
+    return Locator(data).at(at);
+}
+
+QString Locator::at(qsizetype offset)
+{
+    if (offset < m_pos) {
+        m_pos = 0;
+        m_line = 1;
+        m_lineStart = 0;
+    }
+    const char* text = m_data.constData();
+    const qsizetype end = std::min(offset, m_data.size());
+    for (; m_pos < end; ++m_pos) {
+        if (text[m_pos] == '\n') {
+            ++m_line;
+            m_lineStart = m_pos + 1;
         }
     }
-    return QStringLiteral("第 %1 行第 %2 列：").arg(l).arg(at - lineStart + 1);
+    return QStringLiteral("第 %1 行第 %2 列：").arg(m_line).arg(offset - m_lineStart + 1);
 }
 
 namespace {

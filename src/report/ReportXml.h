@@ -36,6 +36,22 @@ bool parse(const QByteArray& data, Node* root, QString* error, const Limits& lim
 /// "第 L 行第 C 列：" for a byte offset of @p data.
 QString location(const QByteArray& data, qsizetype offset);
 
+/// location() for many offsets of one document: counting goes on from the
+/// last offset asked, so messages asked in document order cost one pass in
+/// all (a template with thousands of unreadable values took seconds).
+class Locator
+{
+public:
+    explicit Locator(const QByteArray& data) : m_data(data) {}
+    QString at(qsizetype offset);
+
+private:
+    const QByteArray& m_data;
+    qsizetype m_pos = 0;
+    int m_line = 1;
+    qsizetype m_lineStart = 0;
+};
+
 /// Decodes one raw attribute value: charset, then entities.
 QString decodeValue(const char* begin, qsizetype length);
 

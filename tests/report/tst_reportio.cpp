@@ -29,6 +29,7 @@ private slots:
     void shiftMode();
     void badInput_data();
     void badInput();
+    void warningsNameTheirLines();
     void oversizedFile_data();
     void oversizedFile();
     void streamedTemplate();
@@ -316,6 +317,27 @@ void TestReportIo::shiftMode()
     QCOMPARE(saved.contains("ShiftMode"), !written.isEmpty());
     if (!written.isEmpty())
         QVERIFY2(saved.contains("<TfrxMemoView Name=\"M\" " + written), saved.constData());
+}
+
+// Unreadable values are reported with their own line, however many there
+// are (the lines are counted once for all of them).
+void TestReportIo::warningsNameTheirLines()
+{
+    QByteArray bytes = "<TfrxReport Version=\"5\">\n<TfrxReportPage Name=\"P\">\n"
+                       "<TfrxMasterData Name=\"MD\" Height=\"20\">\n";
+    for (int i = 0; i < 3000; ++i)
+        bytes += "<TfrxMemoView Name=\"M" + QByteArray::number(i) + "\" Left=\"x\"/>\n";
+    bytes += "</TfrxMasterData></TfrxReportPage></TfrxReport>";
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    ReportTemplate t;
+    QString warnings;
+    QVERIFY(load(&buffer, &t, &warnings));
+    const QStringList lines = warnings.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 3000);
+    QVERIFY2(lines.first().startsWith(QStringLiteral("第 4 行第 1 列：")), qPrintable(lines.first()));
+    QVERIFY2(lines.last().startsWith(QStringLiteral("第 3003 行第 1 列：")), qPrintable(lines.last()));
+    QVERIFY(lines.first().contains(QStringLiteral("Left")));
 }
 
 void TestReportIo::badInput_data()
