@@ -182,8 +182,14 @@ bool TemplateReader::read(const xml::Node& root, ReportTemplate* report)
     a.text("PropData", propData, {});
     report->extra = a.rest();
     QByteArray stream;
-    if (!propData.isEmpty() && delphi::fromHex(propData, &stream))
+    if (!propData.isEmpty() && delphi::fromHex(propData, &stream)) {
+        // Names from the binary stream are held to what the writer can put in XML.
         report->dataSets = delphi::dataSetsFromStream(stream);
+        for (DataSetRef& ref : report->dataSets) {
+            xml::replaceUnwritable(&ref.dataSet);
+            xml::replaceUnwritable(&ref.name);
+        }
+    }
     for (const xml::Node& child : root.children)
         readRootChild(child, report);
     return fatal.isEmpty();

@@ -262,8 +262,7 @@ bool Parser::run(Node* root, QString* error)
 
 }  // namespace
 
-/// Characters XML cannot carry (control characters other than tab and line breaks)
-/// become U+FFFD, so that whatever is read can be written and read back unchanged.
+// Control characters other than tab and line breaks, and the two non-characters.
 void replaceUnwritable(QString* text)
 {
     for (QChar& c : *text) {

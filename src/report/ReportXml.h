@@ -52,6 +52,10 @@ private:
     qsizetype m_lineStart = 0;
 };
 
+/// Turns characters XML cannot carry into U+FFFD, so that what is read can be
+/// written and read back unchanged.
+void replaceUnwritable(QString* text);
+
 /// Decodes one raw attribute value: charset, then entities.
 QString decodeValue(const char* begin, qsizetype length);
 

@@ -118,6 +118,12 @@ void TestReportIo::ownTemplatesRoundTrip_data()
                       "<TfrxBarCodeView BarType=\"bcCode128B\" Expression=\"&#60;d.&#34;No&#34;&#62;\" Zoom=\"2,5\"/>"
                       "<TfrxSysMemoView Text=\"[SUM(&#60;d.&#34;x&#34;&#62;,MD)]\" Highlight.Condition=\"Value &#62; 0\"/>"
                       "<TfrxRichView Name=\"R\" RichEdit=\"abc\"/></TfrxReportTitle></TfrxReportPage></TfrxReport>");
+    // A data set named in the root's binary stream with a control character
+    // in its name (a form feed instead of the "l" of "tblRelCaixa").
+    QFile real(fixtures::folder() + QStringLiteral("/08-RelatorioRecibo.fr3"));
+    if (real.open(QIODevice::ReadOnly))
+        QTest::newRow("control character in a data set of the stream")
+            << real.readAll().replace("74626C52656C4361697861", "74620C52656C4361697861");
 }
 
 void TestReportIo::ownTemplatesRoundTrip()
