@@ -551,6 +551,15 @@ size_t GridColumnData::memoryBytes() const
            m_entries16.capacity() * 2 + m_entries32.capacity() * 4 + m_ranks.capacity() * 4;
 }
 
+int ColumnOfField(const QList<GridColumnSpec>& columns, const QString& field)
+{
+    for (int c = 0; c < columns.size(); ++c) {
+        if (columns.at(c).field.compare(field, Qt::CaseInsensitive) == 0)
+            return c;
+    }
+    return -1;
+}
+
 bool FindsInitials(const GridColumnSpec& column)
 {
     if (column.findInitials)

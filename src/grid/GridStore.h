@@ -30,6 +30,9 @@ struct GridColumnSpec
     bool dateTime = false;
 };
 
+/// The column of @p columns bound to @p field (letter case does not count), or -1.
+int ColumnOfField(const QList<GridColumnSpec>& columns, const QString& field);
+
 /// Whether the find box matches the initials of @p column's texts.
 bool FindsInitials(const GridColumnSpec& column);
 

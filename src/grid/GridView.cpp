@@ -32,11 +32,7 @@ void GridView::setColumns(const QList<GridColumnSpec>& columns)
 
 int GridView::columnOfField(const QString& field) const
 {
-    for (int c = 0; c < m_columns.size(); ++c) {
-        if (m_columns.at(c).field.compare(field, Qt::CaseInsensitive) == 0)
-            return c;
-    }
-    return -1;
+    return ColumnOfField(m_columns, field);
 }
 
 void GridView::setColumnWidth(int column, int width)

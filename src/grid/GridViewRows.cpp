@@ -14,25 +14,13 @@ namespace {
 constexpr int kBackgroundRankEntries = 4096;
 constexpr size_t kReleaseBeforeBindBytes = size_t(96) * 1024 * 1024;
 
-int specColumn(const QList<GridColumnSpec>& specs, const QString& field)
-{
-    for (int c = 0; c < specs.size(); ++c) {
-        if (specs.at(c).field.compare(field, Qt::CaseInsensitive) == 0)
-            return c;
-    }
-    return -1;
-}
-
 } // namespace
 
 QList<GridColumnSpec> GridView::storeSpecs() const
 {
     QList<GridColumnSpec> specs = m_columns;
     for (const QString& extra : {m_keyField, m_masterLinkField, m_linkField}) {
-        bool present = extra.isEmpty();
-        for (const GridColumnSpec& spec : std::as_const(specs))
-            present = present || spec.field.compare(extra, Qt::CaseInsensitive) == 0;
-        if (!present) {
+        if (!extra.isEmpty() && ColumnOfField(specs, extra) < 0) {
             GridColumnSpec hidden;
             hidden.field = extra;
             hidden.visible = false;
@@ -63,8 +51,8 @@ void GridView::bind(const QString& sql, const SqlParams& params, BindMode mode)
     const QList<int> ranks = rankColumns();
     // Detail views order their rows by their link to the master, masters by
     // their key, both while loading.
-    const int link = m_master   ? specColumn(specs, m_linkField)
-                     : m_detail ? specColumn(specs, m_masterLinkField)
+    const int link = m_master   ? ColumnOfField(specs, m_linkField)
+                     : m_detail ? ColumnOfField(specs, m_masterLinkField)
                                 : -1;
     const QString file = DatabaseFile();
     // Small lists stay on screen until the new rows arrive; a list the size
