@@ -1,11 +1,13 @@
 // Speed of the receipt statistics on the benchmark database: "统计" over one
 // month and over everything, from the click until all four views show their
 // rows (and the charts are drawn), with the interface thread's longest pause
-// meanwhile. The same four statements then run one after another in the
-// sqlite3 shell on the same file. The window only reads: the database may
-// be the shared one.
+// meanwhile. Beside it, in the sqlite3 shell on the same file: the two
+// statements the window runs (receipts, lines), and the four questions asked
+// as plain SQL (receipts; lines in receipt order; sales grouped; timetable
+// joined and ordered). The window only reads: the database may be the
+// shared one.
 //
-//   bench_stats <program-folder>
+//   bench_stats <program-folder> [--window-only]
 #include "BenchTiming.h"
 
 #include "data/ProgramFolder.h"
@@ -33,6 +35,30 @@ QString literalSql(const StatStore::Statement& s)
     for (const QVariant& value : s.params)
         sql.replace(sql.indexOf(QLatin1Char('?')), 1, QLatin1Char('\'') + value.toString() + QLatin1Char('\''));
     return sql + QLatin1Char(';');
+}
+
+// The conditions of a filter as the receipts statement writes them.
+QString whereOf(const StatStore::StatFilter& filter)
+{
+    const QString sql = literalSql(StatStore::ReceiptStatement(filter));
+    const int where = sql.indexOf(QLatin1String(" where "));
+    const int order = sql.indexOf(QLatin1String(" order "));
+    return where < 0 ? QString() : sql.mid(where, order - where);
+}
+
+QString plainSql(const StatStore::StatFilter& filter)
+{
+    const QString join = QStringLiteral(" from tb_ReceiptMain m join tb_ReceiptDetail d on d.ReceiptNO = m.ReceiptNO ");
+    const QString where = whereOf(filter);
+    return literalSql(StatStore::ReceiptStatement(filter)) +
+           QStringLiteral("select d.\"index\", d.ReceiptNO, d.Code, d.Name, d.ProUnit, d.Num, d.Price, d.SubTotal") +
+           join + where + QStringLiteral(" order by m.ReceiptDate desc, m.Id desc, d.\"index\";") +
+           QStringLiteral("select d.Code, d.Name, d.ProUnit, d.Price, sum(d.Num) as TotalNum, "
+                          "sum(cast(round(d.SubTotal * 100) as integer)) / 100.0 as SubTotal") +
+           join + where + QStringLiteral(" group by d.Code, d.Name, d.ProUnit, d.Price order by 1, 2, 3, 4;") +
+           QStringLiteral("select m.ReceiptNO, m.ReceiptDate, m.StudentName, m.Grade, m.Major, m.Teacher, "
+                          "m.Classtime, m.Classroom, d.Code, d.Name") +
+           join + where + QStringLiteral(" order by d.\"index\", m.ReceiptDate desc, m.Id desc;");
 }
 
 double shellMs(const QString& sql)
@@ -88,6 +114,8 @@ void setRange(TfrmStat& stat, const std::optional<std::pair<QDateTime, QDateTime
     stat.findChild<QDateTimeEdit*>(QStringLiteral("dtpEndDate"))->setDateTime(range->second);
 }
 
+bool g_windowOnly = false; // no shell runs beside the window's
+
 void bench(TfrmStat& stat, const char* what, const std::optional<std::pair<QDateTime, QDateTime>>& range,
            double limit)
 {
@@ -99,14 +127,16 @@ void bench(TfrmStat& stat, const char* what, const std::optional<std::pair<QDate
     report("  统计 until all four views show their rows", f, limit);
     std::printf("  %-50s %8lld ms\n", "longest pause of the interface thread (last run)", last.longestPause);
 
+    if (g_windowOnly)
+        return;
     const StatStore::StatFilter filter = stat.currentFilter();
-    const QString sql = literalSql(StatStore::ReceiptStatement(filter)) +
-                        literalSql(StatStore::DetailStatement(filter)) +
-                        literalSql(StatStore::SaleStatement(filter)) +
-                        literalSql(StatStore::TimetableStatement(filter));
-    const Figures shell = measure(kRounds, [&](int) { shellMs(sql); });
-    std::printf("  %-50s median %8.1f ms   window/shell %.2f\n", "sqlite3 shell, the four statements", shell.median,
-                f.median / shell.median);
+    const QString same = literalSql(StatStore::ReceiptStatement(filter)) + literalSql(StatStore::LinesStatement(filter));
+    const Figures shell = measure(kRounds, [&](int) { shellMs(same); });
+    std::printf("  %-50s median %8.1f ms   window/shell %.2f\n", "sqlite3 shell, the same two statements",
+                shell.median, f.median / shell.median);
+    const Figures plain = measure(kRounds, [&](int) { shellMs(plainSql(filter)); });
+    std::printf("  %-50s median %8.1f ms   window/shell %.2f\n", "sqlite3 shell, the four questions as plain SQL",
+                plain.median, f.median / plain.median);
 }
 
 } // namespace
@@ -116,9 +146,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is known
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_stats <program-folder>\n");
+        std::fprintf(stderr, "usage: bench_stats <program-folder> [--window-only]\n");
         return 2;
     }
+    g_windowOnly = argc > 2 && qstrcmp(argv[2], "--window-only") == 0;
     SetProgramFolder(QString::fromLocal8Bit(argv[1]));
     std::printf("database: %s\n", qPrintable(DatabaseFile()));
     TfrmStat stat;

@@ -302,15 +302,26 @@ GridLoadResult LoadGridRows(const QString& databaseFile, const QString& sql, con
         return result;
     }
     store->finish();
-    for (int column : rankColumns) {
-        if (column >= 0 && column < store->columnCount())
-            store->column(column).ranks();
-    }
-    if (linkColumn >= 0)
-        store->buildLinkOrder(linkColumn);
+    ArrangeLoadedStore(*store, {columns, rankColumns, linkColumn});
     result.store = std::move(store);
     ReturnFreedMemory();
     return result;
+}
+
+GridLoadResult LoadGridRows(const QString& databaseFile, const QString& sql, const SqlParams& params,
+                            const GridLoadPlan& plan, const std::atomic<bool>* cancel)
+{
+    return LoadGridRows(databaseFile, sql, params, plan.columns, plan.rankColumns, plan.linkColumn, cancel);
+}
+
+void ArrangeLoadedStore(GridStore& store, const GridLoadPlan& plan)
+{
+    for (int column : plan.rankColumns) {
+        if (column >= 0 && column < store.columnCount())
+            store.column(column).ranks();
+    }
+    if (plan.linkColumn >= 0)
+        store.buildLinkOrder(plan.linkColumn);
 }
 
 void ReturnFreedMemory()

@@ -9,6 +9,16 @@
 #include <atomic>
 #include <memory>
 
+/// What a view needs loaded: its store's columns, the columns it sorts
+/// and groups by (ranked in advance) and, for a master or detail view, the
+/// column its rows are ordered by for the link between the two (or -1).
+struct GridLoadPlan
+{
+    QList<GridColumnSpec> columns;
+    QList<int> rankColumns;
+    int linkColumn = -1;
+};
+
 struct GridLoadResult
 {
     std::shared_ptr<GridStore> store; ///< null when the query failed
@@ -24,6 +34,14 @@ struct GridLoadResult
 GridLoadResult LoadGridRows(const QString& databaseFile, const QString& sql, const SqlParams& params,
                             const QList<GridColumnSpec>& columns, const QList<int>& rankColumns = {},
                             int linkColumn = -1, const std::atomic<bool>* cancel = nullptr);
+
+GridLoadResult LoadGridRows(const QString& databaseFile, const QString& sql, const SqlParams& params,
+                            const GridLoadPlan& plan, const std::atomic<bool>* cancel = nullptr);
+
+/// Readies a finished store as the plan asks: ranks its sort and group
+/// columns and orders its rows for the link, so the interface thread does
+/// not have to.
+void ArrangeLoadedStore(GridStore& store, const GridLoadPlan& plan);
 
 /// Hands memory freed by large loads and sorts back to the system (glibc
 /// keeps it otherwise, and a million rows leave hundreds of megabytes).

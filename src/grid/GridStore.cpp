@@ -382,6 +382,47 @@ void GridColumnData::finish()
         buildInitials();
 }
 
+void GridColumnData::gatherFrom(const GridColumnData& source, const std::vector<quint32>& rows)
+{
+    auto copy = [](auto& to, const auto& from) { to.assign(from.data(), from.size()); };
+    m_kind = source.m_kind;
+    copy(m_text, source.m_text);
+    copy(m_offsets, source.m_offsets);
+    copy(m_lower, source.m_lower);
+    copy(m_lowerOffsets, source.m_lowerOffsets);
+    copy(m_initials, source.m_initials);
+    copy(m_initialsOffsets, source.m_initialsOffsets);
+    copy(m_integers, source.m_integers);
+    copy(m_numbers, source.m_numbers);
+    m_foldsAscii = source.m_foldsAscii;
+    m_asciiText = source.m_asciiText;
+    m_keepsInitials = source.m_keepsInitials;
+    m_ranks = source.m_ranks;
+    m_rankCount = source.m_rankCount;
+    std::vector<quint32>().swap(m_slots);
+    m_sharing = false;
+    PodArray<quint8>().swap(m_entries8);
+    PodArray<quint16>().swap(m_entries16);
+    PodArray<quint32>().swap(m_entries32);
+    m_width = source.m_width;
+    m_rows = int(rows.size());
+    auto gather = [&rows](auto& to, const auto& from) {
+        to.resize(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            to[i] = from[rows[i]];
+    };
+    switch (m_width) {
+    case 1:
+        gather(m_entries8, source.m_entries8);
+        break;
+    case 2:
+        gather(m_entries16, source.m_entries16);
+        break;
+    default:
+        gather(m_entries32, source.m_entries32);
+    }
+}
+
 // Only texts with characters beyond ASCII get initials of their own; the
 // initials of any other text are the text itself, which the find box
 // searches anyway.
@@ -604,12 +645,35 @@ void GridStore::finish()
         t.join();
 }
 
+void GridStore::gatherColumn(int column, const GridColumnData& source, const std::vector<quint32>& rows)
+{
+    m_columns[size_t(column)]->gatherFrom(source, rows);
+}
+
+void GridStore::finishGathered(int rows)
+{
+    for (auto& column : m_columns) {
+        if (column->rowCount() == rows)
+            continue;
+        for (int row = column->rowCount(); row < rows; ++row)
+            column->appendNull();
+        column->finish();
+    }
+    m_rows = rows;
+}
+
 size_t GridStore::memoryBytes() const
 {
     size_t total = 0;
     for (const auto& column : m_columns)
         total += column->memoryBytes();
     return total;
+}
+
+void GridStore::adoptLinkOrder(int column, std::vector<quint32> order)
+{
+    m_linkOrder = std::move(order);
+    m_linkColumn = column;
 }
 
 // Entries sorted by their bytes, then the rows counted into place by their

@@ -139,6 +139,11 @@ public:
     void appendNumber(double value);
     /// Ends loading: builds the lower-case texts and frees loading helpers.
     void finish();
+    /// Holds @p source's values of @p rows instead of its own, in that order
+    /// (a row may come more than once): a finished column whose entries,
+    /// texts, searched copies and ranks are the source's, so nothing is
+    /// looked up, lower-cased or ranked again. The display format stays.
+    void gatherFrom(const GridColumnData& source, const std::vector<quint32>& rows);
 
     size_t memoryBytes() const;
 
@@ -206,10 +211,19 @@ public:
     /// Call after every column got one more value.
     void rowAppended() { ++m_rows; }
     void finish();
+    /// Fills @p column with @p source's values of @p rows (see
+    /// GridColumnData::gatherFrom), for a store made from loaded ones.
+    void gatherColumn(int column, const GridColumnData& source, const std::vector<quint32>& rows);
+    /// Ends a store made by gatherColumn() with @p rows rows; the columns
+    /// that got nothing hold empty values.
+    void finishGathered(int rows);
     /// Keeps the rows ordered by the bytes of @p column's texts (rows of
     /// equal texts in load order), so detail rows are found by their
     /// master's key without sorting on the interface thread.
     void buildLinkOrder(int column);
+    /// Keeps @p order as the rows ordered by @p column's texts, worked out
+    /// elsewhere (as buildLinkOrder() would give it).
+    void adoptLinkOrder(int column, std::vector<quint32> order);
     int linkColumn() const { return m_linkColumn; }
     const std::vector<quint32>& linkOrder() const { return m_linkOrder; }
     size_t memoryBytes() const;

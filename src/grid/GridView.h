@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+struct GridLoadPlan;
 struct GridLoadResult;
 
 /// A sort column of a view.
@@ -102,6 +103,14 @@ public:
     /// are let go when the bind starts, so that two such sets never share
     /// the memory (the view is then empty should the bind fail).
     void bind(const QString& sql, const SqlParams& params, BindMode mode);
+    /// What a load of this view's rows must deliver.
+    GridLoadPlan loadPlan() const;
+    /// Starts a bind whose rows another job loads (one computation filling
+    /// several views): the view is binding until finishBind() brings the
+    /// rows, or their failure, with the ticket returned here. A later bind
+    /// makes the ticket void.
+    quint64 beginBind();
+    void finishBind(const GridLoadResult& load, quint64 ticket);
     bool isBinding() const { return m_bindGeneration != m_appliedGeneration; }
     /// Why the last bind failed ("" after a bind that succeeded).
     QString bindError() const { return m_bindError; }

@@ -40,21 +40,26 @@ QList<int> GridView::rankColumns() const
     return out;
 }
 
-void GridView::bind(const QString& sql, const SqlParams& params, BindMode mode)
+GridLoadPlan GridView::loadPlan() const
+{
+    GridLoadPlan plan;
+    plan.columns = storeSpecs();
+    plan.rankColumns = rankColumns();
+    // Detail views order their rows by their link to the master, masters by
+    // their key, both while loading.
+    plan.linkColumn = m_master   ? ColumnOfField(plan.columns, m_linkField)
+                      : m_detail ? ColumnOfField(plan.columns, m_masterLinkField)
+                                 : -1;
+    return plan;
+}
+
+quint64 GridView::beginBind()
 {
     if (m_cancelBind)
         m_cancelBind->store(true);
+    m_cancelBind.reset();
     if (m_cancelRanking)
         m_cancelRanking->store(true);
-    const quint64 generation = ++m_bindGeneration;
-    const QList<GridColumnSpec> specs = storeSpecs();
-    const QList<int> ranks = rankColumns();
-    // Detail views order their rows by their link to the master, masters by
-    // their key, both while loading.
-    const int link = m_master   ? ColumnOfField(specs, m_linkField)
-                     : m_detail ? ColumnOfField(specs, m_masterLinkField)
-                                : -1;
-    const QString file = DatabaseFile();
     // Small lists stay on screen until the new rows arrive; a list the size
     // of a million receipts is let go first, so that the old and the new
     // rows never take memory together.
@@ -63,9 +68,21 @@ void GridView::bind(const QString& sql, const SqlParams& params, BindMode mode)
         clearRows();
         ReturnFreedMemory();
     }
+    return ++m_bindGeneration;
+}
+
+void GridView::finishBind(const GridLoadResult& load, quint64 ticket)
+{
+    applyLoad(load, ticket);
+}
+
+void GridView::bind(const QString& sql, const SqlParams& params, BindMode mode)
+{
+    const GridLoadPlan plan = loadPlan();
+    const quint64 generation = beginBind();
+    const QString file = DatabaseFile();
     if (mode == BindMode::Wait) {
-        m_cancelBind.reset();
-        applyLoad(LoadGridRows(file, sql, params, specs, ranks, link), generation);
+        applyLoad(LoadGridRows(file, sql, params, plan), generation);
         return;
     }
     auto cancel = std::make_shared<std::atomic<bool>>(false);
@@ -75,8 +92,8 @@ void GridView::bind(const QString& sql, const SqlParams& params, BindMode mode)
         watcher->deleteLater();
         applyLoad(watcher->result(), generation);
     });
-    watcher->setFuture(QtConcurrent::run(BackgroundWorkers(), [file, sql, params, specs, ranks, link, cancel] {
-        return LoadGridRows(file, sql, params, specs, ranks, link, cancel.get());
+    watcher->setFuture(QtConcurrent::run(BackgroundWorkers(), [file, sql, params, plan, cancel] {
+        return LoadGridRows(file, sql, params, plan, cancel.get());
     }));
 }
 

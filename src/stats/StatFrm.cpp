@@ -2,16 +2,21 @@
 
 #include "ui_StatFrm.h"
 
+#include "core/Workers.h"
 #include "custom/Translation.h"
+#include "data/Messages.h"
 #include "data/ProgramFolder.h"
 #include "data/Settings.h"
 #include "grid/DataGrid.h"
 #include "widgets/TaggedMenu.h"
 #include "grid/GridHelpers.h"
 #include "stats/StatFigures.h"
+#include "stats/StatRows.h"
 #include "widgets/ComboHelpers.h"
 
+#include <QFutureWatcher>
 #include <QKeyEvent>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QMenu>
 
 namespace {
@@ -62,6 +67,8 @@ TfrmStat::TfrmStat(QWidget* parent) : QWidget(parent, Qt::Window), ui(new Ui::Tf
 
 TfrmStat::~TfrmStat()
 {
+    if (m_cancelRun)
+        m_cancelRun->store(true);
     if (g_instance == this)
         g_instance = nullptr;
     delete ui;
@@ -226,19 +233,39 @@ bool TfrmStat::isRunning() const
     return false;
 }
 
-// Each statement loads by itself on a worker; a failing one is reported
-// ("BindCxGrid") while the others still load.
+// The run reads and works out the four views' rows on a worker, so the
+// window stays usable; a new run makes the one under way stop.
 void TfrmStat::btnStatClick()
 {
     m_lastFilter = currentFilter();
     ui->lblState->setText(QStringLiteral("正在统计……"));
     ui->tvStat_ReceiptMain->setKeyField(QStringLiteral("ReceiptNO"));
-    const StatStore::Statement statements[] = {
-        StatStore::ReceiptStatement(m_lastFilter), StatStore::DetailStatement(m_lastFilter),
-        StatStore::SaleStatement(m_lastFilter), StatStore::TimetableStatement(m_lastFilter)};
+    if (m_cancelRun)
+        m_cancelRun->store(true);
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_cancelRun = cancel;
     const QList<GridView*> targets = views();
-    for (int i = 0; i < targets.size(); ++i)
-        BindCxGrid(targets.at(i), statements[i].sql, statements[i].params);
+    const StatStore::StatPlans plans{targets.at(0)->loadPlan(), targets.at(1)->loadPlan(),
+                                     targets.at(2)->loadPlan(), targets.at(3)->loadPlan()};
+    QList<quint64> tickets;
+    for (GridView* view : targets)
+        tickets << view->beginBind();
+    auto* watcher = new QFutureWatcher<StatStore::StatRows>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, cancel, targets, tickets] {
+        watcher->deleteLater();
+        if (cancel->load())
+            return; // a later run took the views over
+        const StatStore::StatRows rows = watcher->result();
+        for (const QString& error : rows.errors)
+            ShowMethodError(QStringLiteral("BindCxGrid"), error);
+        const std::shared_ptr<GridStore> stores[] = {rows.receipts, rows.lines, rows.sales, rows.timetable};
+        for (int i = 0; i < targets.size(); ++i)
+            targets.at(i)->finishBind({stores[i], QString()}, tickets.at(i));
+    });
+    watcher->setFuture(QtConcurrent::run(BackgroundWorkers(), [file = DatabaseFile(), filter = m_lastFilter,
+                                                               plans, cancel] {
+        return StatStore::RunStat(file, filter, plans, cancel.get());
+    }));
 }
 
 void TfrmStat::viewBound()

@@ -4,6 +4,9 @@
 
 #include <QWidget>
 
+#include <atomic>
+#include <memory>
+
 class DataGrid;
 class GridView;
 class QCheckBox;
@@ -71,4 +74,5 @@ private:
     GridView* m_detail = nullptr;
     QMenu* m_popup = nullptr;
     StatStore::StatFilter m_lastFilter;
+    std::shared_ptr<std::atomic<bool>> m_cancelRun;
 };

@@ -59,6 +59,11 @@ const QString kAmount = QStringLiteral("0.00");
 
 } // namespace
 
+bool StatFilter::hasConditions() const
+{
+    return begin || end || paytype || accountant || recheck || cashier;
+}
+
 Statement ReceiptStatement(const StatFilter& filter)
 {
     QStringList fields;
@@ -72,41 +77,19 @@ Statement ReceiptStatement(const StatFilter& filter)
     return s;
 }
 
-Statement DetailStatement(const StatFilter& filter)
+Statement LinesStatement(const StatFilter& filter)
 {
-    const QString index = SqlDialect::IndexColumn();
     Statement s;
     s.sql = QStringLiteral(" select d.%1, d.ReceiptNO, d.Code, d.Name, d.ProUnit, d.Num, d.Price, d.SubTotal\n")
-                .arg(index) +
-            kJoin;
+                .arg(SqlDialect::IndexColumn());
+    if (!filter.hasConditions()) {
+        // Every line: one pass over the table, without a lookup per line.
+        // Lines whose receipt is missing are left out when they are matched.
+        s.sql += QStringLiteral(" from   tb_ReceiptDetail d");
+        return s;
+    }
+    s.sql += kJoin;
     addConditions(filter, s);
-    s.sql += QStringLiteral(" order  by m.ReceiptDate desc, m.Id desc, d.%1").arg(index);
-    return s;
-}
-
-Statement SaleStatement(const StatFilter& filter)
-{
-    // Amounts are summed as whole fen: adding the stored decimals as
-    // floating-point numbers would drift by fractions of a fen.
-    Statement s;
-    s.sql = QStringLiteral(" select d.Code, d.Name, d.ProUnit, d.Price,\n"
-                           "        sum(d.Num) as TotalNum,\n"
-                           "        sum(cast(round(d.SubTotal * 100) as integer)) / 100.0 as SubTotal\n") +
-            kJoin;
-    addConditions(filter, s);
-    s.sql += QStringLiteral(" group  by d.Code, d.Name, d.ProUnit, d.Price\n"
-                            " order  by d.Code, d.Name, d.ProUnit, d.Price");
-    return s;
-}
-
-Statement TimetableStatement(const StatFilter& filter)
-{
-    Statement s;
-    s.sql = QStringLiteral(" select m.ReceiptNO, m.ReceiptDate, m.StudentName, m.Grade, m.Major, m.Teacher,\n"
-                           "        m.Classtime, m.Classroom, d.Code, d.Name\n") +
-            kJoin;
-    addConditions(filter, s);
-    s.sql += QStringLiteral(" order  by d.%1, m.ReceiptDate desc, m.Id desc").arg(SqlDialect::IndexColumn());
     return s;
 }
 

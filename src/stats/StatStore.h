@@ -10,10 +10,9 @@
 
 #include <optional>
 
-/// The statements of the receipt statistics. Each takes the same filter and
-/// counts the same receipts: the receipts themselves, their lines, the sales
-/// per charge item and price, and the timetable (one row per line with the
-/// receipt's student and class). The window binds them to its grids.
+/// The statements of the receipt statistics: the receipts a filter finds,
+/// and their lines. The sales and the timetable are worked out from those
+/// rows (StatRows.h), so the two large tables are read once.
 namespace StatStore {
 
 using Statement = ReceiptListStore::Statement;
@@ -29,19 +28,18 @@ struct StatFilter
     std::optional<QString> accountant;
     std::optional<QString> recheck;
     std::optional<QString> cashier;
+
+    bool hasConditions() const;
 };
 
 /// The receipts, newest first (by date, then the later entered first: the
 /// date index gives that order without sorting).
 Statement ReceiptStatement(const StatFilter& filter);
-/// The lines of those receipts, each receipt's in their order.
-Statement DetailStatement(const StatFilter& filter);
-/// One row per charge item code, name, unit and price with the quantity
-/// (TotalNum) and amount (SubTotal, summed exactly in fen), by code.
-Statement SaleStatement(const StatFilter& filter);
-/// One row per line with the receipt's number, date, student and class and
-/// the line's item; all first lines, then all second lines, and so on.
-Statement TimetableStatement(const StatFilter& filter);
+/// The lines of those receipts (the fields of DetailColumns and the
+/// receipt number), in no particular order. Without conditions this reads
+/// every line, also those of no receipt: whoever matches lines to receipts
+/// leaves them out.
+Statement LinesStatement(const StatFilter& filter);
 
 /// The columns of the four views.
 QList<GridColumnSpec> ReceiptColumns();

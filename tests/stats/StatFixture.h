@@ -74,9 +74,15 @@ inline const Receipt* Find(const QString& no)
 }
 
 /// Writes the receipts into the program's database (amounts as two-decimal
-/// text, as the editor saves them).
+/// text, as the editor saves them). Each receipt's lines are written last
+/// line first, so that their order has to come from their position; R7's
+/// lines carry its number in small letters ("r7"), which the database takes
+/// as the same number; and one line belongs to no receipt at all.
 inline bool Insert()
 {
+    if (!ExecSql(QStringLiteral("insert into tb_ReceiptDetail (\"index\", ReceiptNO, Code, Name, ProUnit, Num, "
+                                "Price, SubTotal) values (1, 'R404', 'P1', '钢琴课', '节', 1, '10.00', '10.00')")))
+        return false;
     for (const Receipt& r : Receipts()) {
         if (!ExecSql(QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, Paytype, Accountant, "
                                     "Recheck, Cashier, Total, StudentName, Teacher) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -85,11 +91,13 @@ inline bool Insert()
                       Money::fromFen(ReceiptFen(r)).toText(), QStringLiteral("学生") + QString::fromUtf8(r.no),
                       QStringLiteral("老师")}))
             return false;
-        int index = 0;
-        for (const Line& line : r.lines) {
+        const QString lineNo = QString::fromUtf8(r.no) == QLatin1String("R7") ? QStringLiteral("r7")
+                                                                               : QString::fromUtf8(r.no);
+        for (qsizetype index = r.lines.size(); index >= 1; --index) {
+            const Line& line = r.lines.at(index - 1);
             if (!ExecSql(QStringLiteral("insert into tb_ReceiptDetail (\"index\", ReceiptNO, Code, Name, ProUnit, "
                                         "Num, Price, SubTotal) values (?, ?, ?, ?, ?, ?, ?, ?)"),
-                         {++index, QString::fromUtf8(r.no), QString::fromUtf8(line.code),
+                         {int(index), lineNo, QString::fromUtf8(line.code),
                           QString::fromUtf8(line.name), QStringLiteral("节"), QString::number(line.num),
                           Money::fromFen(line.priceFen).toText(), Money::fromFen(LineFen(line)).toText()}))
                 return false;

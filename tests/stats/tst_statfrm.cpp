@@ -60,6 +60,8 @@ private slots:
     void clickingABoxRemembersIt();
     void statRunsTheTickedConditions();
     void endAtNowLeavesLaterReceiptsOut();
+    void aNewRunTakesOverFromOneUnderWay();
+    void aFailedStatementIsReportedOnce();
     void popupExpandsAndKeepsFourLayouts();
     void exportsCarryTheirNames_data();
     void exportsCarryTheirNames();
@@ -246,6 +248,43 @@ void TestStatFrm::endAtNowLeavesLaterReceiptsOut()
     const QStringList shown = shownKeys(stat->receiptGrid());
     QVERIFY(shown.contains(QStringLiteral("EARLIER")));
     QVERIFY(!shown.contains(QStringLiteral("LATER")));
+}
+
+void TestStatFrm::aNewRunTakesOverFromOneUnderWay()
+{
+    auto stat = showStat();
+    untickAllBut(stat.get(), {});
+    QSignalSpy finished(stat.get(), &TfrmStat::statFinished);
+    QTest::mouseClick(child<QPushButton>(stat.get(), "btnStat"), Qt::LeftButton);
+    untickAllBut(stat.get(), {"chkAccountant"});
+    child<QComboBox>(stat.get(), "cbbAccountant")->setEditText(QStringLiteral("会计%"));
+    QTest::mouseClick(child<QPushButton>(stat.get(), "btnStat"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.count() == 1, 20000);
+    QTest::qWait(100); // the first run's end, had it not been stopped, would land now
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(shownKeys(stat->receiptGrid()), QStringList{"R3"});
+    QCOMPARE(stat->timetableGrid()->view()->visibleRowCount(), 1);
+    QCOMPARE(stat->saleGrid()->view()->visibleRowCount(), 1);
+}
+
+// The lines cannot be read: one report, and no view keeps rows of an
+// earlier run beside the others' new ones.
+void TestStatFrm::aFailedStatementIsReportedOnce()
+{
+    auto stat = showStat();
+    untickAllBut(stat.get(), {});
+    runStat(stat.get());
+    QCOMPARE(stat->receiptGrid()->view()->visibleRowCount(), 7);
+    QVERIFY(ExecSql(QStringLiteral("drop table tb_ReceiptDetail")));
+    runStat(stat.get());
+    const QStringList errors = m_messages->texts(MessageKind::Error);
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(QLatin1String("BindCxGrid")) &&
+                 errors.first().contains(QLatin1String("tb_ReceiptDetail")),
+             qPrintable(errors.first()));
+    for (const GridView* view : stat->views())
+        QCOMPARE(view->visibleRowCount(), 0);
+    m_messages->clear();
 }
 
 void TestStatFrm::popupExpandsAndKeepsFourLayouts()
