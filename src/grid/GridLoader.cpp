@@ -35,9 +35,13 @@ enum CellTag : char
     kText,
 };
 
+// A batch holds its cells column by column: the columns are then filled
+// one after the other, each with its lookup table and texts still in the
+// cache, where filling them row by row had every column push the others
+// out.
 struct Batch
 {
-    std::string cells;
+    std::vector<std::string> columns;
     int rows = 0;
 };
 
@@ -67,7 +71,8 @@ public:
     /// that batches do not fault in fresh memory each time.
     void recycle(Batch batch)
     {
-        batch.cells.clear();
+        for (std::string& cells : batch.columns)
+            cells.clear();
         batch.rows = 0;
         std::lock_guard lock(m_mutex);
         m_spare.push_back(std::move(batch));
@@ -111,9 +116,12 @@ template <typename T> void put(std::string& out, T value)
     out.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
-void encodeRow(sqlite3_stmt* stmt, const std::vector<int>& source, std::string& out)
+void encodeRow(sqlite3_stmt* stmt, const std::vector<int>& source, std::vector<std::string>& columns)
 {
-    for (int i : source) {
+    columns.resize(source.size());
+    for (size_t c = 0; c < source.size(); ++c) {
+        const int i = source[c];
+        std::string& out = columns[c];
         const int type = i < 0 ? SQLITE_NULL : sqlite3_column_type(stmt, i);
         if (type == SQLITE_NULL) {
             out.push_back(kNull);
@@ -202,16 +210,17 @@ void appendToNumber(GridColumnData& column, char tag, const char*& p)
 
 void storeBatch(const Batch& batch, GridStore& store)
 {
-    const char* p = batch.cells.data();
-    for (int row = 0; row < batch.rows; ++row) {
-        for (int c = 0; c < store.columnCount(); ++c) {
+    for (int c = 0; c < store.columnCount(); ++c) {
+        const char* p = batch.columns[size_t(c)].data();
+        GridColumnData& column = store.column(c);
+        const bool text = column.kind() == GridDataKind::Text;
+        for (int row = 0; row < batch.rows; ++row) {
             const char tag = *p++;
-            GridColumnData& column = store.column(c);
-            column.kind() == GridDataKind::Text ? appendToText(column, tag, p)
-                                                : appendToNumber(column, tag, p);
+            text ? appendToText(column, tag, p) : appendToNumber(column, tag, p);
         }
-        store.rowAppended();
     }
+    for (int row = 0; row < batch.rows; ++row)
+        store.rowAppended();
 }
 
 std::vector<int> sourceColumns(sqlite3_stmt* stmt, const GridStore& store)
@@ -248,7 +257,7 @@ QString readAll(sqlite3* db, sqlite3_stmt* stmt, GridStore& store, const std::at
     Batch batch;
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        encodeRow(stmt, source, batch.cells);
+        encodeRow(stmt, source, batch.columns);
         if (++batch.rows < kBatchRows)
             continue;
         queue.push(std::move(batch));

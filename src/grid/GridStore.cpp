@@ -12,14 +12,26 @@
 
 namespace {
 
+// Eight bytes at a time: a column's texts are hashed once per row loaded.
 quint64 hashBytes(QByteArrayView bytes, qint64 integer)
 {
-    quint64 h = 1469598103934665603ULL ^ quint64(integer);
-    for (char c : bytes) {
-        h ^= quint8(c);
-        h *= 1099511628211ULL;
+    quint64 h = 0x9e3779b97f4a7c15ULL ^ quint64(integer) ^ (quint64(bytes.size()) << 48);
+    const char* p = bytes.data();
+    qsizetype left = bytes.size();
+    for (; left >= 8; p += 8, left -= 8) {
+        quint64 word;
+        std::memcpy(&word, p, 8);
+        h = (h ^ word) * 0xbf58476d1ce4e5b9ULL;
+        h ^= h >> 31;
     }
-    return h ^ (h >> 29);
+    if (left > 0) {
+        quint64 word = 0;
+        std::memcpy(&word, p, size_t(left));
+        h = (h ^ word) * 0x94d049bb133111ebULL;
+        h ^= h >> 29;
+    }
+    h *= 0xff51afd7ed558ccdULL;
+    return h ^ (h >> 32);
 }
 
 quint64 mixValue(quint64 x)
@@ -90,10 +102,11 @@ int foldedCompare(const char* a, const char* b)
     }
 }
 
-// Sharing entries stops paying off once most values differ; checked at
-// these row counts.
-constexpr int kShareCheck1 = 8192;
-constexpr int kShareCheck2 = 65536;
+// Sharing entries stops paying off once most values differ; checked once
+// enough rows are in that names repeat: among the first few thousand
+// receipts nearly every student is new, yet a million receipts carry only
+// tens of thousands of names.
+constexpr int kShareCheck = 65536;
 
 // The collation keys of a column's entries, back to back in one block: a
 // million addresses take tens of megabytes so, where a separately kept key
@@ -255,15 +268,21 @@ quint32 GridColumnData::findOrAdd(QByteArrayView text, qint64 integer, double nu
 {
     if (!m_sharing)
         return addEntry(text, integer, number);
+    // Rows often repeat the row before (a receipt's lines its number): that
+    // entry's text is at hand, where the table's may be far off in memory.
+    if (m_lastFound != 0 && entryText(m_lastFound) == text && integerValue(m_lastFound) == integer &&
+        numberValue(m_lastFound) == number)
+        return m_lastFound;
     const size_t mask = m_slots.size() - 1;
     size_t slot = size_t(hashBytes(text, integer)) & mask;
     while (quint32 stored = m_slots[slot]) {
         const quint32 e = stored - 1;
         if (entryText(e) == text && integerValue(e) == integer && numberValue(e) == number)
-            return e;
+            return m_lastFound = e;
         slot = (slot + 1) & mask;
     }
     const quint32 e = addEntry(text, integer, number);
+    m_lastFound = e;
     m_slots[slot] = e + 1;
     if (size_t(entryCount()) * 2 > m_slots.size())
         rehash();
@@ -314,7 +333,7 @@ void GridColumnData::appendText(const char* utf8, int size)
 void GridColumnData::checkSharing()
 {
     const int rows = rowCount();
-    if (m_sharing && (rows == kShareCheck1 || rows == kShareCheck2) && entryCount() > rows * 3 / 4) {
+    if (m_sharing && rows == kShareCheck && entryCount() > rows * 3 / 4) {
         m_sharing = false;
         std::vector<quint32>().swap(m_slots);
     }
@@ -684,12 +703,38 @@ void GridStore::buildLinkOrder(int column)
         return;
     const GridColumnData& data = *m_columns[size_t(column)];
     const int entries = data.entryCount();
-    std::vector<quint32> byText(static_cast<size_t>(entries));
-    std::iota(byText.begin(), byText.end(), 0u);
-    std::sort(byText.begin(), byText.end(), [&data](quint32 a, quint32 b) {
-        const int c = data.entryText(a).compare(data.entryText(b));
-        return c != 0 ? c < 0 : a < b;
+    // Sorted by the first sixteen bytes held as two numbers, which settle
+    // nearly every comparison of receipt numbers without reading the texts.
+    struct Keyed
+    {
+        quint64 head;
+        quint64 tail;
+        quint32 entry;
+    };
+    std::vector<Keyed> keyed(static_cast<size_t>(entries));
+    for (int e = 0; e < entries; ++e) {
+        const QByteArrayView text = data.entryText(quint32(e));
+        unsigned char bytes[16] = {};
+        std::memcpy(bytes, text.data(), size_t(std::min<qsizetype>(text.size(), 16)));
+        quint64 head = 0, tail = 0;
+        for (int i = 0; i < 8; ++i) {
+            head = head << 8 | bytes[i];
+            tail = tail << 8 | bytes[8 + i];
+        }
+        keyed[size_t(e)] = {head, tail, quint32(e)};
+    }
+    std::sort(keyed.begin(), keyed.end(), [&data](const Keyed& a, const Keyed& b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        if (a.tail != b.tail)
+            return a.tail < b.tail;
+        const int c = data.entryText(a.entry).compare(data.entryText(b.entry));
+        return c != 0 ? c < 0 : a.entry < b.entry;
     });
+    std::vector<quint32> byText(static_cast<size_t>(entries));
+    for (int i = 0; i < entries; ++i)
+        byText[size_t(i)] = keyed[size_t(i)].entry;
+    std::vector<Keyed>().swap(keyed);
     // Equal texts in different entries (once sharing stopped) share a slot.
     std::vector<quint32> slot(static_cast<size_t>(entries));
     quint32 distinct = 0;

@@ -187,6 +187,7 @@ private:
     // when nearly every value is different.
     std::vector<quint32> m_slots;
     bool m_sharing = true;
+    quint32 m_lastFound = 0; ///< the entry the last text was found in or added as
 
     mutable std::vector<quint32> m_ranks;
     mutable quint32 m_rankCount = 0;
