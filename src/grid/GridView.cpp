@@ -120,6 +120,7 @@ void GridView::setDetail(GridView* detail, const QString& masterField, const QSt
 {
     m_detail = detail;
     m_masterLinkField = masterField;
+    m_masterLinkStore = nullptr;
     if (!detail)
         return;
     detail->m_master = this;
@@ -130,11 +131,23 @@ void GridView::setDetail(GridView* detail, const QString& masterField, const QSt
     connect(detail, &GridView::columnsChanged, this, &GridView::resultChanged);
 }
 
+// Asked for every row a tree lays out: the column is looked up once per
+// store, not by name each time.
+int GridView::masterLinkColumn() const
+{
+    const auto& store = m_result->store;
+    if (!m_detail || !store)
+        return -1;
+    if (m_masterLinkStore != store.get()) {
+        m_masterLinkColumn = store->columnOfField(m_masterLinkField);
+        m_masterLinkStore = store.get();
+    }
+    return m_masterLinkColumn;
+}
+
 QByteArrayView GridView::masterKey(quint32 masterRow) const
 {
-    if (!m_detail || !m_result->store)
-        return {};
-    const int column = m_result->store->columnOfField(m_masterLinkField);
+    const int column = masterLinkColumn();
     if (column < 0)
         return {};
     const GridColumnData& data = m_result->store->column(column);
@@ -153,7 +166,7 @@ bool GridView::hasDetailRows(quint32 masterRow) const
     if (key.isEmpty())
         return false;
     const auto& store = m_result->store;
-    const int column = store->columnOfField(m_masterLinkField);
+    const int column = masterLinkColumn();
     const GridColumnData* links = m_detail->linkData(); // brings the detail's order up to date
     if (!links)
         return false;

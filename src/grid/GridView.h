@@ -246,6 +246,9 @@ private:
     // for the result they belong to.
     using LinkIterator = std::vector<quint32>::const_iterator;
     QByteArrayView masterKey(quint32 masterRow) const;
+    int masterLinkColumn() const;
+    mutable int m_masterLinkColumn = -1;
+    mutable const GridStore* m_masterLinkStore = nullptr; ///< the store m_masterLinkColumn is of
     /// The link column of a detail view, its order by link text brought up
     /// to date with the shown rows; null without one.
     const GridColumnData* linkData() const;

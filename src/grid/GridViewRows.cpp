@@ -169,6 +169,7 @@ void GridView::rankInBackground()
 void GridView::setStore(std::shared_ptr<const GridStore> store)
 {
     m_engine.setStore(std::move(store));
+    m_masterLinkStore = nullptr;
     m_focusedRow = -1;
     // Rows about to go are not kept alive by what was worked out for them.
     m_hasDetailsStore.reset();

@@ -33,12 +33,22 @@ int monthNumber(const QDate& date)
 }
 
 // The day of each entry of a date column: rows sharing a date text share
-// an entry, so each text is read once.
+// an entry, so each text is read once. Date-times of one day mostly follow
+// each other, so a day is worked out once for all of them.
 std::vector<QDate> entryDays(const GridColumnData& dates)
 {
     std::vector<QDate> days(size_t(dates.entryCount()));
-    for (int e = 1; e < dates.entryCount(); ++e)
-        days[size_t(e)] = dayOf(dates.entryText(quint32(e)));
+    QByteArrayView lastDay;
+    QDate last;
+    for (int e = 1; e < dates.entryCount(); ++e) {
+        const QByteArrayView text = dates.entryText(quint32(e));
+        const QByteArrayView day = text.first(std::min<qsizetype>(text.size(), 10));
+        if (day != lastDay) {
+            last = dayOf(text);
+            lastDay = day;
+        }
+        days[size_t(e)] = last;
+    }
     return days;
 }
 

@@ -259,7 +259,9 @@ void TfrmStat::btnStatClick()
         for (const QString& error : rows.errors)
             ShowMethodError(QStringLiteral("BindCxGrid"), error);
         const std::shared_ptr<GridStore> stores[] = {rows.receipts, rows.lines, rows.sales, rows.timetable};
-        for (int i = 0; i < targets.size(); ++i)
+        // The lines first: a new detail makes the receipts' tree lay out its
+        // rows again, which costs little while the old receipts are gone.
+        for (int i : {1, 0, 2, 3})
             targets.at(i)->finishBind({stores[i], QString()}, tickets.at(i));
     });
     watcher->setFuture(QtConcurrent::run(BackgroundWorkers(), [file = DatabaseFile(), filter = m_lastFilter,
