@@ -102,11 +102,10 @@ int foldedCompare(const char* a, const char* b)
     }
 }
 
-// Sharing entries stops paying off once most values differ; checked once
-// enough rows are in that names repeat: among the first few thousand
-// receipts nearly every student is new, yet a million receipts carry only
-// tens of thousands of names.
-constexpr int kShareCheck = 65536;
+// Sharing entries stops paying off once most values differ; checked at
+// these row counts.
+constexpr int kShareCheck1 = 8192;
+constexpr int kShareCheck2 = 65536;
 
 // The collation keys of a column's entries, back to back in one block: a
 // million addresses take tens of megabytes so, where a separately kept key
@@ -333,7 +332,7 @@ void GridColumnData::appendText(const char* utf8, int size)
 void GridColumnData::checkSharing()
 {
     const int rows = rowCount();
-    if (m_sharing && rows == kShareCheck && entryCount() > rows * 3 / 4) {
+    if (m_sharing && (rows == kShareCheck1 || rows == kShareCheck2) && entryCount() > rows * 3 / 4) {
         m_sharing = false;
         std::vector<quint32>().swap(m_slots);
     }

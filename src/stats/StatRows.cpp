@@ -1,8 +1,7 @@
 #include "stats/StatRows.h"
 
-#include <QHash>
-
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <numeric>

@@ -161,27 +161,26 @@ void TestGridEngine::findNarrowsAndWidensConsistently()
     QCOMPARE(typed.compute()->rows.size(), size_t(111)); // 12, 120-129, 1200-1299
 }
 
-// Past tens of thousands of rows of nearly all different values a column
-// stops sharing entries; values seen again after that must still be found
-// and sorted.
+// Past a few thousand rows of different values a column stops sharing
+// entries; values seen again after that must still be found and sorted.
 void TestGridEngine::findAfterSharingStops()
 {
     QList<QPair<QString, qint64>> rows;
-    for (int i = 0; i < 70000; ++i)
+    for (int i = 0; i < 10000; ++i)
         rows.append({QStringLiteral("N%1").arg(i), 0});
     rows.append({QStringLiteral("N5"), 0});
     rows.append({QStringLiteral("Zed"), 0});
     GridEngine engine;
     engine.setStore(makeStore(rows));
-    QVERIFY(engine.store()->column(0).entryCount() > 70000); // the second "N5" has an entry of its own
+    QVERIFY(engine.store()->column(0).entryCount() > 10000); // the second "N5" has an entry of its own
     engine.setFind(QStringLiteral("n5"), {0});
-    QCOMPARE(engine.compute()->rows.size(), size_t(1 + 10 + 100 + 1000 + 10000 + 1));
+    QCOMPARE(engine.compute()->rows.size(), size_t(1 + 10 + 100 + 1000 + 1));
     engine.setFind(QString(), {0});
     engine.setOrder({{0, true}}, 0);
     const auto result = engine.compute();
     QCOMPARE(result->store->column(0).text(int(result->rows.front())), QStringLiteral("Zed"));
     engine.setOrder({{0, false}, {1, false}}, 1);
-    QCOMPARE(engine.compute()->groups.size(), size_t(70001)); // both "N5" rows in one group
+    QCOMPARE(engine.compute()->groups.size(), size_t(10001)); // both "N5" rows in one group
 }
 
 // Long and short values, capitals, Chinese and repeated letters, searched
@@ -388,21 +387,21 @@ void TestGridEngine::rankingStopsWhenCancelled()
 }
 
 // Detail rows are found by their master's key in the rows ordered by text.
-// Past tens of thousands of nearly all different texts a column stops
+// Past the first thousands of nearly all different texts a column stops
 // sharing entries, so equal texts then sit in different entries.
 void TestGridEngine::linkOrderIsStableByText()
 {
     QRandomGenerator random(5);
     QList<QPair<QString, qint64>> rows;
-    for (int i = 0; i < 90000; ++i) {
-        const int key = i < 66000 ? i : int(random.bounded(70000));
+    for (int i = 0; i < 20000; ++i) {
+        const int key = i < 9000 ? i : int(random.bounded(12000));
         // Some alike in their first sixteen bytes and more.
         const QString format = key % 7 == 0 ? QStringLiteral("RECEIPT-2018-06-%1") : QStringLiteral("SJ%1");
         rows.append({format.arg(key, 6, 10, QLatin1Char('0')), 0});
     }
     rows.append({QString(), 0});
     const auto store = makeStore(rows);
-    QVERIFY(store->column(0).entryCount() > 70000); // sharing stopped
+    QVERIFY(store->column(0).entryCount() > 12000); // sharing stopped
     store->buildLinkOrder(0);
     std::vector<quint32> expected(size_t(rows.size()));
     std::iota(expected.begin(), expected.end(), 0u);
