@@ -259,8 +259,8 @@ void TfrmStat::btnStatClick()
         for (const QString& error : rows.errors)
             ShowMethodError(QStringLiteral("BindCxGrid"), error);
         const std::shared_ptr<GridStore> stores[] = {rows.receipts, rows.lines, rows.sales, rows.timetable};
-        // The lines first: a new detail makes the receipts' tree lay out its
-        // rows again, which costs little while the old receipts are gone.
+        // The lines first: new lines make the receipts' tree lay out all its
+        // rows again, which costs little before the new receipts are in.
         for (int i : {1, 0, 2, 3})
             targets.at(i)->finishBind({stores[i], QString()}, tickets.at(i));
     });
