@@ -1,5 +1,6 @@
 #include "grid/GridEngine.h"
 
+#include "core/AsciiCase.h"
 #include "core/Pinyin.h"
 
 #include <algorithm>
@@ -24,22 +25,12 @@ const char* findBytes(const char* haystack, size_t size, QByteArrayView needle)
 #endif
 }
 
-char foldAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
-}
-
-char upperAscii(char c)
-{
-    return c >= 'a' && c <= 'z' ? char(c - ('a' - 'A')) : c;
-}
-
 // Whether @p text, its ASCII capitals taken as small letters, starts with
 // the (lower-case) @p needle.
 bool foldedStartsWith(const char* text, QByteArrayView needle)
 {
     for (qsizetype i = 0; i < needle.size(); ++i) {
-        if (foldAscii(text[i]) != needle[i])
+        if (AsciiLower(text[i]) != needle[i])
             return false;
     }
     return true;
@@ -51,7 +42,7 @@ const char* findFolded(const char* haystack, size_t size, QByteArrayView needle)
 {
     const size_t n = size_t(needle.size());
     for (size_t i = 0; i + n <= size; ++i) {
-        if (foldAscii(haystack[i]) == needle.front() && foldedStartsWith(haystack + i, needle))
+        if (AsciiLower(haystack[i]) == needle.front() && foldedStartsWith(haystack + i, needle))
             return haystack + i;
     }
     return nullptr;
@@ -86,8 +77,8 @@ void scanArena(QByteArrayView arena, const PodArray<quint32>& offsets, QByteArra
     // last bytes both fit, each then checked in full.
     const __m128i first = _mm_set1_epi8(needle.front());
     const __m128i last = _mm_set1_epi8(needle.back());
-    const __m128i firstUpper = _mm_set1_epi8(fold ? upperAscii(needle.front()) : needle.front());
-    const __m128i lastUpper = _mm_set1_epi8(fold ? upperAscii(needle.back()) : needle.back());
+    const __m128i firstUpper = _mm_set1_epi8(fold ? AsciiUpper(needle.front()) : needle.front());
+    const __m128i lastUpper = _mm_set1_epi8(fold ? AsciiUpper(needle.back()) : needle.back());
     while (i + n - 1 + 16 <= size) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i + n - 1));

@@ -1,5 +1,6 @@
 #include "grid/GridStore.h"
 
+#include "core/AsciiCase.h"
 #include "core/Pinyin.h"
 
 #include <unicode/ucol.h>
@@ -78,10 +79,8 @@ bool isAscii(QByteArrayView bytes)
 QByteArray asciiLower(QByteArrayView text)
 {
     QByteArray out(text.data(), text.size());
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = char(c + ('a' - 'A'));
-    }
+    for (char& c : out)
+        c = AsciiLower(c);
     return out;
 }
 
@@ -94,9 +93,8 @@ QByteArray lowerUtf8(QByteArrayView text)
 int foldedCompare(const char* a, const char* b)
 {
     for (;; ++a, ++b) {
-        const auto fold = [](char c) { return quint8(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); };
-        const quint8 x = fold(*a);
-        const quint8 y = fold(*b);
+        const quint8 x = quint8(AsciiLower(*a));
+        const quint8 y = quint8(AsciiLower(*b));
         if (x != y || x == 0)
             return int(x) - int(y);
     }

@@ -1,5 +1,7 @@
 #include "stats/StatRows.h"
 
+#include "core/AsciiCase.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -17,16 +19,11 @@ constexpr qint32 kNoReceipt = -1;
 
 const QString kReceiptNo = QStringLiteral("ReceiptNO");
 
-char foldAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
-}
-
 quint64 foldedHash(QByteArrayView text)
 {
     quint64 h = 14695981039346656037ull;
     for (char c : text)
-        h = (h ^ quint8(foldAscii(c))) * 1099511628211ull;
+        h = (h ^ quint8(AsciiLower(c))) * 1099511628211ull;
     return h ^ (h >> 29);
 }
 
@@ -35,7 +32,7 @@ bool foldedEqual(QByteArrayView a, QByteArrayView b)
     if (a.size() != b.size())
         return false;
     for (qsizetype i = 0; i < a.size(); ++i) {
-        if (foldAscii(a[i]) != foldAscii(b[i]))
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
             return false;
     }
     return true;
