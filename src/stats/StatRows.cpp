@@ -99,7 +99,8 @@ std::vector<qint32> receiptOfLines(const GridStore& receipts, int numberColumn, 
     const GridColumnData& receiptNos = receipts.column(numberColumn);
     const qint32 receiptCount = receiptNos.rowCount();
     auto numberOf = [&receiptNos](qint32 row) { return receiptNos.entryText(receiptNos.entry(row)); };
-    const std::vector<quint32>* byNumber = receipts.linkColumn() == numberColumn ? &receipts.linkOrder() : nullptr;
+    const std::vector<quint32>* byNumber =
+        receipts.linkColumn() == numberColumn ? &receipts.linkOrder() : nullptr;
     std::unique_ptr<ReceiptNumbers> table;
     int searches = 0;
     auto search = [&](QByteArrayView text) -> qint32 {
@@ -185,8 +186,8 @@ const GridColumnData* columnNamed(const GridStore& store, const QString& field)
 
 // The lines of receipts found, receipt by receipt in the receipts' order,
 // each receipt's by position, lines at the same position as loaded.
-Rows linesInReceiptOrder(const std::vector<qint32>& receiptOf, int receipts, const std::vector<quint32>& position,
-                         quint32 positions, const GridColumnData* index)
+Rows linesInReceiptOrder(const std::vector<qint32>& receiptOf, int receipts,
+                         const std::vector<quint32>& position, quint32 positions, const GridColumnData* index)
 {
     Rows found;
     found.reserve(receiptOf.size());
@@ -234,8 +235,9 @@ void appendValue(GridColumnData& target, const GridColumnData& source, quint32 e
     }
     case GridDataKind::Money:
     case GridDataKind::Integer:
-        source.isNumeric() && source.kind() != GridDataKind::Number ? target.appendInteger(source.integerValue(entry))
-                                                                    : target.appendNull();
+        source.isNumeric() && source.kind() != GridDataKind::Number
+            ? target.appendInteger(source.integerValue(entry))
+            : target.appendNull();
         return;
     case GridDataKind::Number:
         source.isNumeric() ? target.appendNumber(source.doubleValue(entry)) : target.appendNull();
@@ -346,7 +348,8 @@ std::shared_ptr<GridStore> salesOf(const GridStore& lines, const Rows& order, co
             // Neumaier's sum: 0.1 added ten times makes 1.
             const double value = num->doubleValue(e);
             const double sum = sale.num + value;
-            sale.numCarry += std::abs(sale.num) >= std::abs(value) ? (sale.num - sum) + value : (value - sum) + sale.num;
+            sale.numCarry +=
+                std::abs(sale.num) >= std::abs(value) ? (sale.num - sum) + value : (value - sum) + sale.num;
             sale.num = sum;
             sale.hasNum = true;
         }
@@ -383,8 +386,8 @@ std::shared_ptr<GridStore> salesOf(const GridStore& lines, const Rows& order, co
                 else
                     target.appendInteger(qint64(std::llround(sale.num + sale.numCarry)));
             } else if (c == subTotal) {
-                sale.hasFen && target.kind() == GridDataKind::Money ? target.appendInteger(sale.fen)
-                                                                    : target.appendNull();
+                sale.hasFen&& target.kind() == GridDataKind::Money ? target.appendInteger(sale.fen)
+                                                                   : target.appendNull();
             } else if (sources[size_t(c)]) {
                 appendValue(target, *sources[size_t(c)], sources[size_t(c)]->entry(int(sale.firstLine)));
             } else {
@@ -427,6 +430,20 @@ std::shared_ptr<GridStore> gathered(const GridLoadPlan& plan, std::initializer_l
     return store;
 }
 
+// Runs @p work, giving what stopped it: "" when nothing did. A run on a
+// thread of its own must not let an exception reach the thread's end.
+template <typename Work> QString failureOf(Work&& work)
+{
+    try {
+        work();
+        return QString();
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("内存不足");
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    }
+}
+
 bool cancelled(const std::atomic<bool>* cancel)
 {
     return cancel && cancel->load();
@@ -434,14 +451,17 @@ bool cancelled(const std::atomic<bool>* cancel)
 
 StatRows emptyRows(const StatPlans& plans, QStringList errors)
 {
-    return {std::make_shared<GridStore>(plans.receipts.columns), std::make_shared<GridStore>(plans.lines.columns),
-            std::make_shared<GridStore>(plans.sales.columns), std::make_shared<GridStore>(plans.timetable.columns),
-            std::move(errors)};
+    return {std::make_shared<GridStore>(plans.receipts.columns),
+            std::make_shared<GridStore>(plans.lines.columns),
+            std::make_shared<GridStore>(plans.sales.columns),
+            std::make_shared<GridStore>(plans.timetable.columns), std::move(errors)};
 }
 
 } // namespace
 
-StatRows RunStat(const QString& databaseFile, const StatFilter& filter, const StatPlans& plans,
+namespace {
+
+StatRows runStat(const QString& databaseFile, const StatFilter& filter, const StatPlans& plans,
                  const std::atomic<bool>* cancel)
 {
     // The two tables are read at once, each on threads of its own.
@@ -454,11 +474,20 @@ StatRows RunStat(const QString& databaseFile, const StatFilter& filter, const St
     }
     GridLoadResult lines;
     std::thread linesReader([&] {
-        const Statement s = LinesStatement(filter);
-        lines = LoadGridRows(databaseFile, s.sql, s.params, linesPlan, cancel);
+        const QString failure = failureOf([&] {
+            const Statement s = LinesStatement(filter);
+            lines = LoadGridRows(databaseFile, s.sql, s.params, linesPlan, cancel);
+        });
+        if (!failure.isEmpty())
+            lines = {nullptr, failure};
     });
-    const Statement s = ReceiptStatement(filter);
-    GridLoadResult receipts = LoadGridRows(databaseFile, s.sql, s.params, plans.receipts, cancel);
+    GridLoadResult receipts;
+    const QString failure = failureOf([&] {
+        const Statement s = ReceiptStatement(filter);
+        receipts = LoadGridRows(databaseFile, s.sql, s.params, plans.receipts, cancel);
+    });
+    if (!failure.isEmpty())
+        receipts = {nullptr, failure};
     linesReader.join();
     QStringList errors;
     for (const GridLoadResult* load : {&receipts, &lines}) {
@@ -478,7 +507,8 @@ StatRows RunStat(const QString& databaseFile, const StatFilter& filter, const St
     const GridColumnData* index = columnNamed(lineRows, QStringLiteral("index"));
     quint32 positions = 0;
     const std::vector<quint32> position = positionRanks(index, &positions);
-    const Rows detailOrder = linesInReceiptOrder(receiptOf, receiptRows.rowCount(), position, positions, index);
+    const Rows detailOrder =
+        linesInReceiptOrder(receiptOf, receiptRows.rowCount(), position, positions, index);
     Rows detailReceipts(detailOrder.size());
     for (size_t i = 0; i < detailOrder.size(); ++i)
         detailReceipts[i] = quint32(receiptOf[detailOrder[i]]);
@@ -490,37 +520,62 @@ StatRows RunStat(const QString& databaseFile, const StatFilter& filter, const St
     const int lineCount = int(detailOrder.size());
     // The timetable on a thread of its own while the lines and the sales
     // are made here.
+    QString timetableFailure;
     std::thread timetableMaker([&] {
-        // All first lines, then all second lines...: by position, the
-        // receipts' order kept within each.
-        Rows order(detailOrder.size());
-        std::iota(order.begin(), order.end(), 0u);
-        if (index) {
-            order = countedInto(order, positions,
-                                [&](quint32 i) { return position[index->entry(int(detailOrder[i]))]; });
-        }
-        Rows lineOf(order.size());
-        Rows receiptOfRow(order.size());
-        for (size_t i = 0; i < order.size(); ++i) {
-            lineOf[i] = detailOrder[order[i]];
-            receiptOfRow[i] = detailReceipts[order[i]];
-        }
-        out.timetable = gathered(plans.timetable, {{&receiptRows, &receiptOfRow}, {&lineRows, &lineOf}}, lineCount);
+        timetableFailure = failureOf([&] {
+            // All first lines, then all second lines...: by position, the
+            // receipts' order kept within each.
+            Rows order(detailOrder.size());
+            std::iota(order.begin(), order.end(), 0u);
+            if (index) {
+                order = countedInto(order, positions,
+                                    [&](quint32 i) { return position[index->entry(int(detailOrder[i]))]; });
+            }
+            Rows lineOf(order.size());
+            Rows receiptOfRow(order.size());
+            for (size_t i = 0; i < order.size(); ++i) {
+                lineOf[i] = detailOrder[order[i]];
+                receiptOfRow[i] = detailReceipts[order[i]];
+            }
+            out.timetable =
+                gathered(plans.timetable, {{&receiptRows, &receiptOfRow}, {&lineRows, &lineOf}}, lineCount);
+        });
     });
-    // Beneath a receipt its lines carry its number as it writes it, and
-    // come in the receipts' order by number, each receipt's lines together.
-    GridLoadPlan linesArranged = plans.lines;
-    const bool receiptsByNumber = receiptRows.linkColumn() == numberColumn &&
-                                  plans.lines.linkColumn == ColumnOfField(plans.lines.columns, kReceiptNo);
-    if (receiptsByNumber)
-        linesArranged.linkColumn = -1;
-    out.lines = gathered(linesArranged, {{&receiptRows, &detailReceipts, kReceiptNo}, {&lineRows, &detailOrder}},
-                         lineCount);
-    if (receiptsByNumber)
-        out.lines->adoptLinkOrder(plans.lines.linkColumn, linesByNumber(receiptRows, detailReceipts));
-    out.sales = salesOf(lineRows, detailOrder, plans.sales);
+    const QString linesFailure = failureOf([&] {
+        // Beneath a receipt its lines carry its number as it writes it, and
+        // come in the receipts' order by number, each receipt's lines together.
+        GridLoadPlan linesArranged = plans.lines;
+        const bool receiptsByNumber =
+            receiptRows.linkColumn() == numberColumn &&
+            plans.lines.linkColumn == ColumnOfField(plans.lines.columns, kReceiptNo);
+        if (receiptsByNumber)
+            linesArranged.linkColumn = -1;
+        out.lines =
+            gathered(linesArranged, {{&receiptRows, &detailReceipts, kReceiptNo}, {&lineRows, &detailOrder}},
+                     lineCount);
+        if (receiptsByNumber)
+            out.lines->adoptLinkOrder(plans.lines.linkColumn, linesByNumber(receiptRows, detailReceipts));
+        out.sales = salesOf(lineRows, detailOrder, plans.sales);
+    });
     timetableMaker.join();
+    for (const QString& stopped : {linesFailure, timetableFailure}) {
+        if (!stopped.isEmpty())
+            return emptyRows(plans, {stopped});
+    }
     return out;
+}
+
+} // namespace
+
+StatRows RunStat(const QString& databaseFile, const StatFilter& filter, const StatPlans& plans,
+                 const std::atomic<bool>* cancel)
+{
+    StatRows rows;
+    const QString failure = failureOf([&] { rows = runStat(databaseFile, filter, plans, cancel); });
+    if (failure.isEmpty())
+        return rows;
+    rows = {};
+    return emptyRows(plans, {failure}); // a view of nothing still fits in memory
 }
 
 } // namespace StatStore
