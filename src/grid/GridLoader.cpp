@@ -282,8 +282,7 @@ QString readAll(sqlite3* db, sqlite3_stmt* stmt, GridStore& store, const std::at
 // through QSqlQuery's QVariants in seconds, through the C interface in a
 // fraction of that. Values are still bound parameters.
 GridLoadResult LoadGridRows(const QString& databaseFile, const QString& sql, const SqlParams& params,
-                            const QList<GridColumnSpec>& columns, const QList<int>& rankColumns,
-                            int linkColumn, const std::atomic<bool>* cancel)
+                            const GridLoadPlan& plan, const std::atomic<bool>* cancel)
 {
     GridLoadResult result;
     Db::ScopedConnection::Options options;
@@ -302,7 +301,7 @@ GridLoadResult LoadGridRows(const QString& databaseFile, const QString& sql, con
         sqlite3_finalize(stmt);
         return result;
     }
-    auto store = std::make_shared<GridStore>(columns);
+    auto store = std::make_shared<GridStore>(plan.columns);
     const QString error =
         bindParams(stmt, params) ? readAll(db, stmt, *store, cancel) : QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_finalize(stmt);
@@ -311,16 +310,10 @@ GridLoadResult LoadGridRows(const QString& databaseFile, const QString& sql, con
         return result;
     }
     store->finish();
-    ArrangeLoadedStore(*store, {columns, rankColumns, linkColumn});
+    ArrangeLoadedStore(*store, plan);
     result.store = std::move(store);
     ReturnFreedMemory();
     return result;
-}
-
-GridLoadResult LoadGridRows(const QString& databaseFile, const QString& sql, const SqlParams& params,
-                            const GridLoadPlan& plan, const std::atomic<bool>* cancel)
-{
-    return LoadGridRows(databaseFile, sql, params, plan.columns, plan.rankColumns, plan.linkColumn, cancel);
 }
 
 void ArrangeLoadedStore(GridStore& store, const GridLoadPlan& plan)

@@ -26,15 +26,10 @@ struct GridLoadResult
 };
 
 /// Runs @p sql with @p params on a connection of its own to @p databaseFile
-/// and loads the fields of @p columns (by name, letter case not counting;
-/// a field the query lacks stays empty). Safe to run on a worker thread.
-/// @p rankColumns are sorted in advance (the view's sort and group columns),
-/// and the rows ordered by @p linkColumn (a detail view's link to its
-/// master), so the interface thread does not have to.
-GridLoadResult LoadGridRows(const QString& databaseFile, const QString& sql, const SqlParams& params,
-                            const QList<GridColumnSpec>& columns, const QList<int>& rankColumns = {},
-                            int linkColumn = -1, const std::atomic<bool>* cancel = nullptr);
-
+/// and loads the fields of the plan's columns (by name, letter case not
+/// counting; a field the query lacks stays empty). Safe to run on a worker
+/// thread. The plan's sort and group columns are ranked in advance and the
+/// rows ordered by its link column, so the interface thread does not have to.
 GridLoadResult LoadGridRows(const QString& databaseFile, const QString& sql, const SqlParams& params,
                             const GridLoadPlan& plan, const std::atomic<bool>* cancel = nullptr);
 

@@ -150,7 +150,7 @@ private Q_SLOTS:
         name.field = QStringLiteral("StudentName");
         const QString file = DatabaseFile();
         QFuture<GridLoadResult> grid = QtConcurrent::run(
-            [file, name] { return LoadGridRows(file, QStringLiteral("select * from tb_Student"), {}, {name}); });
+            [file, name] { return LoadGridRows(file, QStringLiteral("select * from tb_Student"), {}, GridLoadPlan{{name}, {}, -1}); });
 
         QString error;
         QVERIFY2(BackUpOnClose(&error), qPrintable(error));

@@ -90,7 +90,7 @@ Run run(const StatFilter& filter)
 // Plain SQL, loaded as it comes: the independent side of a comparison.
 Loaded query(const QString& sql, const SqlParams& params, const QList<GridColumnSpec>& columns)
 {
-    const GridLoadResult result = LoadGridRows(DatabaseFile(), sql, params, columns);
+    const GridLoadResult result = LoadGridRows(DatabaseFile(), sql, params, GridLoadPlan{columns, {}, -1});
     if (!result.store)
         qWarning() << result.error;
     return {result.store};
