@@ -206,18 +206,13 @@ Rows linesInReceiptOrder(const std::vector<qint32>& receiptOf, int receipts,
 // ordered by their receipt's number, from the receipts' order by number.
 Rows linesByNumber(const GridStore& receipts, const Rows& receiptOfLine)
 {
-    std::vector<quint32> start(size_t(receipts.rowCount()) + 1, 0);
-    for (quint32 receipt : receiptOfLine)
-        ++start[receipt + 1];
-    for (size_t r = 1; r < start.size(); ++r)
-        start[r] += start[r - 1];
-    Rows out;
-    out.reserve(receiptOfLine.size());
-    for (quint32 receipt : receipts.linkOrder()) {
-        for (quint32 line = start[receipt]; line < start[receipt + 1]; ++line)
-            out.push_back(line);
-    }
-    return out;
+    const std::vector<quint32>& byNumber = receipts.linkOrder();
+    std::vector<quint32> place(byNumber.size());
+    for (size_t i = 0; i < byNumber.size(); ++i)
+        place[byNumber[i]] = quint32(i);
+    Rows lines(receiptOfLine.size());
+    std::iota(lines.begin(), lines.end(), 0u);
+    return countedInto(lines, place.size(), [&](quint32 line) { return place[receiptOfLine[line]]; });
 }
 
 // Appends the value of @p source's entry to @p target, of whatever kind.
