@@ -506,26 +506,23 @@ void DesignDocument::sameSize(const QList<ObjectRef>& refs, SizeMode mode)
 
 void DesignDocument::bringToFront(const QList<ObjectRef>& refs)
 {
-    const QList<ObjectRef> targets = valid(refs);
-    if (targets.isEmpty())
-        return;
-    edit(QStringLiteral("置于顶层"), [&](ReportPage& p, State& s) {
-        const auto where = regroup(p, [&](const ObjectRef& r, int* key) {
-            *key = targets.contains(r) ? 1 : 0;
-            return r.band;
-        });
-        s.selection = mapped(targets, where);
-    });
+    restack(refs, true);
 }
 
 void DesignDocument::sendToBack(const QList<ObjectRef>& refs)
 {
+    restack(refs, false);
+}
+
+void DesignDocument::restack(const QList<ObjectRef>& refs, bool front)
+{
     const QList<ObjectRef> targets = valid(refs);
     if (targets.isEmpty())
         return;
-    edit(QStringLiteral("置于底层"), [&](ReportPage& p, State& s) {
+    edit(front ? QStringLiteral("置于顶层") : QStringLiteral("置于底层"), [&](ReportPage& p, State& s) {
+        // Objects are drawn in list order: the chosen ones go last (on top) or first.
         const auto where = regroup(p, [&](const ObjectRef& r, int* key) {
-            *key = targets.contains(r) ? 0 : 1;
+            *key = targets.contains(r) == front ? 1 : 0;
             return r.band;
         });
         s.selection = mapped(targets, where);
@@ -819,6 +816,43 @@ ReportTemplate newReport()
     page.bands = {title, data};
     report.pages.append(page);
     return report;
+}
+
+QString bandTitle(BandKind kind)
+{
+    switch (kind) {
+    case BandKind::ReportTitle:
+        return QStringLiteral("报表标题");
+    case BandKind::ReportSummary:
+        return QStringLiteral("报表汇总");
+    case BandKind::PageHeader:
+        return QStringLiteral("页眉");
+    case BandKind::PageFooter:
+        return QStringLiteral("页脚");
+    case BandKind::Header:
+        return QStringLiteral("表头");
+    case BandKind::Footer:
+        return QStringLiteral("表尾");
+    case BandKind::MasterData:
+        return QStringLiteral("主数据");
+    case BandKind::DetailData:
+        return QStringLiteral("明细数据");
+    case BandKind::SubdetailData:
+        return QStringLiteral("子明细数据");
+    case BandKind::GroupHeader:
+        return QStringLiteral("分组头");
+    case BandKind::GroupFooter:
+        return QStringLiteral("分组尾");
+    case BandKind::Child:
+        return QStringLiteral("子区域");
+    case BandKind::ColumnHeader:
+        return QStringLiteral("栏头");
+    case BandKind::ColumnFooter:
+        return QStringLiteral("栏尾");
+    case BandKind::Overlay:
+        return QStringLiteral("覆盖层");
+    }
+    return {};
 }
 
 QString objectClassName(ObjectKind kind)

@@ -152,6 +152,7 @@ private:
     void edit(const QString& what, const std::function<void(report::ReportPage&, State&)>& change,
               const QString& mergeKey = {});
     QList<ObjectRef> valid(QList<ObjectRef> refs) const;
+    void restack(const QList<ObjectRef>& refs, bool front);
     static QList<ObjectRef> validIn(const report::ReportPage& page, QList<ObjectRef> refs);
 
     report::ReportTemplate m_report;
@@ -164,6 +165,9 @@ private:
 /// A new report: A4 portrait, 10 mm margins, the data sets "s" and "d", a
 /// report title and a master data band bound to "d".
 report::ReportTemplate newReport();
+
+/// What a kind of band is called in the designer ("报表标题", "主数据" …).
+QString bandTitle(report::BandKind kind);
 
 /// The class name and name prefix of a kind of object ("TfrxMemoView", "Memo").
 QString objectClassName(report::ObjectKind kind);

@@ -53,7 +53,8 @@ LaidOutItem label(const QRectF& mm, const QString& text, HAlign align = HAlign::
     return item;
 }
 
-void addCross(LaidOutPage* page, const QPointF& at, const QString& name)
+/// A crosshair with its name and place written beside it, towards the middle of the paper.
+void addCross(LaidOutPage* page, const QPointF& at, const QString& name, bool labelLeft)
 {
     constexpr qint64 Red = 255;
     page->items << line(at - QPointF(8, 0), at + QPointF(8, 0), 0.5, Red)
@@ -65,9 +66,10 @@ void addCross(LaidOutPage* page, const QPointF& at, const QString& name)
     ring.frame.typ = 15;
     ring.frame.width = 0.5;
     ring.frame.color = Red;
+    const QRectF box(at + (labelLeft ? QPointF(-62, 2) : QPointF(2, 2)), QSizeF(60, 5));
     page->items << ring
-                << label(QRectF(at + QPointF(2, 2), QSizeF(60, 5)),
-                         QStringLiteral("%1 (%2 mm, %3 mm)").arg(name).arg(at.x()).arg(at.y()));
+                << label(box, QStringLiteral("%1 (%2 mm, %3 mm)").arg(name).arg(at.x()).arg(at.y()),
+                         labelLeft ? HAlign::Right : HAlign::Left);
 }
 
 } // namespace
@@ -129,8 +131,8 @@ LaidOutPage calibrationPage(const QSizeF& paperMm)
         if (y % 10 == 0 && y > 0)
             page.items << label(QRectF(0.5, y + 0.5, 12, 4), QString::number(y));
     }
-    addCross(&page, calibrationMarkA(paperMm), QStringLiteral("A"));
-    addCross(&page, calibrationMarkB(paperMm), QStringLiteral("B"));
+    addCross(&page, calibrationMarkA(paperMm), QStringLiteral("A"), false);
+    addCross(&page, calibrationMarkB(paperMm), QStringLiteral("B"), true);
     page.items << label(
         QRectF(30, 40, paperMm.width() - 60, 5),
         QStringLiteral("打印机校准测试页：量出十字 A、B 的中心离纸张左边、上边各多少毫米，填入校准窗口。"));
