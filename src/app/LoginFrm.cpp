@@ -3,12 +3,12 @@
 #include "ui_LoginFrm.h"
 
 #include "core/AppInfo.h"
-#include "users/Login.h"
-#include "data/Messages.h"
 #include "data/ProgramFolder.h"
 #include "data/Settings.h"
 #include "data/SqlHelpers.h"
 #include "data/TextUtil.h"
+#include "users/Login.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QApplication>
 #include <QLinearGradient>
@@ -62,7 +62,10 @@ void TfrmLogin::connectSignals()
 void TfrmLogin::LoadUserList()
 {
     ui->cbbRealname->clear();
-    ui->cbbRealname->addItems(Login::ActiveUserNames());
+    QString error;
+    ui->cbbRealname->addItems(Login::ActiveUserNames(&error));
+    if (!error.isEmpty())
+        ShowMethodError(QStringLiteral("GetQuery"), error);
     ui->cbbRealname->setEditText(ReadIniString(QStringLiteral("Main"), QStringLiteral("LastLogin"),
                                                QStringLiteral("系统管理员"), kConfigIni));
 }
@@ -87,7 +90,13 @@ void TfrmLogin::ActionLogin()
     CurrentUser.Password = TrimBlanks(ui->edtPassword->text());
     CurrentUser.Status = kStatusActive;
 
-    const std::optional<TUser> user = Login::FindActiveUser(CurrentUser.Realname, CurrentUser.Password);
+    QString error;
+    const std::optional<TUser> user =
+        Login::FindActiveUser(CurrentUser.Realname, CurrentUser.Password, &error);
+    if (!error.isEmpty()) {
+        ShowMethodError(QStringLiteral("GetQuery"), error);
+        return;
+    }
     if (!user) {
         ShowInfo(Login::LoginFailedText());
         ui->edtPassword->clear();

@@ -2,11 +2,13 @@
 
 #include "ui_MainFrm.h"
 
-#include "core/AppInfo.h"
-#include "core/AppState.h"
 #include "app/Desktop.h"
 #include "app/HelpFrm.h"
 #include "app/MenuTags.h"
+#include "app/RestoreDBFrm.h"
+#include "app/SqlServerFrm.h"
+#include "core/AppInfo.h"
+#include "core/AppState.h"
 #include "core/Shell.h"
 #include "custom/LogoFrm.h"
 #include "custom/QRCodeFrm.h"
@@ -14,23 +16,21 @@
 #include "custom/TranslateFrm.h"
 #include "custom/Translation.h"
 #include "data/Backup.h"
-#include "data/Messages.h"
-#include "users/EditPasswordFrm.h"
-#include "data/Roles.h"
-#include "users/UserFrm.h"
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
-#include "app/RestoreDBFrm.h"
+#include "data/Roles.h"
 #include "data/Settings.h"
-#include "app/SqlServerFrm.h"
+#include "masterdata/BaseDataFrm.h"
+#include "masterdata/LookupLists.h"
 #include "masterdata/ProductFrm.h"
 #include "masterdata/StudentFrm.h"
 #include "receipts/EditFrm.h"
 #include "receipts/ListFrm.h"
 #include "receipts/ReceiptNoFrm.h"
-#include "masterdata/BaseDataFrm.h"
-#include "masterdata/LookupLists.h"
 #include "stats/StatFrm.h"
+#include "users/EditPasswordFrm.h"
+#include "users/UserFrm.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -126,9 +126,11 @@ void TfrmMain::createPages()
     connect(m_list, &TfrmList::openReceiptRequested, m_edit, &TfrmEdit::OpenReceipt);
     // What the editor stores shows in the list, and is previewed or printed
     // there with the template chosen in the list or the menu.
-    connect(m_edit, &TfrmEdit::receiptSaved, m_list, [this](const QString& receiptNo, TfrmEdit::PrintAction a) {
-        m_list->ReceiptStored(receiptNo, a != TfrmEdit::PrintAction::None, a == TfrmEdit::PrintAction::Preview);
-    });
+    connect(m_edit, &TfrmEdit::receiptSaved, m_list,
+            [this](const QString& receiptNo, TfrmEdit::PrintAction a) {
+                m_list->ReceiptStored(receiptNo, a != TfrmEdit::PrintAction::None,
+                                      a == TfrmEdit::PrintAction::Preview);
+            });
     connect(m_list, &TfrmList::templatesChanged, this, &TfrmMain::fillTemplateMenu);
     connect(m_list, &TfrmList::templateChosen, this, &TfrmMain::markTemplateEntry);
     fillTemplateMenu(m_list->templateNames(), m_list->templateIndex());

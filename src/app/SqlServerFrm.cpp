@@ -6,6 +6,7 @@
 #include "data/ProgramFolder.h"
 #include "data/Settings.h"
 #include "data/SqlHelpers.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QPointer>
 
@@ -59,9 +60,12 @@ void TfrmSqlServer::FormShow()
     ui->edDataSource->setText(readSetting(QStringLiteral("DataSource")));
     ui->edtPort->setText(readSetting(QStringLiteral("Port")));
     ui->edUserID->setText(readSetting(QStringLiteral("UserID")));
-    // A stored text that is not enciphered is reported by DecryptString and
-    // leaves the field empty.
-    ui->edPassword->setText(DecryptString(readSetting(QStringLiteral("Password"))));
+    // A stored text that is not enciphered is reported and leaves the field
+    // empty.
+    QString error;
+    ui->edPassword->setText(DecryptString(readSetting(QStringLiteral("Password")), QString(), &error));
+    if (!error.isEmpty())
+        ShowMethodError(QStringLiteral("DecryptString"), error);
     ui->edDatabase->setText(readSetting(QStringLiteral("Database")));
 }
 

@@ -6,13 +6,13 @@
 #include "core/Pinyin.h"
 #include "custom/Translation.h"
 #include "data/Database.h"
-#include "data/Messages.h"
 #include "data/ProgramFolder.h"
 #include "data/Settings.h"
 #include "grid/DataGrid.h"
 #include "masterdata/ImportProductFrm.h"
+#include "masterdata/LookupCombo.h"
 #include "masterdata/StudentProduct.h"
-#include "widgets/ComboHelpers.h"
+#include "widgets/MessageBoxes.h"
 #include "widgets/WidgetText.h"
 
 #include <QKeyEvent>
@@ -251,7 +251,8 @@ void TfrmProduct::btnAddClick()
         return;
     }
     if (exists) {
-        setMessage(QStringLiteral("提示: ") + ui->dxLayoutItem_Name->text() + QStringLiteral("已存在 ") + p->Name);
+        setMessage(QStringLiteral("提示: ") + ui->dxLayoutItem_Name->text() + QStringLiteral("已存在 ") +
+                   p->Name);
         return;
     }
     if (!InsertProduct(db, *p, &error)) {

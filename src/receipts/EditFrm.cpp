@@ -4,19 +4,19 @@
 
 #include "core/AppState.h"
 #include "core/DateFormats.h"
+#include "core/Money.h"
 #include "custom/Translation.h"
-#include "widgets/Showing.h"
-#include "widgets/ComboHelpers.h"
-#include "data/Messages.h"
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
 #include "data/Schema.h"
 #include "data/Settings.h"
+#include "masterdata/LookupCombo.h"
 #include "receipts/LineGrid.h"
-#include "core/Money.h"
 #include "receipts/Numbering.h"
 #include "receipts/QuickPick.h"
 #include "receipts/StudentPicker.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/Showing.h"
 #include "widgets/WidgetText.h"
 
 #include <QMenu>
@@ -116,7 +116,7 @@ void TfrmEdit::FormShow()
     for (int i = 0; i < boxes.size(); ++i)
         FillNameCombo(tables.at(i), boxes.at(i));
     ui->cbbSchool->setEditText(ReadIniString(kMain, QStringLiteral("School"), QString(), kConfigIni));
-    ui->edtReceiptNo->setText(NewReceiptNo());
+    showNextReceiptNo();
     ApplyTranslation(this, {m_lines->quickPick()->columns()});
 }
 
@@ -205,7 +205,12 @@ void TfrmEdit::ClearStudentFields()
 
 bool TfrmEdit::OpenReceipt(const QString& receiptNo)
 {
-    const std::optional<ReceiptDraft> receipt = ReceiptStore::LoadReceipt(receiptNo);
+    QString error;
+    const std::optional<ReceiptDraft> receipt = ReceiptStore::LoadReceipt(receiptNo, &error);
+    if (!error.isEmpty()) {
+        ShowMethodError(QStringLiteral("GetQuery"), error);
+        return false;
+    }
     if (!receipt) {
         ShowError(QStringLiteral("收据“%1”不存在，可能已被删除。").arg(receiptNo));
         return false;
@@ -217,11 +222,21 @@ bool TfrmEdit::OpenReceipt(const QString& receiptNo)
     return true;
 }
 
+// A stored receipt, a failed query reported.
+std::optional<ReceiptDraft> TfrmEdit::loadReported(const QString& receiptNo)
+{
+    QString error;
+    std::optional<ReceiptDraft> receipt = ReceiptStore::LoadReceipt(receiptNo, &error);
+    if (!error.isEmpty())
+        ShowMethodError(QStringLiteral("GetQuery"), error);
+    return receipt;
+}
+
 bool TfrmEdit::ShowReceiptMain()
 {
     if (CurrentReceipt.ReceiptNO.isEmpty())
         return false;
-    const std::optional<ReceiptDraft> receipt = ReceiptStore::LoadReceipt(CurrentReceipt.ReceiptNO);
+    const std::optional<ReceiptDraft> receipt = loadReported(CurrentReceipt.ReceiptNO);
     if (receipt)
         showMain(*receipt);
     return receipt.has_value();
@@ -229,7 +244,7 @@ bool TfrmEdit::ShowReceiptMain()
 
 bool TfrmEdit::ShowReceiptDetail()
 {
-    const std::optional<ReceiptDraft> receipt = ReceiptStore::LoadReceipt(CurrentReceipt.ReceiptNO);
+    const std::optional<ReceiptDraft> receipt = loadReported(CurrentReceipt.ReceiptNO);
     if (receipt)
         showDetail(*receipt);
     return receipt.has_value();
@@ -357,7 +372,7 @@ void TfrmEdit::saveNewReceipt(PrintAction action)
     ReceiptDraft draft;
     if (const std::optional<SaveOutcome> outcome = storeReceipt(&ReceiptStore::SaveNewReceipt, &draft)) {
         CurrentReceipt.ReceiptNO = outcome->receiptNo;
-        ui->edtReceiptNo->setText(NewReceiptNo());
+        showNextReceiptNo();
         ClearStudentFields();
         m_lines->ClearAllLines();
         ui->cbbStudentName->setFocus();
@@ -374,7 +389,7 @@ void TfrmEdit::btnEditClick()
     ReceiptDraft draft;
     if (storeReceipt(&ReceiptStore::UpdateReceipt, &draft)) {
         CurrentReceipt.ReceiptNO = draft.main.ReceiptNO;
-        ui->edtReceiptNo->setText(NewReceiptNo());
+        showNextReceiptNo();
         EndEdit();
         emit receiptSaved(draft.main.ReceiptNO, PrintAction::None);
     }
@@ -412,7 +427,17 @@ void TfrmEdit::pmCleanClick(QAction* item)
 void TfrmEdit::RefreshReceiptNo()
 {
     if (!m_editing)
-        ui->edtReceiptNo->setText(NewReceiptNo());
+        showNextReceiptNo();
+}
+
+// A scheme that cannot be read leaves the number empty and says why: saving
+// is refused for a receipt without a number.
+void TfrmEdit::showNextReceiptNo()
+{
+    QString error;
+    ui->edtReceiptNo->setText(NewReceiptNo(&error));
+    if (!error.isEmpty())
+        ShowError(error);
 }
 
 void TfrmEdit::SetQuickPickEnabled(bool on)

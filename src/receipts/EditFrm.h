@@ -103,6 +103,8 @@ private:
     std::optional<SaveOutcome> storeReceipt(SaveOutcome (*store)(const ReceiptDraft&, const TUser&),
                                             ReceiptDraft* draft);
     void setSaving(bool saving);
+    void showNextReceiptNo();
+    static std::optional<ReceiptDraft> loadReported(const QString& receiptNo);
     void reportRefusal(const SaveOutcome& outcome);
 
     void btnCleanClick();

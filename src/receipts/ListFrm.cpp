@@ -3,15 +3,16 @@
 #include "ui_ListFrm.h"
 
 #include "custom/Translation.h"
-#include "widgets/Showing.h"
-#include "data/Messages.h"
-#include "data/Roles.h"
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
+#include "data/Roles.h"
 #include "data/Settings.h"
 #include "grid/DataGrid.h"
-#include "widgets/TaggedMenu.h"
 #include "receipts/ReceiptListStore.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/RightCheck.h"
+#include "widgets/Showing.h"
+#include "widgets/TaggedMenu.h"
 
 #include <QKeyEvent>
 #include <QMenu>
@@ -180,7 +181,7 @@ void TfrmList::tvListCellClick()
 
 void TfrmList::tvListCellDblClick()
 {
-    if (!CheckRight(Right::CorrectReceipt))
+    if (!CheckRight(CurrentUser, Right::CorrectReceipt))
         return;
     emit openReceiptRequested(CurrentReceipt.ReceiptNO);
 }
@@ -214,7 +215,7 @@ void TfrmList::PopupClick(int tag)
 // Deleting is for administrators, who are asked first.
 bool TfrmList::adminConfirms(const QString& question)
 {
-    if (!CheckRight(Right::DeleteReceipts))
+    if (!CheckRight(CurrentUser, Right::DeleteReceipts))
         return false;
     return ShowConfirm(question);
 }
@@ -250,7 +251,9 @@ void TfrmList::DeleteReceiptMainByNO()
 
 void TfrmList::DeleteReceiptDetailByNO()
 {
-    ReceiptListStore::DeleteReceiptDetail(CurrentReceipt.ReceiptNO);
+    QString error;
+    if (!ReceiptListStore::DeleteReceiptDetail(CurrentReceipt.ReceiptNO, &error) && !error.isEmpty())
+        ShowMethodError(QStringLiteral("ExecSql"), error);
 }
 
 void TfrmList::DeleteAllReceipts()

@@ -5,7 +5,6 @@
 
 #include "core/Shell.h"
 #include "data/Database.h"
-#include "data/Messages.h"
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
 #include "data/Settings.h"
@@ -13,6 +12,7 @@
 #include "receipts/ReceiptPrint.h"
 #include "report/PreviewFrm.h"
 #include "report/ReportPrinter.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -112,8 +112,9 @@ void TfrmList::PrintReport(bool isPreview)
         return;
     }
     if (ui->cbbTemplate->currentIndex() < 0) {
-        ShowInfo(QStringLiteral("没有可用的打印模板：请把模板文件（.fr3）放入目录“%1”，再点【刷新】并选择模板。")
-                     .arg(QDir::toNativeSeparators(ReceiptPrint::TemplateFolder())));
+        ShowInfo(
+            QStringLiteral("没有可用的打印模板：请把模板文件（.fr3）放入目录“%1”，再点【刷新】并选择模板。")
+                .arg(QDir::toNativeSeparators(ReceiptPrint::TemplateFolder())));
         return;
     }
     QList<RowSet> sets;

@@ -4,20 +4,20 @@
 
 #include "core/Workers.h"
 #include "custom/Translation.h"
-#include "data/Messages.h"
 #include "data/ProgramFolder.h"
 #include "data/Settings.h"
 #include "grid/DataGrid.h"
-#include "widgets/TaggedMenu.h"
 #include "grid/GridHelpers.h"
+#include "masterdata/LookupCombo.h"
 #include "stats/StatFigures.h"
 #include "stats/StatRows.h"
-#include "widgets/ComboHelpers.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/TaggedMenu.h"
 
 #include <QFutureWatcher>
 #include <QKeyEvent>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QMenu>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -264,10 +264,10 @@ void TfrmStat::btnStatClick()
         for (int i : {1, 0, 2, 3})
             targets.at(i)->finishBind({stores[i], QString()}, tickets.at(i));
     });
-    watcher->setFuture(QtConcurrent::run(BackgroundWorkers(), [file = DatabaseFile(), filter = m_lastFilter,
-                                                               plans, cancel] {
-        return StatStore::RunStat(file, filter, plans, cancel.get());
-    }));
+    watcher->setFuture(
+        QtConcurrent::run(BackgroundWorkers(), [file = DatabaseFile(), filter = m_lastFilter, plans, cancel] {
+            return StatStore::RunStat(file, filter, plans, cancel.get());
+        }));
 }
 
 void TfrmStat::viewBound()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TestSupport.h"
+#include "WidgetTestSupport.h"
 
 #include "data/Records.h"
 #include "data/SqlHelpers.h"

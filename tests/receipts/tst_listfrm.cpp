@@ -1,7 +1,7 @@
-#include "TestSupport.h"
+#include "WidgetTestSupport.h"
 
-#include "core/DateFormats.h"
 #include "app/MainFrm.h"
+#include "core/DateFormats.h"
 #include "core/Shell.h"
 #include "data/ProgramFolder.h"
 #include "data/Records.h"

@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "WidgetTestSupport.h"
 
 #include "app/MainFrm.h"
 #include "data/ProgramFolder.h"
@@ -26,7 +26,8 @@ namespace {
 
 int printTimes(const QString& no)
 {
-    const QStringList v = QueryToStrings(QStringLiteral("select PrintTimes from tb_ReceiptMain where ReceiptNO = ?"), {no});
+    const QStringList v =
+        QueryToStrings(QStringLiteral("select PrintTimes from tb_ReceiptMain where ReceiptNO = ?"), {no});
     return v.isEmpty() ? -1 : v.first().toInt();
 }
 
@@ -62,8 +63,9 @@ private Q_SLOTS:
         }
         QVERIFY(ExecSql(QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, Total, TotalBig) "
                                        "values ('R1', '2026-12-14 09:00:00', 45, '肆拾伍元整')")));
-        QVERIFY(ExecSql(QStringLiteral("insert into tb_ReceiptDetail (ReceiptNO, \"index\", Name, Num, Price, "
-                                       "SubTotal) values ('R1', 1, '教材费', 1, 45, 45)")));
+        QVERIFY(
+            ExecSql(QStringLiteral("insert into tb_ReceiptDetail (ReceiptNO, \"index\", Name, Num, Price, "
+                                   "SubTotal) values ('R1', 1, '教材费', 1, 45, 45)")));
         CurrentUser.Realname = QStringLiteral("超级管理员");
         CurrentUser.Power = QStringLiteral("管理员");
         m_pdf = m_dir.filePath(QStringLiteral("printed.pdf"));

@@ -36,7 +36,6 @@ private Q_SLOTS:
 
 private:
     TempProgramFolder* m_folder = nullptr;
-    MessageRecorder* m_messages = nullptr;
 };
 
 namespace {
@@ -47,7 +46,6 @@ TUser actor()
     user.Realname = QStringLiteral("操作员甲");
     return user;
 }
-
 
 ReceiptLine line(const QString& code, const QString& num, const QString& price, const QString& subTotal)
 {
@@ -125,7 +123,6 @@ QStringList boxes(const QVariantMap& r, const QString& prefix)
 void TestReceiptStore::init()
 {
     m_folder = new TempProgramFolder;
-    m_messages = new MessageRecorder;
     QVERIFY(m_folder->isValid());
     // Numbers without a date part keep the expectations fixed.
     QVERIFY(
@@ -138,8 +135,6 @@ void TestReceiptStore::init()
 void TestReceiptStore::cleanup()
 {
     // Nothing in these tests should raise a box: refusals travel in SaveOutcome.
-    QVERIFY2(m_messages->isEmpty(), qPrintable(m_messages->messages.value(0).text));
-    delete m_messages;
     delete m_folder;
 }
 
