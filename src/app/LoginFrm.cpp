@@ -66,8 +66,7 @@ void TfrmLogin::LoadUserList()
     ui->cbbRealname->addItems(Login::ActiveUserNames(&error));
     if (!error.isEmpty())
         ShowMethodError(QStringLiteral("GetQuery"), error);
-    ui->cbbRealname->setEditText(ReadIniString(QStringLiteral("Main"), QStringLiteral("LastLogin"),
-                                               QStringLiteral("系统管理员"), kConfigIni));
+    ui->cbbRealname->setEditText(ReadIniString(Setting::LastLogin, QStringLiteral("系统管理员")));
 }
 
 void TfrmLogin::showEvent(QShowEvent* event)
@@ -107,7 +106,7 @@ void TfrmLogin::ActionLogin()
     CurrentUser.Realname = user->Realname;
     CurrentUser.Power = user->Power;
     accept();
-    WriteIniString(QStringLiteral("Main"), QStringLiteral("LastLogin"), typedName, kConfigIni);
+    WriteIniString(Setting::LastLogin, typedName);
 }
 
 bool TfrmLogin::Execute()

@@ -22,9 +22,6 @@ namespace {
 
 QPointer<TfrmProduct> g_instance;
 
-const QString kMain = QStringLiteral("Main");
-const QString kShowSgProduct = QStringLiteral("ShowSgProduct");
-
 } // namespace
 
 /// Drops the keys the price box does not take.
@@ -89,7 +86,7 @@ void TfrmProduct::FormCreate()
     tip.setColor(QPalette::Base, palette().color(QPalette::ToolTipBase));
     ui->edtPrice->setPalette(tip);
     FillNameCombo(QStringLiteral("tb_Remark"), ui->cbbRemark);
-    ui->chkShowSgProduct->setChecked(ReadIniBool(kMain, kShowSgProduct, true, kConfigIni));
+    ui->chkShowSgProduct->setChecked(ReadIniBool(Setting::ShowSgProduct, true));
     connectSignals();
     m_buttons.setEditMode(false);
 }
@@ -206,7 +203,7 @@ void TfrmProduct::edtNameChange(const QString& name)
 void TfrmProduct::chkShowSgProductClick(bool on)
 {
     SetQuickPickFlag(on);
-    WriteIniBool(kMain, kShowSgProduct, on, kConfigIni);
+    WriteIniBool(Setting::ShowSgProduct, on);
 }
 
 bool TfrmProduct::edtPriceKeyPress(const QString& current, const QString& typed)

@@ -23,25 +23,23 @@ namespace {
 
 TfrmStat* g_instance = nullptr;
 
-const QString kMain = QStringLiteral("Main");
-
 // A check box of the filter panel: its input and the setting that
 // remembers it.
 struct FilterBox
 {
     QCheckBox* box;
     QWidget* input;
-    const char* key;
+    SettingKey key;
 };
 
 QList<FilterBox> filterBoxes(Ui::TfrmStat* ui)
 {
-    return {{ui->chkBeginDate, ui->dtpBeginDate, "StatBeginDate"},
-            {ui->chkEndDate, ui->dtpEndDate, "StatEndDate"},
-            {ui->chkPaytype, ui->cbbPaytype, "StatPaytype"},
-            {ui->chkAccountant, ui->cbbAccountant, "StatAccount"},
-            {ui->chkRecheck, ui->cbbRecheck, "StatRecheck"},
-            {ui->chkCashier, ui->cbbCashier, "StatCashier"}};
+    return {{ui->chkBeginDate, ui->dtpBeginDate, Setting::StatBeginDate},
+            {ui->chkEndDate, ui->dtpEndDate, Setting::StatEndDate},
+            {ui->chkPaytype, ui->cbbPaytype, Setting::StatPaytype},
+            {ui->chkAccountant, ui->cbbAccountant, Setting::StatAccount},
+            {ui->chkRecheck, ui->cbbRecheck, Setting::StatRecheck},
+            {ui->chkCashier, ui->cbbCashier, Setting::StatCashier}};
 }
 
 std::optional<QString> comboText(const QCheckBox* box, const QComboBox* combo)
@@ -186,7 +184,7 @@ void TfrmStat::FormShow()
 void TfrmStat::readCheckBoxes()
 {
     for (const FilterBox& f : filterBoxes(ui)) {
-        f.box->setChecked(ReadIniBool(kMain, QString::fromLatin1(f.key), true, kConfigIni));
+        f.box->setChecked(ReadIniBool(f.key, true));
         f.input->setEnabled(f.box->isChecked());
     }
 }
@@ -197,7 +195,7 @@ void TfrmStat::checkBoxClick(QCheckBox* box)
         if (f.box != box)
             continue;
         f.input->setEnabled(box->isChecked());
-        WriteIniBool(kMain, QString::fromLatin1(f.key), box->isChecked(), kConfigIni);
+        WriteIniBool(f.key, box->isChecked());
     }
 }
 

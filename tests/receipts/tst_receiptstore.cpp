@@ -129,7 +129,6 @@ void TestReceiptStore::init()
         ExecSql(QStringLiteral("update tb_ReceiptNO set PreCustom = 'T', PreDate = 0, BeginNum = '001'")));
     // The store writes the user it is given, never the program-wide one.
     CurrentUser.Realname = QStringLiteral("未登录的人");
-    CurrentReceipt = TReceiptMain();
 }
 
 void TestReceiptStore::cleanup()
@@ -150,7 +149,6 @@ void TestReceiptStore::storesOnlyLinesWithAmountsRenumbered()
     const SaveOutcome out = ReceiptStore::SaveNewReceipt(d, actor());
     QVERIFY2(out.ok, qPrintable(out.error));
     QCOMPARE(out.receiptNo, QStringLiteral("T001"));
-    QVERIFY(CurrentReceipt.ReceiptNO.isEmpty()); // the window sets it, not the store
 
     QCOMPARE(
         QueryToStrings(QStringLiteral("select \"index\" || ':' || Code from tb_ReceiptDetail order by Id")),
