@@ -2,7 +2,6 @@
 
 #include "core/DateFormats.h"
 #include "designer/DesignerFrm.h"
-#include "receipts/PrintJob.h"
 #include "receipts/ReceiptPrint.h"
 #include "receipts/TemplateFields.h"
 #include "widgets/MessageBoxes.h"
@@ -32,7 +31,8 @@ int RunDesignCommand(int argc, char** argv)
         return 2;
     }
     const QString file = args.at(2);
-    designer::TfrmDesigner designer(TemplateFields(), ReceiptPrint::SampleData(ReferencedFields(file)));
+    designer::TfrmDesigner designer(TemplateFields(),
+                                    ReceiptPrint::SampleData(ReceiptPrint::ReferencedFields(file)));
     if (!designer.openFile(file))
         return 1;
     designer.exec();

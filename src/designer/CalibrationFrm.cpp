@@ -1,8 +1,8 @@
 #include "designer/CalibrationFrm.h"
 
-#include "data/Messages.h"
 #include "report/PrinterCalibration.h"
 #include "report/ReportPrinter.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>

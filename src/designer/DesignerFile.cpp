@@ -1,12 +1,12 @@
 // The designer window's file: opening, saving, closing, and the preview.
 #include "designer/DesignerFrm.h"
 
-#include "data/Messages.h"
 #include "designer/DesignCanvas.h"
 #include "designer/DesignDocument.h"
 #include "designer/TemplateFile.h"
 #include "report/PreviewFrm.h"
 #include "report/ReportLayout.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -2,13 +2,13 @@
 // DesignerFile.cpp holds opening, saving, closing and preview.
 #include "designer/DesignerFrm.h"
 
-#include "data/Messages.h"
 #include "designer/CalibrationFrm.h"
 #include "designer/DesignCanvas.h"
 #include "designer/DesignDocument.h"
 #include "designer/FieldTree.h"
 #include "designer/ObjectFactory.h"
 #include "designer/PropertyPanel.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 // The properties of bands and of the page; PropertyPanel.cpp holds those of objects.
 #include "designer/PropertyPanel.h"
 
-#include "data/Messages.h"
 #include "designer/ObjectFactory.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>

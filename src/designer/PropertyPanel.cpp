@@ -1,9 +1,9 @@
 // The properties of objects; PageProperties.cpp holds those of bands and the page.
 #include "designer/PropertyPanel.h"
 
-#include "data/Messages.h"
 #include "designer/ExpressionFrm.h"
 #include "designer/ObjectFactory.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

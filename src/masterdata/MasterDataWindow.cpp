@@ -1,7 +1,8 @@
 #include "masterdata/MasterDataWindow.h"
 
-#include "data/Messages.h"
 #include "grid/DataGrid.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/RightCheck.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -36,7 +37,7 @@ QMenu* CreateGridPopupMenu(const QString& name, DataGrid* grid, QWidget* owner)
 
 bool ConfirmDeletion(Right right, bool all)
 {
-    if (!CheckRight(right))
+    if (!CheckRight(CurrentUser, right))
         return false;
     return ShowConfirm(all ? ConfirmDeleteAllText() : ConfirmDeleteOneText());
 }

@@ -6,13 +6,13 @@
 #include "core/Pinyin.h"
 #include "custom/Translation.h"
 #include "data/Database.h"
-#include "data/Messages.h"
 #include "data/ProgramFolder.h"
 #include "data/Settings.h"
 #include "grid/DataGrid.h"
 #include "masterdata/ImportProductFrm.h"
+#include "masterdata/LookupCombo.h"
 #include "masterdata/StudentProduct.h"
-#include "widgets/ComboHelpers.h"
+#include "widgets/MessageBoxes.h"
 #include "widgets/WidgetText.h"
 
 #include <QKeyEvent>
@@ -21,9 +21,6 @@
 namespace {
 
 QPointer<TfrmProduct> g_instance;
-
-const QString kMain = QStringLiteral("Main");
-const QString kShowSgProduct = QStringLiteral("ShowSgProduct");
 
 } // namespace
 
@@ -89,7 +86,7 @@ void TfrmProduct::FormCreate()
     tip.setColor(QPalette::Base, palette().color(QPalette::ToolTipBase));
     ui->edtPrice->setPalette(tip);
     FillNameCombo(QStringLiteral("tb_Remark"), ui->cbbRemark);
-    ui->chkShowSgProduct->setChecked(ReadIniBool(kMain, kShowSgProduct, true, kConfigIni));
+    ui->chkShowSgProduct->setChecked(ReadIniBool(Setting::ShowSgProduct, true));
     connectSignals();
     m_buttons.setEditMode(false);
 }
@@ -206,7 +203,7 @@ void TfrmProduct::edtNameChange(const QString& name)
 void TfrmProduct::chkShowSgProductClick(bool on)
 {
     SetQuickPickFlag(on);
-    WriteIniBool(kMain, kShowSgProduct, on, kConfigIni);
+    WriteIniBool(Setting::ShowSgProduct, on);
 }
 
 bool TfrmProduct::edtPriceKeyPress(const QString& current, const QString& typed)
@@ -251,7 +248,8 @@ void TfrmProduct::btnAddClick()
         return;
     }
     if (exists) {
-        setMessage(QStringLiteral("提示: ") + ui->dxLayoutItem_Name->text() + QStringLiteral("已存在 ") + p->Name);
+        setMessage(QStringLiteral("提示: ") + ui->dxLayoutItem_Name->text() + QStringLiteral("已存在 ") +
+                   p->Name);
         return;
     }
     if (!InsertProduct(db, *p, &error)) {

@@ -7,8 +7,8 @@
 #include "data/Schema.h"
 #include "grid/DataGrid.h"
 #include "masterdata/ImportStudentFrm.h"
+#include "masterdata/LookupCombo.h"
 #include "masterdata/StudentProduct.h"
-#include "widgets/ComboHelpers.h"
 #include "widgets/WidgetText.h"
 
 #include <QPointer>
@@ -180,8 +180,8 @@ void TfrmStudent::btnAddClick()
     }
     if (exists) {
         // The name field's caption as the user sees it (it may be replaced).
-        setMessage(QStringLiteral("提示: ") + ui->dxLayoutItem_StudentName->text() + QStringLiteral("已存在 ") +
-                   s.StudentName);
+        setMessage(QStringLiteral("提示: ") + ui->dxLayoutItem_StudentName->text() +
+                   QStringLiteral("已存在 ") + s.StudentName);
         return;
     }
     if (!InsertStudent(db, s, &error)) {

@@ -1,8 +1,8 @@
 #include "receipts/QuickPick.h"
 
 #include "custom/Translation.h"
-#include "data/Messages.h"
 #include "masterdata/StudentProduct.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>

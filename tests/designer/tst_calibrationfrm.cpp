@@ -91,7 +91,7 @@ private Q_SLOTS:
     }
 
 private:
-    TestWorkspace m_work;
+    WindowWorkspace m_work;
     QTemporaryDir m_dir;
 };
 

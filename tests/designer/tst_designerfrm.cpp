@@ -486,7 +486,7 @@ private:
         return target;
     }
 
-    TestWorkspace m_work;
+    WindowWorkspace m_work;
     QTemporaryDir m_files;
 };
 

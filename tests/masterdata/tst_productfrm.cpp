@@ -1,6 +1,5 @@
-#include "TestSupport.h"
-#include "WindowFixture.h"
 #include "WidgetTestSupport.h"
+#include "WindowFixture.h"
 
 #include "core/AppState.h"
 #include "data/ProgramFolder.h"
@@ -49,8 +48,8 @@ namespace {
 
 QStringList products()
 {
-    return QueryToStrings(QStringLiteral(
-        "select Code || '|' || Name || '|' || ProUnit || '|' || Price || '|' || Remark from tb_Product order by Id"));
+    return QueryToStrings(QStringLiteral("select Code || '|' || Name || '|' || ProUnit || '|' || Price || "
+                                         "'|' || Remark from tb_Product order by Id"));
 }
 
 void addProduct(const QString& code, const QString& name, const QString& unit)
@@ -133,11 +132,21 @@ void TestProductFrm::priceKeys_data()
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("result");
-    QTest::newRow("minus into 0") << "0" << "-" << "0";
-    QTest::newRow("minus into an empty box") << "" << "-5.5" << "-5.5";
-    QTest::newRow("second point") << "1.5" << ".2" << "1.52";
-    QTest::newRow("second minus") << "" << "--1" << "-1";
-    QTest::newRow("letters and blanks") << "" << "1a b2" << "12";
+    QTest::newRow("minus into 0") << "0"
+                                  << "-"
+                                  << "0";
+    QTest::newRow("minus into an empty box") << ""
+                                             << "-5.5"
+                                             << "-5.5";
+    QTest::newRow("second point") << "1.5"
+                                  << ".2"
+                                  << "1.52";
+    QTest::newRow("second minus") << ""
+                                  << "--1"
+                                  << "-1";
+    QTest::newRow("letters and blanks") << ""
+                                        << "1a b2"
+                                        << "12";
 }
 
 void TestProductFrm::priceKeys()
@@ -188,8 +197,8 @@ void TestProductFrm::priceThatIsNoNumberIsRefused()
 
 void TestProductFrm::doubleClickShowsInitials()
 {
-    QVERIFY(ExecSql(QStringLiteral(
-        "insert into tb_Product (Code, Name, ProUnit, Price, Remark) values ('X9', '钢琴课', '课时', 120.5, '')")));
+    QVERIFY(ExecSql(QStringLiteral("insert into tb_Product (Code, Name, ProUnit, Price, Remark) values "
+                                   "('X9', '钢琴课', '课时', 120.5, '')")));
     auto w = showWindow();
     QTreeView* rows = w->grid()->rows();
     const QPoint at = rows->visualRect(w->grid()->model()->index(0, 1)).center();
