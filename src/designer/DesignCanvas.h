@@ -95,6 +95,10 @@ private:
         Grabbed
     };
 
+    static constexpr int Pad = 24; ///< grey around the paper, viewport pixels
+    static constexpr double HandleSize = 6;
+    static bool isLine(const report::ReportObject& o) { return o.kind == report::ObjectKind::Line; }
+
     void documentChanged();
     void updateScrollBars();
     double scale() const;

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QRectF>
+#include <QSet>
 #include <QUndoStack>
 
 #include <functional>
@@ -52,8 +53,15 @@ inline double toMm(double px)
     return px / report::PixelsPerMm;
 }
 
-/// The band height and gaps a new band gets, in pixels.
+/// The gap a new band leaves above itself, in pixels (its caption sits there).
 constexpr double BandGap = 20;
+
+/// The largest coordinate a template holds (what its reader accepts), in pixels.
+constexpr double MaxPx = 100000;
+inline double clampPx(double v)
+{
+    return v < -MaxPx ? -MaxPx : (v > MaxPx ? MaxPx : v);
+}
 
 class DesignDocument : public QObject
 {
@@ -154,6 +162,9 @@ private:
     QList<ObjectRef> valid(QList<ObjectRef> refs) const;
     void restack(const QList<ObjectRef>& refs, bool front);
     static QList<ObjectRef> validIn(const report::ReportPage& page, QList<ObjectRef> refs);
+    /// Every name of the template (lower case), with @p edited for the page being changed.
+    QSet<QString> takenNames(const report::ReportPage& edited) const;
+    static QString takeName(QSet<QString>* taken, const QString& prefix);
 
     report::ReportTemplate m_report;
     int m_page = 0;

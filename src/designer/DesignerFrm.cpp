@@ -435,20 +435,11 @@ void TfrmDesigner::insert(std::function<ReportObject()> make)
 
 void TfrmDesigner::insertPictureFile()
 {
-    const QString path = ChooseFile(FileDialogKind::Open, QStringLiteral("插入图片"), QString(),
-                                    QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif)"));
-    if (path.isEmpty())
-        return;
-    QFile file(path);
-    QString error = QStringLiteral("无法读取图片文件：") + path;
-    std::optional<ReportObject> picture;
-    if (file.open(QIODevice::ReadOnly) && file.size() <= 20 * 1024 * 1024)
-        picture = makePicture(file.readAll(), &error);
-    if (!picture) {
-        ShowError(error);
-        return;
-    }
-    insert([picture] { return *picture; });
+    const std::optional<QByteArray> file = askForPicture(QStringLiteral("插入图片"));
+    QString error;
+    const std::optional<ReportObject> picture = file ? makePicture(*file, &error) : std::nullopt;
+    if (picture)
+        insert([picture] { return *picture; });
 }
 
 void TfrmDesigner::insertField(const DataFieldInfo& field)

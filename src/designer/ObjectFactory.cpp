@@ -2,6 +2,9 @@
 
 #include "designer/DesignDocument.h"
 #include "report/DelphiStream.h"
+#include "widgets/MessageBoxes.h"
+
+#include <QFile>
 
 #include <QImage>
 
@@ -10,8 +13,6 @@ namespace designer {
 using namespace report;
 
 namespace {
-
-constexpr qsizetype MaxPictureBytes = 20 * 1024 * 1024;
 
 /// Receipts print in a Chinese face (宋体, or the CJK face the system has).
 ReportFont receiptFont()
@@ -81,14 +82,41 @@ ReportObject makeSystemText(const QString& expression)
     return o;
 }
 
+bool isPicture(const QByteArray& imageFile, QString* error)
+{
+    if (imageFile.size() > MaxPictureBytes) {
+        *error = QStringLiteral("图片太大（超过 20 MB）。");
+        return false;
+    }
+    if (QImage::fromData(imageFile).isNull()) {
+        *error = QStringLiteral("这个文件不是可以显示的图片。");
+        return false;
+    }
+    return true;
+}
+
+std::optional<QByteArray> askForPicture(const QString& title)
+{
+    const QString path = ChooseFile(FileDialogKind::Open, title, QString(),
+                                    QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif)"));
+    if (path.isEmpty())
+        return std::nullopt;
+    QFile file(path);
+    QString error = QStringLiteral("无法读取图片文件：") + path;
+    if (file.open(QIODevice::ReadOnly) && file.size() <= MaxPictureBytes) {
+        const QByteArray bytes = file.readAll();
+        if (isPicture(bytes, &error))
+            return bytes;
+    }
+    ShowError(error);
+    return std::nullopt;
+}
+
 std::optional<ReportObject> makePicture(const QByteArray& imageFile, QString* error)
 {
-    const QImage image = QImage::fromData(imageFile);
-    if (imageFile.size() > MaxPictureBytes || image.isNull()) {
-        *error = imageFile.size() > MaxPictureBytes ? QStringLiteral("图片太大（超过 20 MB）。")
-                                                    : QStringLiteral("这个文件不是可以显示的图片。");
+    if (!isPicture(imageFile, error))
         return std::nullopt;
-    }
+    const QImage image = QImage::fromData(imageFile);
     ReportObject o = object(ObjectKind::Picture, 30, 20);
     // Designed at 96 dpi: a small picture keeps its size, a large one is fitted.
     const QSizeF size = QSizeF(image.size()).scaled(QSizeF(toPx(60), toPx(60)), Qt::KeepAspectRatio);

@@ -21,6 +21,15 @@ report::ReportObject makeField(const report::ReportTemplate& report, const QStri
                                const QString& field, bool picture);
 /// A system text: date, page number … (@p expression with its brackets).
 report::ReportObject makeSystemText(const QString& expression);
+/// The pictures a template takes: image files of at most 20 MB.
+constexpr qsizetype MaxPictureBytes = 20 * 1024 * 1024;
+/// Whether @p imageFile is such a picture; why not in @p error.
+bool isPicture(const QByteArray& imageFile, QString* error);
+/// Asks for a picture file (@p title on the file dialog) and reads it; a
+/// file that cannot be read or is no picture is reported. nullopt then, or
+/// when the choice was cancelled.
+std::optional<QByteArray> askForPicture(const QString& title);
+
 /// A picture holding an image file; none when @p imageFile is not an image.
 std::optional<report::ReportObject> makePicture(const QByteArray& imageFile, QString* error);
 report::ReportObject makeLine(bool vertical = false);

@@ -287,18 +287,10 @@ void PropertyPanel::orientationChosen(int index)
 
 void PropertyPanel::chooseBackPicture()
 {
-    const QString path =
-        ChooseFile(FileDialogKind::Open, QStringLiteral("选择背景图片（空白表格的扫描件或照片）"), QString(),
-                   QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp)"));
-    if (path.isEmpty())
-        return;
-    QFile file(path);
+    const std::optional<QByteArray> file =
+        askForPicture(QStringLiteral("选择背景图片（空白表格的扫描件或照片）"));
     QString error;
-    if (!file.open(QIODevice::ReadOnly) || file.size() > 20 * 1024 * 1024) {
-        ShowError(QStringLiteral("无法读取图片文件：") + path);
-        return;
-    }
-    if (!m_doc->setBackPicture(file.readAll(), &error))
+    if (file && !m_doc->setBackPicture(*file, &error))
         ShowError(error);
 }
 

@@ -585,21 +585,11 @@ void PropertyPanel::chooseColor(const char* what)
 
 void PropertyPanel::choosePicture()
 {
-    const QString path = ChooseFile(FileDialogKind::Open, QStringLiteral("选择图片"), QString(),
-                                    QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif)"));
-    if (path.isEmpty())
-        return;
-    QFile file(path);
+    const std::optional<QByteArray> file = askForPicture(QStringLiteral("选择图片"));
     QString error;
-    std::optional<ReportObject> picture;
-    if (file.open(QIODevice::ReadOnly) && file.size() <= 20 * 1024 * 1024)
-        picture = makePicture(file.readAll(), &error);
-    else
-        error = QStringLiteral("无法读取图片文件：") + path;
-    if (!picture) {
-        ShowError(error);
+    const std::optional<ReportObject> picture = file ? makePicture(*file, &error) : std::nullopt;
+    if (!picture)
         return;
-    }
     change(QStringLiteral("图片"), [&](ReportObject& o) {
         o.pictureData = picture->pictureData;
         o.dataSet.clear();

@@ -9,9 +9,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -335,6 +337,47 @@ private slots:
         QCOMPARE(run.exitCode(), 0);
         const QString text = pdfText(pdf);
         QVERIFY2(text.contains(QStringLiteral("设计器改过的抬头")), qPrintable(text.left(400)));
+        if (!qEnvironmentVariableIsEmpty("TQ_SHOT_DIR"))
+            QFile::copy(pdf, qEnvironmentVariable("TQ_SHOT_DIR") + QStringLiteral("/designer-edited.pdf"));
+    }
+
+    // A scan of the blank form lies behind the page in the designer and the
+    // preview; the file says it is not printed.
+    void backgroundScanShownNotPrinted()
+    {
+        const QString path = writeDesignTemplate("form.fr3");
+        TfrmDesigner w(someFields(), someData());
+        QVERIFY(openShown(w, path));
+        QImage scan(200, 280, QImage::Format_RGB32);
+        scan.fill(QColor(255, 0, 0));
+        QBuffer bytes;
+        bytes.open(QIODevice::WriteOnly);
+        scan.save(&bytes, "PNG");
+        QString error;
+        QVERIFY(w.document()->setBackPicture(bytes.data(), &error));
+        DesignCanvas* canvas = w.canvas();
+        const QImage shown = canvas->viewport()->grab().toImage();
+        const QPoint inside = viewPoint(canvas, QPointF(toPx(5), toPx(150)));
+        const auto red = [](const QColor& c) { return c.red() > 200 && c.green() < 40 && c.blue() < 40; };
+        QVERIFY(red(shown.pixelColor(inside))); // a grid line may darken it a little
+        SaveScreenshot(&w, "designer-background");
+        QColor previewed;
+        QTimer::singleShot(0, [&previewed] {
+            auto* preview = qobject_cast<report::TfrmPreview*>(QApplication::activeModalWidget());
+            if (!preview)
+                return;
+            QWidget* page = preview->findChild<QWidget*>(QStringLiteral("pageView"));
+            const QImage image = page->grab().toImage();
+            previewed = image.pixelColor(image.width() / 2, image.height() / 2);
+            preview->reject();
+        });
+        act(&w, "actPreview")->trigger();
+        QVERIFY2(red(previewed), qPrintable(previewed.name()));
+        QVERIFY(w.save());
+        ReportTemplate saved;
+        QVERIFY(fixtures::readTemplateFile(path, &saved, &error));
+        QVERIFY(!saved.pages[0].backPicture.isEmpty());
+        QVERIFY(saved.pages[0].backPictureVisible && !saved.pages[0].backPicturePrintable);
     }
 
     // A template whose file may not be written: said at once, saved elsewhere.
