@@ -54,6 +54,7 @@ TfrmExpression::TfrmExpression(const QString& text, const QList<report::DataFiel
     hint->setWordWrap(true);
     m_text = new QPlainTextEdit(text, this);
     m_text->setObjectName(QStringLiteral("mmExpression"));
+    m_text->moveCursor(QTextCursor::End); // what is chosen goes after the text already there
     m_items = new QTreeWidget(this);
     m_items->setObjectName(QStringLiteral("tvExpressionItems"));
     m_items->setHeaderLabels({QStringLiteral("项目"), QStringLiteral("说明")});

@@ -19,10 +19,12 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 using namespace designer;
 using namespace report;
@@ -294,6 +296,22 @@ private slots:
         QCOMPARE(doc->undoStack()->count(), 3);
         SaveScreenshot(&w, "designer-properties");
 
+        // The expression helper puts a field into the text, in its brackets.
+        doc->setSelection({{0, 0}});
+        QTimer::singleShot(0, [] {
+            auto* helper = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!helper)
+                return;
+            auto* items = Child<QTreeWidget>(helper, "tvExpressionItems");
+            const QList<QTreeWidgetItem*> found =
+                items->findItems("mReceiptNo", Qt::MatchExactly | Qt::MatchRecursive);
+            if (!found.isEmpty())
+                emit items->itemDoubleClicked(found.first(), 0);
+            helper->accept();
+        });
+        Child<QPushButton>(&w, "btnExpression")->click();
+        QCOMPARE(doc->object({0, 0})->text, QStringLiteral("收据[d.\"mReceiptNo\"]"));
+
         // A band: its keep flags; the page: its margins.
         doc->selectBand(1);
         Child<QCheckBox>(&w, "chkKeepTogether")->click();
@@ -301,7 +319,15 @@ private slots:
         doc->selectBand(-1);
         Child<QDoubleSpinBox>(&w, "edtMarginTop")->setValue(15);
         QCOMPARE(doc->page().topMargin, 15.0);
-        QVERIFY(Child<QComboBox>(&w, "cbbPaperSize")->isVisible());
+        auto* paper = Child<QComboBox>(&w, "cbbPaperSize");
+        QVERIFY(paper->isVisible());
+        paper->setCurrentIndex(1); // A5
+        emit paper->activated(1);
+        emit Child<QComboBox>(&w, "cbbOrientation")->activated(1);
+        QCOMPARE(QSizeF(doc->page().paperWidth, doc->page().paperHeight), QSizeF(210, 148));
+        QVERIFY(doc->page().landscape);
+        Child<QDoubleSpinBox>(&w, "edtPaperWidth")->setValue(241); // a size of its own
+        QCOMPARE(doc->page().paperSize, 256);
         SaveScreenshot(&w, "designer-page");
     }
 
