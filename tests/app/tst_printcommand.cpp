@@ -55,23 +55,20 @@ class TestPrintCommand : public QObject
 private Q_SLOTS:
     // Templates of our own and templates made with other programs render
     // with sample data.
-    void anyTemplateWithSampleData_data()
+    void ownTemplatesWithSampleData_data()
     {
         QTest::addColumn<QString>("file");
         for (const char* name : {"A4收据.fr3", "三联套打.fr3"})
             QTest::newRow(name) << QStringLiteral(TQ_SOURCE_DIR "/Data/Template/") + QString::fromUtf8(name);
-        const QDir wild(QStringLiteral(TQ_SOURCE_DIR "/../shared/fixtures/fr3"));
+    }
+    void ownTemplatesWithSampleData() { rendersWithSampleData(); }
+    void otherProgramsTemplatesWithSampleData_data()
+    {
+        QTest::addColumn<QString>("file");
+        SKIP_WITHOUT_SHARED("fr3");
+        const QDir wild(SharedFixtures(QStringLiteral("fr3")));
         for (const QString& name : wild.entryList(QDir::Files))
             QTest::newRow(qPrintable(name)) << wild.filePath(name);
-    }
-    void anyTemplateWithSampleData()
-    {
-        QFETCH(QString, file);
-        QTemporaryDir out;
-        const QString pdf = out.filePath(QStringLiteral("out.pdf"));
-        const Run r = run({QStringLiteral("--pdf"), pdf, QStringLiteral("--template-file"), file});
-        QVERIFY2(r.status == 0, qPrintable(r.errors));
-        QVERIFY(isPdf(pdf));
     }
 
     void refusals_data()
@@ -84,6 +81,7 @@ private Q_SLOTS:
                                           << "/nonexistent.fr3";
         QTest::newRow("neither receipt nor template") << QStringList{"--pdf", "%O"} << 2 << "--receipt";
         QTest::newRow("unknown option") << QStringList{"--pdf", "%O", "--bogus"} << 2 << "bogus";
+    void otherProgramsTemplatesWithSampleData() { rendersWithSampleData(); }
     }
     void refusals()
     {
@@ -131,3 +129,15 @@ private Q_SLOTS:
 
 QTEST_MAIN(TestPrintCommand)
 #include "tst_printcommand.moc"
+
+private:
+    // The template of the current row renders to a PDF with sample data.
+    static void rendersWithSampleData()
+    {
+        QFETCH(QString, file);
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("out.pdf"));
+        const Run r = run({QStringLiteral("--pdf"), pdf, QStringLiteral("--template-file"), file});
+        QVERIFY2(r.status == 0, qPrintable(r.errors));
+        QVERIFY(isPdf(pdf));
+    }

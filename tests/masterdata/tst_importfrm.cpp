@@ -241,7 +241,7 @@ void TestImportFrm::unreadableFilesChangeNothing()
         }
         file.close();
     } else if (kind != QLatin1String("missing")) {
-        bad = QStringLiteral(TQ_SOURCE_DIR "/../shared/fixtures/xls-damaged/") + kind;
+        bad = QStringLiteral(TQ_SOURCE_DIR "/tests/fixtures/xls-damaged/") + kind;
         QVERIFY(QFile::exists(bad));
     }
     TfrmImportStudent w(nullptr);
@@ -271,7 +271,7 @@ void TestImportFrm::workbooksFromOtherPrograms_data()
 void TestImportFrm::workbooksFromOtherPrograms()
 {
     QFETCH(QString, file);
-    const QString path = QStringLiteral(TQ_SOURCE_DIR "/../shared/fixtures/xls/") + file;
+    const QString path = QStringLiteral(TQ_SOURCE_DIR "/tests/fixtures/xls/") + file;
     TfrmImportStudent w(nullptr);
     m_messages->fileAnswers << path;
     select(&w);

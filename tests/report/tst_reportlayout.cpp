@@ -453,6 +453,7 @@ void TestReportLayout::missingDataSet()
 void TestReportLayout::fixturesLayOutAndRender_data()
 {
     QTest::addColumn<QString>("file");
+    SKIP_WITHOUT_TEMPLATES();
     for (const QString& f : fixtures::templateFiles())
         QTest::newRow(qPrintable(f)) << f;
 }
