@@ -64,7 +64,7 @@ bool ReadNumberingScheme(QSqlDatabase db, NumberingScheme* scheme, QString* erro
 
 namespace {
 
-// The design's NewReceiptNo and ReadBeginNum report as the query helpers
+// NewReceiptNo and ReadBeginNum report a failed read as the query helpers
 // do; everything else here is silent.
 std::optional<NumberingScheme> readSchemeReporting()
 {
