@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -65,11 +66,35 @@ TextBlock layoutText(const LaidOutItem& item, double lineWidth)
     return block;
 }
 
+// Faces tried after the template's own, for whatever it lacks. Chinese
+// text asks for the Simplified Chinese faces of Noto CJK first: left to the
+// locale (C.UTF-8, Japanese) the Japanese face is taken, whose shared glyphs
+// a PDF reader maps back to Kangxi radicals (⽉ for 月), so a saved PDF could
+// not be searched. Song, Fangsong and Kai faces are serif ones.
+QStringList fontFamilies(const QString& name)
+{
+    const QString sans = QStringLiteral("Noto Sans CJK SC");
+    const QString serif = QStringLiteral("Noto Serif CJK SC");
+    static const QStringList serifMarks = {
+        QStringLiteral("宋"),    QStringLiteral("仿"),    QStringLiteral("楷"),
+        QStringLiteral("Song"),  QStringLiteral("Kai"),   QStringLiteral("Ming"),
+        QStringLiteral("Serif"), QStringLiteral("Times"), QStringLiteral("明")};
+    const bool serifFace = std::any_of(serifMarks.begin(), serifMarks.end(), [&name](const QString& mark) {
+        return name.contains(mark, Qt::CaseInsensitive);
+    });
+    QStringList families;
+    if (!name.isEmpty())
+        families << name;
+    families << (serifFace ? serif : sans) << (serifFace ? sans : serif);
+    return families;
+}
+
 }  // namespace
 
 QFont toQFont(const ReportFont& f)
 {
-    QFont font(f.name);
+    QFont font;
+    font.setFamilies(fontFamilies(f.name));
     font.setPixelSize(std::max(1, int(std::lround(std::fabs(f.height)))));
     font.setBold(f.style & 1);
     font.setItalic(f.style & 2);

@@ -47,6 +47,17 @@ bool isPdf(const QString& path)
     return f.open(QIODevice::ReadOnly) && f.read(5) == "%PDF-" && f.size() > 500;
 }
 
+// The text of a PDF as pdftotext (poppler, independent of Qt) extracts it.
+QString pdfText(const QString& pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    if (!process.waitForFinished(30000))
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
 } // namespace
 
 class TestPrintCommand : public QObject
@@ -70,6 +81,7 @@ private Q_SLOTS:
         for (const QString& name : wild.entryList(QDir::Files))
             QTest::newRow(qPrintable(name)) << wild.filePath(name);
     }
+    void otherProgramsTemplatesWithSampleData() { rendersWithSampleData(); }
 
     void refusals_data()
     {
@@ -81,7 +93,6 @@ private Q_SLOTS:
                                           << "/nonexistent.fr3";
         QTest::newRow("neither receipt nor template") << QStringList{"--pdf", "%O"} << 2 << "--receipt";
         QTest::newRow("unknown option") << QStringList{"--pdf", "%O", "--bogus"} << 2 << "bogus";
-    void otherProgramsTemplatesWithSampleData() { rendersWithSampleData(); }
     }
     void refusals()
     {
@@ -120,15 +131,18 @@ private Q_SLOTS:
         Run r = run({QStringLiteral("--pdf"), pdf, QStringLiteral("--receipt"), QStringLiteral("R1")}, folder.path());
         QVERIFY2(r.status == 0, qPrintable(r.errors));
         QVERIFY(isPdf(pdf));
+        // The date "2026 年 12 月 14 日" can be found in the PDF as written,
+        // not as look-alike radicals (⽉ ⽇) whatever the locale.
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("月")) && text.contains(QStringLiteral("日")),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("⽉")) && !text.contains(QStringLiteral("⽇")),
+                 qPrintable(text));
         QCOMPARE(QueryToStrings(QStringLiteral("select PrintTimes from tb_ReceiptMain")), QStringList{"0"});
         r = run({QStringLiteral("--pdf"), pdf, QStringLiteral("--receipt"), QStringLiteral("R9")}, folder.path());
         QCOMPARE(r.status, 1);
         QVERIFY(r.errors.contains(QStringLiteral("R9")));
     }
-};
-
-QTEST_MAIN(TestPrintCommand)
-#include "tst_printcommand.moc"
 
 private:
     // The template of the current row renders to a PDF with sample data.
@@ -141,3 +155,7 @@ private:
         QVERIFY2(r.status == 0, qPrintable(r.errors));
         QVERIFY(isPdf(pdf));
     }
+};
+
+QTEST_MAIN(TestPrintCommand)
+#include "tst_printcommand.moc"
