@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "WidgetTestSupport.h"
 
 #include "app/MainFrm.h"
 #include "data/ProgramFolder.h"
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -113,6 +115,29 @@ private Q_SLOTS:
         QCOMPARE(printTimes(QStringLiteral("R1")), 3);
         QVERIFY(QFileInfo(m_pdf).size() > 1000);
         QVERIFY2(m_messages->isEmpty(), qPrintable(m_messages->messages.value(0).text));
+    }
+
+    // The preview opens on the whole page, fitted to the window it opens in.
+    void previewOpensOnTheWholePage()
+    {
+        TfrmList list;
+        CurrentReceipt.ReceiptNO = QStringLiteral("R1");
+        QSize page, room;
+        onPreview([&](report::TfrmPreview* preview) {
+            page = preview->findChild<QWidget*>(QStringLiteral("pageView"))->size();
+            room = preview->findChild<QScrollArea*>(QStringLiteral("scrollPages"))->viewport()->size();
+            SaveScreenshot(preview, QStringLiteral("preview-first-open"));
+        });
+        list.PrintReport(true);
+        QVERIFY2(room.height() > 300,
+                 qPrintable(QStringLiteral("%1x%2").arg(room.width()).arg(room.height())));
+        // An A4 page fits by its height, with a small margin around it.
+        QVERIFY2(page.height() <= room.height() && page.height() >= room.height() - 48,
+                 qPrintable(QStringLiteral("page %1x%2 in %3x%4")
+                                .arg(page.width())
+                                .arg(page.height())
+                                .arg(room.width())
+                                .arg(room.height())));
     }
 
     void noPrinterIsSaid()
