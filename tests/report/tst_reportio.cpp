@@ -265,15 +265,6 @@ void TestReportIo::unknownAttributesKept()
 
 void TestReportIo::writerOutput()
 {
-    ReportTemplate t;
-    QString errors;
-    QVERIFY(fixtures::loadFile(fixtures::folder() + "/14-jlyda.fr3", &t, &errors));
-    const QByteArray saved = fixtures::saveBytes(t);
-    QVERIFY(saved.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\""));
-    QVERIFY(QString::fromUtf8(saved).contains("Font.Name=\"华文新魏\""));  // GBK in the file, UTF-8 when written
-    QVERIFY(!saved.contains(",") || !QRegularExpression("=\"-?\\d+,\\d+\"").match(QString::fromUtf8(saved)).hasMatch());
-    QVERIFY(!saved.contains("GapY=\"1\""));      // defaults are left out
-    QVERIFY(!saved.contains("WordWrap=\"True\""));
     // A model made in code is written in the current form.
     ReportTemplate made;
     made.version = "5.0";
@@ -295,9 +286,21 @@ void TestReportIo::writerOutput()
     QVERIFY(text.contains("<TfrxReportTitle Height=\"30.5\">"));
     QVERIFY(text.contains("<TfrxMemoView Name=\"Title\" Width=\"100.25\" Text=\"a&#13;&#10;b\"/>"));
     ReportTemplate back;
+    QString errors;
     QVERIFY(fixtures::loadBytes(text, &back, &errors));
     band.className = "TfrxReportTitle";
     QCOMPARE(back.pages[0].bands[0].objects[0], memo);
+
+    // A template of another program is written back in the same form.
+    SKIP_WITHOUT_TEMPLATES();
+    ReportTemplate t;
+    QVERIFY(fixtures::loadFile(fixtures::folder() + "/14-jlyda.fr3", &t, &errors));
+    const QByteArray saved = fixtures::saveBytes(t);
+    QVERIFY(saved.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\""));
+    QVERIFY(QString::fromUtf8(saved).contains("Font.Name=\"华文新魏\""));  // GBK in the file, UTF-8 when written
+    QVERIFY(!saved.contains(",") || !QRegularExpression("=\"-?\\d+,\\d+\"").match(QString::fromUtf8(saved)).hasMatch());
+    QVERIFY(!saved.contains("GapY=\"1\""));      // defaults are left out
+    QVERIFY(!saved.contains("WordWrap=\"True\""));
 }
 
 void TestReportIo::shiftMode_data()
