@@ -8,6 +8,7 @@
 #include "data/Schema.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/ProgramIcon.h"
+#include "widgets/QtTranslations.h"
 
 #include <QApplication>
 
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     InstallDateFormats();
     InstallWidgetPresenters();
     InstallProgramIcon();
+    InstallQtTranslations();
 
     // First start: the data folder with the files the program ships, and
     // the database with its tables and preset rows. Existing files are left

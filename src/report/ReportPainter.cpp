@@ -3,6 +3,7 @@
 #include "Barcode.h"
 #include "DisplayFormat.h"
 #include "Expression.h"
+#include "PdfText.h"
 #include "ReportText.h"
 
 #include <QFileInfo>
@@ -187,7 +188,12 @@ bool renderToPdf(const LaidOutReport& report, const QString& path, QString* erro
         paintPage(&painter, report.pages[i]);
         painter.restore();
     }
-    return painter.end();
+    if (!painter.end()) {
+        if (error)
+            *error = QStringLiteral("无法写入 PDF 文件：") + QFileInfo(path).absoluteFilePath();
+        return false;
+    }
+    return fixPdfText(path, report, error);
 }
 
 bool renderToPng(const LaidOutPage& page, const QString& path, int dpi, QString* error)

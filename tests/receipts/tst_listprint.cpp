@@ -25,6 +25,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -199,6 +200,28 @@ private Q_SLOTS:
         QCOMPARE(printTimes(stored), 1);
         QCOMPARE(printTimes(QStringLiteral("R1")), 0);
         QVERIFY(QFileInfo(m_pdf).size() > 1000);
+    }
+
+    // The preview opens on the whole page, fitted to the window it opens in.
+    void previewOpensOnTheWholePage()
+    {
+        const std::unique_ptr<TfrmList> list = shownList();
+        QSize page, room;
+        onPreview([&](report::TfrmPreview* preview) {
+            page = preview->findChild<QWidget*>(QStringLiteral("pageView"))->size();
+            room = preview->findChild<QScrollArea*>(QStringLiteral("scrollPages"))->viewport()->size();
+            SaveScreenshot(preview, QStringLiteral("preview-first-open"));
+        });
+        list->PrintReport(true);
+        QVERIFY2(room.height() > 300,
+                 qPrintable(QStringLiteral("%1x%2").arg(room.width()).arg(room.height())));
+        // An A4 page fits by its height, with a small margin around it.
+        QVERIFY2(page.height() <= room.height() && page.height() >= room.height() - 48,
+                 qPrintable(QStringLiteral("page %1x%2 in %3x%4")
+                                .arg(page.width())
+                                .arg(page.height())
+                                .arg(room.width())
+                                .arg(room.height())));
     }
 
     void noPrinterIsSaid()

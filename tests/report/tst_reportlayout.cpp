@@ -9,7 +9,9 @@
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -170,6 +172,8 @@ private slots:
     void pictures_data();
     void pictures();
     void missingDataSet();
+    void pdfTextAsWritten_data();
+    void pdfTextAsWritten();
     void fixturesLayOutAndRender_data();
     void fixturesLayOutAndRender();
 };
@@ -655,9 +659,54 @@ void TestReportLayout::missingDataSet()
     QVERIFY(warnings.first().contains("“d”"));
 }
 
+void TestReportLayout::pdfTextAsWritten_data()
+{
+    QTest::addColumn<QString>("font");
+    QTest::newRow("Song face, not installed") << QStringLiteral("宋体");
+    QTest::newRow("Arial, a metric twin installed") << QStringLiteral("Arial");
+    QTest::newRow("no name") << QString();
+    QTest::newRow("the CJK face by name") << QStringLiteral("Noto Sans CJK SC");
+}
+
+// Numbers, Latin letters and Chinese in one line are found in the saved PDF
+// as they were printed, whatever face the template names.
+void TestReportLayout::pdfTextAsWritten()
+{
+    QFETCH(QString, font);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    const QStringList lines = {QStringLiteral("No. SJ180601001"), QStringLiteral("A (20 mm, 277 mm)"),
+                               QStringLiteral("2026年12月14日 学费 123.45 元")};
+    LaidOutReport r;
+    LaidOutPage page;
+    page.size = QSizeF(210, 297) * PixelsPerMm;
+    for (int i = 0; i < lines.size(); ++i) {
+        LaidOutItem item;
+        item.kind = LaidOutItem::Text;
+        item.rect = QRectF(QPointF(10, 10 + 10 * i) * PixelsPerMm, QSizeF(150, 8) * PixelsPerMm);
+        item.text = lines[i];
+        item.font.name = font;
+        item.font.height = -13;
+        item.wordWrap = false;
+        page.items << item;
+    }
+    r.pages << page;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("t.pdf"));
+    QString error;
+    QVERIFY2(renderToPdf(r, pdf, &error), qPrintable(error));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (const QString& line : lines)
+        QVERIFY2(text.contains(line), qPrintable(text));
+}
+
 void TestReportLayout::fixturesLayOutAndRender_data()
 {
     QTest::addColumn<QString>("file");
+    SKIP_WITHOUT_TEMPLATES();
     for (const QString& f : fixtures::templateFiles())
         QTest::newRow(qPrintable(f)) << f;
 }
