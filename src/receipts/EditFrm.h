@@ -110,6 +110,10 @@ private:
     void btnEditClick();
     void saveNewReceipt(PrintAction action);
     void tmrTimeTimer();
+    void dtpReceiptDateChange();
+    void setReceiptDate(const QDateTime& date);
+    void followClock();
+    bool dateFollowsClock() const;
     void pmCleanClick(QAction* item);
 
     std::unique_ptr<Ui::TfrmEdit> ui;
@@ -119,4 +123,6 @@ private:
     QMenu* m_pmClean = nullptr;
     bool m_editing = false;
     bool m_saving = false;
+    bool m_dateByHand = true;     ///< EditReceiptDate: the user may set the date
+    bool m_dateSetByHand = false; ///< the user (or an opened receipt) set it since the last save or clear
 };
