@@ -94,6 +94,22 @@ bool removesLastAdministrator(const QList<TUser>& users, const TUser& before, co
     return true;
 }
 
+bool nameIsEmpty(const TUser& user)
+{
+    return user.Realname.trimmed().isEmpty();
+}
+
+// The columns a change writes: the password only when a new one was given.
+RecordColumns<TUser> writtenColumns(bool withPassword)
+{
+    RecordColumns<TUser> out;
+    for (const auto& column : UserColumns()) {
+        if (withPassword || column.field != &TUser::Password)
+            out << column;
+    }
+    return out;
+}
+
 bool hashInto(TUser* user, QString* error)
 {
     user->Password = HashPassword(user->Password);
@@ -160,6 +176,8 @@ Outcome AddUser(const TFUser& form, QString* error)
 {
     return inTransaction(error, [&](const QList<TUser>& users, QSqlQuery& query, QString* error) {
         TUser user = fromForm(form);
+        if (nameIsEmpty(user))
+            return Outcome::EmptyName;
         if (nameTakenByOther(users, user.Realname, QString()))
             return Outcome::DuplicateName;
         if (!hashInto(&user, error))
@@ -183,6 +201,8 @@ Outcome UpdateUser(const TFUser& form, QString* error)
             user.Realname = stored->Realname;
             user.Power = stored->Power;
             user.Status = stored->Status;
+        } else if (nameIsEmpty(user)) {
+            return Outcome::EmptyName;
         } else if (user.Realname == kSuperAdmin) {
             return Outcome::ReservedName;
         }
@@ -190,11 +210,13 @@ Outcome UpdateUser(const TFUser& form, QString* error)
             return Outcome::DuplicateName;
         if (removesLastAdministrator(users, *stored, &user))
             return Outcome::LastAdministrator;
-        if (!hashInto(&user, error))
+        const bool newPassword = !user.Password.isEmpty();
+        if (newPassword && !hashInto(&user, error))
             return Outcome::Failed;
-        if (!prepared(query, RecordSql::Update(kTable, RecordSql::Names(UserColumns()), kKey), error))
+        const RecordColumns<TUser> columns = writtenColumns(newPassword);
+        if (!prepared(query, RecordSql::Update(kTable, RecordSql::Names(columns), kKey), error))
             return Outcome::Failed;
-        RecordSql::Bind(query, UserColumns(), user);
+        RecordSql::Bind(query, columns, user);
         query.bindValue(RecordSql::Placeholder(kKey), *idValue(user.Id));
         return runWrite(query, error);
     });
