@@ -67,6 +67,26 @@ void Bind(QSqlQuery& query, const RecordColumns<Record>& columns, const Record& 
     }
 }
 
+/// The declared fields of @p record as texts, in declaration order.
+template <class Record> QStringList Values(const RecordColumns<Record>& columns, const Record& record)
+{
+    QStringList out;
+    out.reserve(columns.size());
+    for (const auto& c : columns)
+        out << record.*(c.field);
+    return out;
+}
+
+/// A record whose declared fields are @p values, in declaration order
+/// (missing ones stay empty).
+template <class Record> Record FromValues(const RecordColumns<Record>& columns, const QStringList& values)
+{
+    Record record{};
+    for (int i = 0; i < columns.size(); ++i)
+        record.*(columns.at(i).field) = values.value(i);
+    return record;
+}
+
 /// Fills the declared fields from the current row of @p query by column
 /// name; columns the query did not select leave their fields untouched.
 QString FieldTextAt(const QSqlQuery& query, int index);

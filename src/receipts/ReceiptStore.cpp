@@ -199,12 +199,13 @@ bool insertLines(QSqlDatabase db, const QString& receiptNo, const QList<CheckedL
     return true;
 }
 
-bool addStudentWhenNew(QSqlDatabase db, const TStudent& student, QString* error)
+// The store works on this thread's connection, inside the receipt's transaction.
+bool addStudentWhenNew(const TStudent& student, QString* error)
 {
     bool exists = false;
-    if (!StudentExists(db, student, &exists, error))
+    if (!StudentExists(student, &exists, error))
         return false;
-    return exists || InsertStudent(db, student, error);
+    return exists || InsertStudent(student, error);
 }
 
 SaveOutcome failed(const QString& reason)
@@ -264,7 +265,7 @@ SaveOutcome SaveNewReceipt(const ReceiptDraft& draft, const TUser& actor)
             return chooseReceiptNo(db, draft.main.ReceiptNO, receiptNo, error) &&
                    insertHeader(db, *receiptNo, draft, checked, actor, error) &&
                    insertLines(db, *receiptNo, checked.lines, error) &&
-                   addStudentWhenNew(db, draft.student, error) && AdvanceReceiptNo(db, error);
+                   addStudentWhenNew(draft.student, error) && AdvanceReceiptNo(db, error);
         });
 }
 
