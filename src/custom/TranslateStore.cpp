@@ -41,14 +41,16 @@ Outcome checkPairs(const QList<Pair>& pairs, int* badRow)
 
 } // namespace
 
-std::optional<QList<Pair>> LoadPairs(QString* error)
+std::optional<QList<Pair>> LoadPairs(QString* error, PairOrder order)
 {
     QString ignored;
     sink(error, ignored);
     QSqlQuery query(Db::Connection());
     query.setForwardOnly(true);
-    const QString sql = QStringLiteral("select ID, OldValue, NewValue from tb_Translate order by ") +
-                        SqlDialect::PinyinOrder(QStringLiteral("OldValue")) + QStringLiteral(", ID");
+    QString sql = QStringLiteral("select ID, OldValue, NewValue from tb_Translate order by ");
+    if (order == PairOrder::ByOldText)
+        sql += SqlDialect::PinyinOrder(QStringLiteral("OldValue")) + QStringLiteral(", ");
+    sql += QStringLiteral("ID");
     if (!RunStatement(query, sql, {}, error))
         return std::nullopt;
     QList<Pair> pairs;

@@ -33,6 +33,21 @@ const RecordColumns<TBaseData>& BaseDataColumns();
 const RecordColumns<TReceiptMain>& ReceiptMainColumns();
 const RecordColumns<TReceiptDetail>& ReceiptDetailColumns();
 
+/// The columns of @p columns named in @p names, in the order of @p names
+/// (a name not declared is left out).
+template <class Record>
+RecordColumns<Record> ColumnsNamed(const RecordColumns<Record>& columns, const QStringList& names)
+{
+    RecordColumns<Record> out;
+    for (const QString& name : names) {
+        for (const auto& c : columns) {
+            if (c.name == name)
+                out << c;
+        }
+    }
+    return out;
+}
+
 namespace RecordSql {
 
 /// The column names, in declaration order.

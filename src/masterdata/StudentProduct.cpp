@@ -199,16 +199,22 @@ std::optional<QList<TProduct>> SearchProducts(const QString& text, int limit, QS
     return out;
 }
 
+const RecordColumns<TStudent>& StudentListColumns()
+{
+    static const RecordColumns<TStudent> columns = ColumnsNamed(
+        StudentColumns(),
+        QStringLiteral(
+            "StudentName;StudentPhone;School;Grade;IDCard;Address;Major;Teacher;Classtime;Classroom")
+            .split(QLatin1Char(';')));
+    return columns;
+}
+
 QString StudentSearchSql(const QString& text, int limit, SqlParams* params)
 {
-    static const QStringList kColumns = {QStringLiteral("StudentName"), QStringLiteral("StudentPhone"),
-                                         QStringLiteral("School"),      QStringLiteral("Grade"),
-                                         QStringLiteral("IDCard"),      QStringLiteral("Address"),
-                                         QStringLiteral("Major"),       QStringLiteral("Teacher"),
-                                         QStringLiteral("Classtime"),   QStringLiteral("Classroom")};
-    QString sql = QStringLiteral("select Id, ") + kColumns.join(QStringLiteral(", ")) +
+    const QStringList columns = RecordSql::Names(StudentListColumns());
+    QString sql = QStringLiteral("select Id, ") + columns.join(QStringLiteral(", ")) +
                   QStringLiteral(" from tb_Student");
-    sql += containsCondition(kColumns, text, params);
+    sql += containsCondition(columns, text, params);
     sql += QStringLiteral(" order by Id desc") + limitClause(limit, params);
     return sql;
 }
@@ -229,7 +235,12 @@ qsizetype StudentCount()
 
 TStudent StudentFromSearchRow(const QString* v)
 {
-    return {v[0], v[1], v[2], v[5], v[6], v[3], v[4], v[7], v[8], v[9], v[10]};
+    TStudent student;
+    student.id = v[0];
+    const RecordColumns<TStudent>& columns = StudentListColumns();
+    for (int i = 0; i < columns.size(); ++i)
+        student.*(columns.at(i).field) = v[i + 1];
+    return student;
 }
 
 std::optional<QList<TStudent>> SearchStudents(const QString& text, int limit, QString* error)

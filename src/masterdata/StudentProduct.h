@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/RecordColumns.h"
 #include "data/Records.h"
 #include "data/SqlHelpers.h"
 #include "masterdata/RecordStore.h"
@@ -70,6 +71,11 @@ std::optional<QList<TProduct>> SearchProducts(const QString& text, int limit = 0
 /// when it is above 0. A failing query gives nothing, with the reason in
 /// @p error.
 std::optional<QList<TStudent>> SearchStudents(const QString& text, int limit = 0, QString* error = nullptr);
+
+/// The students' columns as the editor's picker lists them: StudentName,
+/// StudentPhone, School, Grade, IDCard, Address, Major, Teacher, Classtime,
+/// Classroom. The searches give them in this order, after the Id.
+const RecordColumns<TStudent>& StudentListColumns();
 
 /// The statement behind SearchStudents (its rows have kStudentSearchColumns
 /// texts, turned into a student by StudentFromSearchRow), for readers on
