@@ -3,6 +3,7 @@
 #include "data/Messages.h"
 #include "grid/DataGrid.h"
 #include "masterdata/ImportFrm.h"
+#include "widgets/TaggedMenu.h"
 #include "widgets/WidgetText.h"
 
 #include <QLabel>
@@ -11,22 +12,31 @@
 
 namespace {
 
+void PopupClick(DataGrid* grid, int tag)
+{
+    switch (static_cast<GridPopupTag>(tag)) {
+    case GridPopupTag::Expand:
+        grid->expandAll();
+        break;
+    case GridPopupTag::Collapse:
+        grid->collapseAll();
+        break;
+    case GridPopupTag::SaveLayout:
+        SaveGridLayout(grid);
+        break;
+    case GridPopupTag::RestoreLayout:
+        RestoreGridLayout(grid);
+        break;
+    default:
+        break;
+    }
+}
+
 QMenu* createGridPopupMenu(const QString& name, DataGrid* grid, QWidget* owner)
 {
     auto* menu = new QMenu(owner);
     menu->setObjectName(name);
-    const auto add = [menu](const char* objectName, const char* caption, int tag,
-                            const std::function<void()>& action) {
-        QAction* item = menu->addAction(QString::fromUtf8(caption));
-        item->setObjectName(QString::fromLatin1(objectName));
-        item->setProperty("tag", tag);
-        QObject::connect(item, &QAction::triggered, menu, action);
-    };
-    add("mniExpand", "展开节点", 1, [grid] { grid->expandAll(); });
-    add("mniCollapse", "收拢节点", 2, [grid] { grid->collapseAll(); });
-    menu->addSeparator();
-    add("mniSaveCxGridStyle", "保存显示格式", 3, [grid] { SaveGridLayout(grid); });
-    add("mniRestoreCxGridStyle", "恢复显示格式", 4, [grid] { RestoreGridLayout(grid); });
+    AddTaggedEntries(menu, GridLayoutEntries(), [grid](int tag) { PopupClick(grid, tag); });
     grid->setRowMenu(menu);
     return menu;
 }
