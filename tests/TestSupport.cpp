@@ -31,33 +31,6 @@ QString TempProgramFolder::dataPath(const QString& relative) const
     return DataPath(relative);
 }
 
-MessageRecorder::MessageRecorder()
-{
-    SetMessagePresenter([this](MessageKind kind, const QString& title, const QString& text) {
-        messages.append({kind, title, text});
-        return kind == MessageKind::Confirm && confirmAnswer;
-    });
-    SetFileDialogPresenter([this](FileDialogKind, const QString&, const QString&, const QString&) {
-        return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
-    });
-}
-
-MessageRecorder::~MessageRecorder()
-{
-    SetMessagePresenter({});
-    SetFileDialogPresenter({});
-}
-
-QStringList MessageRecorder::texts(MessageKind kind) const
-{
-    QStringList out;
-    for (const RecordedMessage& m : messages) {
-        if (m.kind == kind)
-            out << m.text;
-    }
-    return out;
-}
-
 QByteArray FileBytes(const QString& path)
 {
     QFile f(path);

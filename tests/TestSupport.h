@@ -1,7 +1,5 @@
 #pragma once
 
-#include "data/Messages.h"
-
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -32,37 +30,11 @@ bool WriteFileBytes(const QString& path, const QByteArray& bytes);
 /// The names of the files in @p folder, hidden ones too, in name order.
 QStringList FilesIn(const QString& folder);
 
-struct RecordedMessage
-{
-    MessageKind kind;
-    QString title;
-    QString text;
-};
-
-/// Records every message box instead of showing it, answers confirmations
-/// with confirmAnswer, and answers file dialogs from fileAnswers (first in,
-/// first out; empty means cancelled).
-class MessageRecorder
-{
-public:
-    MessageRecorder();
-    ~MessageRecorder();
-
-    QList<RecordedMessage> messages;
-    bool confirmAnswer = true;
-    QStringList fileAnswers;
-
-    void clear() { messages.clear(); }
-    /// Texts of the recorded boxes of one kind.
-    QStringList texts(MessageKind kind) const;
-    bool isEmpty() const { return messages.isEmpty(); }
-};
-
 #include <memory>
 
 /// What most test functions start from: a fresh program folder with its
-/// database, and a recorder for the message boxes. start() in init(),
-/// stop() in cleanup().
+/// database. start() in init(), stop() in cleanup(). (Window tests use
+/// WindowWorkspace, which also records the message boxes.)
 class TestWorkspace
 {
 public:
@@ -70,18 +42,11 @@ public:
     bool start()
     {
         m_folder = std::make_unique<TempProgramFolder>();
-        m_messages = std::make_unique<MessageRecorder>();
         return m_folder->isValid();
     }
-    void stop()
-    {
-        m_messages.reset();
-        m_folder.reset();
-    }
-    MessageRecorder& messages() { return *m_messages; }
+    void stop() { m_folder.reset(); }
     TempProgramFolder& folder() { return *m_folder; }
 
 private:
     std::unique_ptr<TempProgramFolder> m_folder;
-    std::unique_ptr<MessageRecorder> m_messages;
 };

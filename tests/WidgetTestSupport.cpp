@@ -13,3 +13,30 @@ QString SaveScreenshot(QWidget* window, const QString& name)
     const QString path = QDir(dir).filePath(name + QStringLiteral(".png"));
     return window->grab().save(path) ? path : QString();
 }
+
+MessageRecorder::MessageRecorder()
+{
+    SetMessagePresenter([this](MessageKind kind, const QString& title, const QString& text) {
+        messages.append({kind, title, text});
+        return kind == MessageKind::Confirm && confirmAnswer;
+    });
+    SetFileDialogPresenter([this](FileDialogKind, const QString&, const QString&, const QString&) {
+        return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+    });
+}
+
+MessageRecorder::~MessageRecorder()
+{
+    SetMessagePresenter({});
+    SetFileDialogPresenter({});
+}
+
+QStringList MessageRecorder::texts(MessageKind kind) const
+{
+    QStringList out;
+    for (const RecordedMessage& m : messages) {
+        if (m.kind == kind)
+            out << m.text;
+    }
+    return out;
+}

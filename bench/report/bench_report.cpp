@@ -22,7 +22,6 @@ namespace timing {
 #include "BenchTiming.h"
 }
 
-#include "receipts/PrintJob.h"
 #include "receipts/ReceiptPrint.h"
 #include "report/PreviewFrm.h"
 #include "report/ReportIo.h"
@@ -64,16 +63,20 @@ QByteArray png(int size, Qt::GlobalColor color)
 
 QList<ReportDataSet> receiptData(int lines)
 {
-    ReportDataSet s{"s", {"id", "Title", "Label", "Remark", "Logo", "QRCode"},
-                    {{1, "某某培训学校收费收据", "第一联 存根 第二联 收据", "本收据盖章后生效，请妥善保管。", png(120, Qt::blue), png(60, Qt::black)}}};
-    ReportDataSet d{"d", {"mReceiptNo", "ReceiptDate", "StudentName", "Grade", "School", "ProductName", "Unit", "Quantity",
-                          "Price", "SubTotal", "dRemark", "TotalBig", "PayType", "Accountant", "Rechecker", "Cashier",
-                          "ReceiptNo", "Total"},
+    ReportDataSet s{"s",
+                    {"id", "Title", "Label", "Remark", "Logo", "QRCode"},
+                    {{1, "某某培训学校收费收据", "第一联 存根 第二联 收据", "本收据盖章后生效，请妥善保管。",
+                      png(120, Qt::blue), png(60, Qt::black)}}};
+    ReportDataSet d{"d",
+                    {"mReceiptNo", "ReceiptDate", "StudentName", "Grade", "School", "ProductName", "Unit",
+                     "Quantity", "Price", "SubTotal", "dRemark", "TotalBig", "PayType", "Accountant",
+                     "Rechecker", "Cashier", "ReceiptNo", "Total"},
                     {}};
     for (int i = 1; i <= lines; ++i)
-        d.rows.append({"SJ180105001", "2018-01-05 09:30:00", QString("学生%1").arg(i), "三年级二班", "第一中学",
-                       QString("钢琴一对一课·初级（寒假）%1").arg(i), "课时", 2, 150.0, 300.0, "", "叁仟元整", "现金",
-                       "王会计", "李复核", "张出纳", QString("SJ18%1").arg(i, 6, 10, QChar('0')), 300.0 + i});
+        d.rows.append({"SJ180105001", "2018-01-05 09:30:00", QString("学生%1").arg(i), "三年级二班",
+                       "第一中学", QString("钢琴一对一课·初级（寒假）%1").arg(i), "课时", 2, 150.0, 300.0, "",
+                       "叁仟元整", "现金", "王会计", "李复核", "张出纳",
+                       QString("SJ18%1").arg(i, 6, 10, QChar('0')), 300.0 + i});
     return {s, d};
 }
 
@@ -112,14 +115,16 @@ void plainPdf(const QList<LaidOutPage>& pages, const QString& path)
     }
 }
 
-void run(const char* what, const QByteArray& bytes, const QList<ReportDataSet>& data, double limit, const QString& dir)
+void run(const char* what, const QByteArray& bytes, const QList<ReportDataSet>& data, double limit,
+         const QString& dir)
 {
     const LaidOutReport laid = layoutReport(readTemplate(bytes), data, nullptr);
     const timing::Figures base = timing::measure(3, [&](int) { plainPdf(laid.pages, dir + "/plain.pdf"); });
     const timing::Figures f = timing::measure(3, [&](int) { toPdf(bytes, data, dir + "/report.pdf"); });
     timing::report(what, f, limit);
-    std::printf("%-52s median %8.3f ms   (ratio %.1f, %lld pages)\n", "  baseline: same texts drawn straight to PDF", base.median,
-                f.median / base.median, qlonglong(laid.pages.size()));
+    std::printf("%-52s median %8.3f ms   (ratio %.1f, %lld pages)\n",
+                "  baseline: same texts drawn straight to PDF", base.median, f.median / base.median,
+                qlonglong(laid.pages.size()));
 }
 
 QByteArray readFile(const QString& path)
@@ -133,7 +138,7 @@ QByteArray readFile(const QString& path)
 /// The program's own sample rows for a template, its receipt lines repeated up to @p lines.
 QList<ReportDataSet> sampleReceipt(const QString& templateFile, int lines)
 {
-    QList<RowSet> sets = ReceiptPrint::SampleData(ReferencedFields(templateFile));
+    QList<RowSet> sets = ReceiptPrint::SampleData(ReceiptPrint::ReferencedFields(templateFile));
     for (RowSet& set : sets) {
         if (set.name != QLatin1String("d") || set.rows.isEmpty())
             continue;
@@ -157,7 +162,10 @@ public:
             qFatal("no widget %s", name);
         m_target->installEventFilter(this);
     }
-    void wait() { timing::runUntil([this] { return m_painted; }, 1); }
+    void wait()
+    {
+        timing::runUntil([this] { return m_painted; }, 1);
+    }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -165,7 +173,7 @@ protected:
         if (event->type() != QEvent::Paint || m_painted)
             return false;
         m_target->removeEventFilter(this);
-        static_cast<QObject*>(m_target)->event(event);  // paint now, then count it as done
+        static_cast<QObject*>(m_target)->event(event); // paint now, then count it as done
         m_painted = true;
         return true;
     }
@@ -199,7 +207,8 @@ private:
 void openPreview(const QString& templateFile, const QList<RowSet>& sets)
 {
     QString error;
-    const std::optional<PreparedReport> prepared = PrepareReport(templateFile, sets, &error);
+    const std::optional<ReceiptPrint::PreparedReport> prepared =
+        ReceiptPrint::PrepareReport(templateFile, sets, &error);
     if (!prepared)
         qFatal("%s", qPrintable(error));
     TfrmPreview preview(prepared->pages, QStringLiteral("SJ20261214001"), prepared->warnings);
@@ -221,16 +230,18 @@ void openTextWindow(const LaidOutPage& page)
 void runRunningTotals()
 {
     QByteArray running = ListTemplate;
-    running.replace(R"(Text="[d.&#34;Total&#34;]"/>)",
-                    R"(Text="[d.&#34;Total&#34;]"/><TfrxMemoView Name="Sum" Left="620" Width="80" Height="20" )"
-                    R"(Text="[SUM(&#60;d.&#34;Total&#34;&#62;,Rows)]"/>)");
+    running.replace(
+        R"(Text="[d.&#34;Total&#34;]"/>)",
+        R"(Text="[d.&#34;Total&#34;]"/><TfrxMemoView Name="Sum" Left="620" Width="80" Height="20" )"
+        R"(Text="[SUM(&#60;d.&#34;Total&#34;&#62;,Rows)]"/>)");
     const ReportTemplate t = readTemplate(running);
     const QList<ReportDataSet> small = receiptData(500), large = receiptData(2000);
     const timing::Figures a = timing::measure(3, [&](int) { (void)layoutReport(t, small, nullptr); });
     const timing::Figures b = timing::measure(3, [&](int) { (void)layoutReport(t, large, nullptr); });
     timing::report("running total on every row, 500 rows: lay out", a, 1000);
     timing::report("running total on every row, 2000 rows: lay out", b, 4000);
-    std::printf("%-52s %.1f (4 when each row is added once)\n", "  2000 rows / 500 rows", b.median / a.median);
+    std::printf("%-52s %.1f (4 when each row is added once)\n", "  2000 rows / 500 rows",
+                b.median / a.median);
 }
 
 void runPreview(const QString& templateFile, const QList<RowSet>& sets)
@@ -243,27 +254,28 @@ void runPreview(const QString& templateFile, const QList<RowSet>& sets)
     const timing::Figures base = timing::measure(3, [&](int) { openTextWindow(laid.pages.first()); });
     timing::report("preview open, first of the process", cold, 200);
     timing::report("preview open, A4收据 ten lines, first page painted", f, 200);
-    std::printf("%-52s median %8.3f ms   (ratio %.1f)\n", "  baseline: bare window drawing the same texts", base.median,
-                f.median / base.median);
+    std::printf("%-52s median %8.3f ms   (ratio %.1f)\n", "  baseline: bare window drawing the same texts",
+                base.median, f.median / base.median);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const QByteArray receiptBytes = readFile(QStringLiteral(TQ_RECEIPT_TEMPLATE));
-    toPdf(receiptBytes, receiptData(10), dir.filePath("warm.pdf"));  // fonts loaded once, as in the program
+    toPdf(receiptBytes, receiptData(10), dir.filePath("warm.pdf")); // fonts loaded once, as in the program
     run("ten-line A4 receipt: read, lay out, PDF", receiptBytes, receiptData(10), 50, dir.path());
     const QString a4 = QStringLiteral(TQ_TEMPLATE_DIR "/A4收据.fr3");
     const QString triple = QStringLiteral(TQ_TEMPLATE_DIR "/三联套打.fr3");
     run("shipped A4收据, ten lines: read, lay out, PDF", readFile(a4), sampleReceipt(a4, 10), 50, dir.path());
-    run("shipped 三联套打, ten lines: read, lay out, PDF", readFile(triple), sampleReceipt(triple, 10), 50, dir.path());
+    run("shipped 三联套打, ten lines: read, lay out, PDF", readFile(triple), sampleReceipt(triple, 10), 50,
+        dir.path());
     run("500-row list: read, lay out, PDF", ListTemplate, receiptData(500), 1000, dir.path());
     runRunningTotals();
     runPreview(a4, sampleReceipt(a4, 10));
-    if (argc > 2)  // keep the receipt for a look
+    if (argc > 2) // keep the receipt for a look
         toPdf(receiptBytes, receiptData(10), QString::fromLocal8Bit(argv[2]));
     return 0;
 }

@@ -3,12 +3,12 @@
 #include "ui_LoginFrm.h"
 
 #include "core/AppInfo.h"
-#include "users/Login.h"
-#include "data/Messages.h"
 #include "data/ProgramFolder.h"
 #include "data/Settings.h"
 #include "data/SqlHelpers.h"
 #include "data/TextUtil.h"
+#include "users/Login.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QApplication>
 #include <QLinearGradient>
@@ -62,9 +62,11 @@ void TfrmLogin::connectSignals()
 void TfrmLogin::LoadUserList()
 {
     ui->cbbRealname->clear();
-    ui->cbbRealname->addItems(Login::ActiveUserNames());
-    ui->cbbRealname->setEditText(ReadIniString(QStringLiteral("Main"), QStringLiteral("LastLogin"),
-                                               QStringLiteral("系统管理员"), kConfigIni));
+    QString error;
+    ui->cbbRealname->addItems(Login::ActiveUserNames(&error));
+    if (!error.isEmpty())
+        ShowMethodError(QStringLiteral("GetQuery"), error);
+    ui->cbbRealname->setEditText(ReadIniString(Setting::LastLogin, QStringLiteral("系统管理员")));
 }
 
 void TfrmLogin::showEvent(QShowEvent* event)
@@ -87,7 +89,13 @@ void TfrmLogin::ActionLogin()
     CurrentUser.Password = TrimBlanks(ui->edtPassword->text());
     CurrentUser.Status = kStatusActive;
 
-    const std::optional<TUser> user = Login::FindActiveUser(CurrentUser.Realname, CurrentUser.Password);
+    QString error;
+    const std::optional<TUser> user =
+        Login::FindActiveUser(CurrentUser.Realname, CurrentUser.Password, &error);
+    if (!error.isEmpty()) {
+        ShowMethodError(QStringLiteral("GetQuery"), error);
+        return;
+    }
     if (!user) {
         ShowInfo(Login::LoginFailedText());
         ui->edtPassword->clear();
@@ -98,7 +106,7 @@ void TfrmLogin::ActionLogin()
     CurrentUser.Realname = user->Realname;
     CurrentUser.Power = user->Power;
     accept();
-    WriteIniString(QStringLiteral("Main"), QStringLiteral("LastLogin"), typedName, kConfigIni);
+    WriteIniString(Setting::LastLogin, typedName);
 }
 
 bool TfrmLogin::Execute()

@@ -2,11 +2,13 @@
 
 #include "ui_MainFrm.h"
 
-#include "core/AppInfo.h"
-#include "core/AppState.h"
 #include "app/Desktop.h"
 #include "app/HelpFrm.h"
 #include "app/MenuTags.h"
+#include "app/RestoreDBFrm.h"
+#include "app/SqlServerFrm.h"
+#include "core/AppInfo.h"
+#include "core/AppState.h"
 #include "core/Shell.h"
 #include "custom/LogoFrm.h"
 #include "custom/QRCodeFrm.h"
@@ -14,23 +16,22 @@
 #include "custom/TranslateFrm.h"
 #include "custom/Translation.h"
 #include "data/Backup.h"
-#include "data/Messages.h"
-#include "users/EditPasswordFrm.h"
-#include "data/Roles.h"
-#include "users/UserFrm.h"
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
-#include "app/RestoreDBFrm.h"
+#include "data/Roles.h"
 #include "data/Settings.h"
-#include "app/SqlServerFrm.h"
+#include "masterdata/BaseDataFrm.h"
+#include "masterdata/LookupLists.h"
 #include "masterdata/ProductFrm.h"
 #include "masterdata/StudentFrm.h"
 #include "receipts/EditFrm.h"
 #include "receipts/ListFrm.h"
 #include "receipts/ReceiptNoFrm.h"
-#include "masterdata/BaseDataFrm.h"
-#include "masterdata/LookupLists.h"
+#include "receipts/ReceiptPrint.h"
 #include "stats/StatFrm.h"
+#include "users/EditPasswordFrm.h"
+#include "users/UserFrm.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -73,7 +74,7 @@ TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::FormCreate()
 {
-    SetQuickPickFlag(ReadIniBool(QStringLiteral("Main"), QStringLiteral("ShowSgProduct"), true, kConfigIni));
+    SetQuickPickFlag(ReadIniBool(Setting::ShowSgProduct, true));
     setupMenuVisibility();
     connectMenus();
     createPages();
@@ -124,14 +125,13 @@ void TfrmMain::createPages()
     // An administrator's double-click in the list opens the receipt for
     // correction; whatever the editor stores shows in the list.
     connect(m_list, &TfrmList::openReceiptRequested, m_edit, &TfrmEdit::OpenReceipt);
-    // What the editor stores shows in the list, and is previewed or printed
-    // there with the template chosen in the list or the menu.
-    connect(m_edit, &TfrmEdit::receiptSaved, m_list, [this](const QString& receiptNo, TfrmEdit::PrintAction a) {
-        m_list->ReceiptStored(receiptNo, a != TfrmEdit::PrintAction::None, a == TfrmEdit::PrintAction::Preview);
-    });
-    connect(m_list, &TfrmList::templatesChanged, this, &TfrmMain::fillTemplateMenu);
-    connect(m_list, &TfrmList::templateChosen, this, &TfrmMain::markTemplateEntry);
-    fillTemplateMenu(m_list->templateNames(), m_list->templateIndex());
+    // What the editor stores (and printed) shows in the list.
+    connect(m_edit, &TfrmEdit::receiptSaved, m_list, &TfrmList::BindReceiptMain);
+    // The template submenu shows the same choice as the list's box.
+    const ReceiptPrint::TemplateChoice& templates = ReceiptPrint::Templates();
+    connect(&templates, &ReceiptPrint::TemplateChoice::listChanged, this, &TfrmMain::fillTemplateMenu);
+    connect(&templates, &ReceiptPrint::TemplateChoice::chosenChanged, this, &TfrmMain::markTemplateEntry);
+    fillTemplateMenu(templates.names(), templates.index());
 }
 
 void TfrmMain::showNumberingDialog()
@@ -274,13 +274,13 @@ void TfrmMain::mniHelperClick(int tag)
 {
     switch (static_cast<HelperMenu>(tag)) {
     case HelperMenu::HomePage:
-        openHelpAddress(QStringLiteral("HomePage"));
+        openHelpAddress(Setting::HelpHomePage);
         break;
     case HelperMenu::QQ:
-        openHelpAddress(QStringLiteral("QQ"));
+        openHelpAddress(Setting::HelpQQ);
         break;
     case HelperMenu::WangWang:
-        openHelpAddress(QStringLiteral("WangWang"));
+        openHelpAddress(Setting::HelpWangWang);
         break;
     case HelperMenu::Calculator:
         StartCalculator();
@@ -317,15 +317,15 @@ void TfrmMain::markTemplateEntry(int index)
 void TfrmMain::mniTemplateClick(int tag)
 {
     markTemplateEntry(tag);
-    m_list->SelectTemplate(tag);
+    ReceiptPrint::Templates().choose(tag);
 }
 
-void TfrmMain::openHelpAddress(const QString& key)
+void TfrmMain::openHelpAddress(const SettingKey& key)
 {
-    const QString address = ReadIniString(QStringLiteral("Help"), key, QString(), kConfigIni).trimmed();
+    const QString address = ReadIniString(key, QString()).trimmed();
     if (address.isEmpty()) {
-        ShowInfo(QStringLiteral("尚未设置该网址，请在配置文件 Data/Config.ini 的 [Help] 节填写 ") + key +
-                 QStringLiteral("。"));
+        ShowInfo(QStringLiteral("尚未设置该网址，请在配置文件 Data/Config.ini 的 [Help] 节填写 ") +
+                 QLatin1String(key.key) + QStringLiteral("。"));
         return;
     }
     OpenWithShell(address);

@@ -7,6 +7,7 @@
 class QAction;
 class QActionGroup;
 class QLabel;
+struct SettingKey;
 class TfrmEdit;
 class TfrmList;
 
@@ -52,7 +53,7 @@ private:
     void setupMenuVisibility();
     void connectMenus();
     void setupStatusBar();
-    void openHelpAddress(const QString& key);
+    void openHelpAddress(const SettingKey& key);
     void createPages();
     void showNumberingDialog();
     void showLookupList(int tag);

@@ -3,8 +3,6 @@
 #include "core/DateFormats.h"
 #include "data/Database.h"
 #include "data/ProgramFolder.h"
-#include "data/Settings.h"
-#include "receipts/PrintJob.h"
 #include "receipts/ReceiptPrint.h"
 #include "report/ReportPainter.h"
 
@@ -31,14 +29,13 @@ bool chooseTemplate(const QString& named, QString* file, QString* error)
         *file = ReceiptPrint::TemplateFile(named);
         return true;
     }
-    const QStringList names = ReceiptPrint::TemplateNames();
-    const int index = ReadIniInteger(QStringLiteral("Main"), QStringLiteral("TemplateIndex"), 0, kConfigIni);
-    if (index < 0 || index >= names.size()) {
+    ReceiptPrint::Templates().load();
+    *file = ReceiptPrint::Templates().file();
+    if (file->isEmpty()) {
         *error = QStringLiteral("没有选定的模板：请用 --template 指定 %1 中的模板名。")
                      .arg(ReceiptPrint::TemplateFolder());
         return false;
     }
-    *file = ReceiptPrint::TemplateFile(names.at(index));
     return true;
 }
 
@@ -74,8 +71,10 @@ int RunPrintCommand(int argc, char** argv)
     InstallDateFormats();
 
     QCommandLineParser parser;
-    parser.addOption({QStringLiteral("pdf"), QStringLiteral("PDF file to write."), QStringLiteral("OUT.pdf")});
-    parser.addOption({QStringLiteral("receipt"), QStringLiteral("Stored receipt number."), QStringLiteral("NO")});
+    parser.addOption(
+        {QStringLiteral("pdf"), QStringLiteral("PDF file to write."), QStringLiteral("OUT.pdf")});
+    parser.addOption(
+        {QStringLiteral("receipt"), QStringLiteral("Stored receipt number."), QStringLiteral("NO")});
     parser.addOption({QStringLiteral("template"), QStringLiteral("Template name in Data/Template."),
                       QStringLiteral("NAME")});
     parser.addOption({QStringLiteral("template-file"), QStringLiteral("Any template, with sample data."),
@@ -98,9 +97,10 @@ int RunPrintCommand(int argc, char** argv)
             return fail(error);
     } else {
         templateFile = parser.value(QStringLiteral("template-file"));
-        sets = ReceiptPrint::SampleData(ReferencedFields(templateFile));
+        sets = ReceiptPrint::SampleData(ReceiptPrint::ReferencedFields(templateFile));
     }
-    const std::optional<PreparedReport> prepared = PrepareReport(templateFile, sets, &error);
+    const std::optional<ReceiptPrint::PreparedReport> prepared =
+        ReceiptPrint::PrepareReport(templateFile, sets, &error);
     if (!prepared)
         return fail(error);
     for (const QString& warning : prepared->warnings)

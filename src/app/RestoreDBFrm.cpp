@@ -4,9 +4,10 @@
 
 #include "core/Shell.h"
 #include "data/Backup.h"
-#include "data/Messages.h"
 #include "data/ProgramFolder.h"
 #include "data/Roles.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/RightCheck.h"
 
 #include <QApplication>
 #include <QDir>
@@ -42,7 +43,8 @@ void TfrmRestoreDB::connectSignals()
 
 void TfrmRestoreDB::btnSelectClick()
 {
-    const QString chosen = ChooseFile(FileDialogKind::Open, QStringLiteral("选择备份文件"), BackupFolder(), QString());
+    const QString chosen =
+        ChooseFile(FileDialogKind::Open, QStringLiteral("选择备份文件"), BackupFolder(), QString());
     if (!chosen.trimmed().isEmpty())
         ui->edtPath->setText(QDir::toNativeSeparators(chosen.trimmed()));
 }
@@ -59,7 +61,7 @@ void TfrmRestoreDB::btnOpenClick()
 // file that cannot be restored; the restore checks its own copy again.
 void TfrmRestoreDB::btnRestoreClick()
 {
-    if (!CheckRight(Right::RestoreData))
+    if (!CheckRight(CurrentUser, Right::RestoreData))
         return;
     const QString path = QDir::fromNativeSeparators(ui->edtPath->text().trimmed());
     if (path.isEmpty() || !QFileInfo(path).isFile()) {

@@ -6,6 +6,7 @@
 #include "data/ProgramFolder.h"
 #include "data/Settings.h"
 #include "data/SqlHelpers.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QPointer>
 
@@ -13,14 +14,12 @@ namespace {
 
 QPointer<TfrmSqlServer> g_instance;
 
-const QString kSection = QStringLiteral("SqlServer");
-
 // Seconds "测试" waits for the database.
 constexpr int kTestTimeoutSeconds = 3;
 
-QString readSetting(const QString& key)
+QString readSetting(const SettingKey& key)
 {
-    return ReadIniString(kSection, key, QString(), kConfigIni);
+    return ReadIniString(key, QString());
 }
 
 } // namespace
@@ -56,28 +55,31 @@ void TfrmSqlServer::showEvent(QShowEvent* event)
 
 void TfrmSqlServer::FormShow()
 {
-    ui->edDataSource->setText(readSetting(QStringLiteral("DataSource")));
-    ui->edtPort->setText(readSetting(QStringLiteral("Port")));
-    ui->edUserID->setText(readSetting(QStringLiteral("UserID")));
-    // A stored text that is not enciphered is reported by DecryptString and
-    // leaves the field empty.
-    ui->edPassword->setText(DecryptString(readSetting(QStringLiteral("Password"))));
-    ui->edDatabase->setText(readSetting(QStringLiteral("Database")));
+    ui->edDataSource->setText(readSetting(Setting::ServerDataSource));
+    ui->edtPort->setText(readSetting(Setting::ServerPort));
+    ui->edUserID->setText(readSetting(Setting::ServerUserID));
+    // A stored text that is not enciphered is reported and leaves the field
+    // empty.
+    QString error;
+    ui->edPassword->setText(DecryptString(readSetting(Setting::ServerPassword), QString(), &error));
+    if (!error.isEmpty())
+        ShowMethodError(QStringLiteral("DecryptString"), error);
+    ui->edDatabase->setText(readSetting(Setting::ServerDatabase));
 }
 
 // The texts are stored as typed, not trimmed: a password may end in a blank.
 void TfrmSqlServer::btnSaveClick()
 {
-    const QList<QPair<QString, QString>> values = {
-        {QStringLiteral("DataSource"), ui->edDataSource->text()},
-        {QStringLiteral("Port"), ui->edtPort->text()},
-        {QStringLiteral("Database"), ui->edDatabase->text()},
-        {QStringLiteral("UserID"), ui->edUserID->text()},
-        {QStringLiteral("Password"), EncryptString(ui->edPassword->text())},
+    const QList<QPair<SettingKey, QString>> values = {
+        {Setting::ServerDataSource, ui->edDataSource->text()},
+        {Setting::ServerPort, ui->edtPort->text()},
+        {Setting::ServerDatabase, ui->edDatabase->text()},
+        {Setting::ServerUserID, ui->edUserID->text()},
+        {Setting::ServerPassword, EncryptString(ui->edPassword->text())},
     };
     bool saved = true;
     for (const auto& [key, value] : values)
-        saved = saved && WriteIniString(kSection, key, value, kConfigIni);
+        saved = saved && WriteIniString(key, value);
     ui->lblMsg->setText(saved ? QStringLiteral("提示: 保存成功") : QStringLiteral("提示: 保存失败"));
 }
 

@@ -3,7 +3,6 @@
 #include "app/PrintCommand.h"
 #include "core/DateFormats.h"
 #include "data/Backup.h"
-#include "data/Messages.h"
 #include "data/ProgramFolder.h"
 #include "data/Schema.h"
 #include "widgets/MessageBoxes.h"

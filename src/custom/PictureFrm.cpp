@@ -3,7 +3,7 @@
 #include "ui_PictureFrm.h"
 
 #include "custom/PictureFile.h"
-#include "data/Messages.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QFileInfo>
 #include <QMouseEvent>
@@ -39,8 +39,8 @@ void TfrmPicture::showEvent(QShowEvent* event)
 bool TfrmPicture::eventFilter(QObject* watched, QEvent* event)
 {
     // A click on the preview chooses a picture, as "..." does.
-    if (watched == ui->Image1 && event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    if (watched == ui->Image1 && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         btnSelectClick();
         return true;
     }

@@ -2,9 +2,9 @@
 
 #include "ui_SettingFrm.h"
 
-#include "widgets/KeptWindow.h"
 #include "custom/SettingStore.h"
-#include "data/Messages.h"
+#include "widgets/KeptWindow.h"
+#include "widgets/MessageBoxes.h"
 
 namespace {
 

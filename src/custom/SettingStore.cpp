@@ -20,8 +20,9 @@ QString columnName(Picture picture)
 std::optional<HeaderTexts> LoadHeaderTexts(QString* error)
 {
     QSqlQuery q(Db::Connection());
-    if (!RunStatement(q, QStringLiteral("select Title, Label, Remark from tb_Setting where id = ?"), {1}, error)
-        || !q.next())
+    if (!RunStatement(q, QStringLiteral("select Title, Label, Remark from tb_Setting where id = ?"), {1},
+                      error) ||
+        !q.next())
         return std::nullopt;
     return HeaderTexts{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
 }
@@ -29,7 +30,8 @@ std::optional<HeaderTexts> LoadHeaderTexts(QString* error)
 bool SaveHeaderTexts(const HeaderTexts& texts, QString* error)
 {
     QSqlQuery q(Db::Connection());
-    if (!RunStatement(q, QStringLiteral("update tb_Setting set Title = ?, Label = ?, Remark = ? where id = ?"),
+    if (!RunStatement(q,
+                      QStringLiteral("update tb_Setting set Title = ?, Label = ?, Remark = ? where id = ?"),
                       {texts.title.trimmed(), texts.label.trimmed(), texts.remark.trimmed(), 1}, error))
         return false;
     return q.numRowsAffected() > 0;
@@ -39,7 +41,8 @@ std::optional<QByteArray> LoadPicture(Picture picture, QString* error)
 {
     QSqlQuery q(Db::Connection());
     // The column name comes from the enum above, never from outside.
-    const QString sql = QStringLiteral("select %1 from tb_Setting order by id limit 1").arg(columnName(picture));
+    const QString sql =
+        QStringLiteral("select %1 from tb_Setting order by id limit 1").arg(columnName(picture));
     if (!RunStatement(q, sql, {}, error) || !q.next())
         return std::nullopt;
     return q.value(0).toByteArray();
@@ -47,20 +50,9 @@ std::optional<QByteArray> LoadPicture(Picture picture, QString* error)
 
 bool SavePicture(Picture picture, const QByteArray* jpeg, QString* error)
 {
-    QSqlQuery q(Db::Connection());
     const QString column = columnName(picture);
-    if (!q.prepare(QStringLiteral("update tb_Setting set %1 = :%1").arg(column))) {
-        if (error)
-            *error = q.lastError().text();
-        return false;
-    }
-    q.bindValue(u':' + column, jpeg ? QVariant(*jpeg) : QVariant(QMetaType(QMetaType::QByteArray)));
-    if (!q.exec()) {
-        if (error)
-            *error = q.lastError().text();
-        return false;
-    }
-    return q.numRowsAffected() > 0;
+    return ExecSqlWithBlob(QStringLiteral("update tb_Setting set %1 = :%1").arg(column), column, jpeg, {},
+                           error);
 }
 
 } // namespace SettingStore

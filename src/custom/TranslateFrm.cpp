@@ -2,8 +2,8 @@
 
 #include "ui_TranslateFrm.h"
 
-#include "data/Messages.h"
 #include "widgets/KeptWindow.h"
+#include "widgets/MessageBoxes.h"
 #include "widgets/StringGrid.h"
 
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #include "custom/Translation.h"
 
 #include "custom/TranslateStore.h"
-#include "data/Messages.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -151,23 +151,27 @@ void translate(QObject* object, const QList<Pair>& pairs)
         return;
     if (auto* label = qobject_cast<QLabel*>(object)) {
         if (!insideStatusBar(label))
-            translateText(label, pairs, [label] { return label->text(); },
-                          [label](const QString& t) { label->setText(t); });
+            translateText(
+                label, pairs, [label] { return label->text(); },
+                [label](const QString& t) { label->setText(t); });
     } else if (auto* group = qobject_cast<QGroupBox*>(object)) {
-        translateText(group, pairs, [group] { return group->title(); },
-                      [group](const QString& t) { group->setTitle(t); });
+        translateText(
+            group, pairs, [group] { return group->title(); },
+            [group](const QString& t) { group->setTitle(t); });
     } else if (auto* button = qobject_cast<QAbstractButton*>(object)) {
         // Radio buttons and check boxes; push buttons keep their texts.
         if (qobject_cast<QRadioButton*>(button) || qobject_cast<QCheckBox*>(button))
-            translateText(button, pairs, [button] { return button->text(); },
-                          [button](const QString& t) { button->setText(t); });
+            translateText(
+                button, pairs, [button] { return button->text(); },
+                [button](const QString& t) { button->setText(t); });
     } else if (auto* menu = qobject_cast<QMenu*>(object)) {
-        translateText(menu, pairs, [menu] { return menu->title(); },
-                      [menu](const QString& t) { menu->setTitle(t); });
+        translateText(
+            menu, pairs, [menu] { return menu->title(); }, [menu](const QString& t) { menu->setTitle(t); });
     } else if (auto* action = qobject_cast<QAction*>(object)) {
         if (!action->isSeparator() && !action->menu() && !entryOfKeptMenu(action))
-            translateText(action, pairs, [action] { return action->text(); },
-                          [action](const QString& t) { action->setText(t); });
+            translateText(
+                action, pairs, [action] { return action->text(); },
+                [action](const QString& t) { action->setText(t); });
     } else if (auto* grid = qobject_cast<QTableWidget*>(object)) {
         translateHeadings(grid, pairs);
     }
@@ -184,8 +188,9 @@ void ApplyTranslation(QWidget* window, const QList<TranslatableColumns*>& views)
         return;
     QList<QObject*> components;
     collect(window, &components);
-    translateText(window, pairs, [window] { return window->windowTitle(); },
-                  [window](const QString& t) { window->setWindowTitle(t); });
+    translateText(
+        window, pairs, [window] { return window->windowTitle(); },
+        [window](const QString& t) { window->setWindowTitle(t); });
     for (QObject* component : components)
         translate(component, pairs);
     for (TranslatableColumns* view : views) {

@@ -1,7 +1,5 @@
 #include "data/Cipher.h"
 
-#include "data/Messages.h"
-
 #include "CipherKey.h"
 
 #include <QRandomGenerator>
@@ -30,11 +28,10 @@ bool parseHex(const QString& digits, int* value)
     return !digits.isEmpty();
 }
 
-void reportBadDigits(const QString& digits, bool* ok)
+void badDigits(const QString& digits, QString* error)
 {
-    if (ok)
-        *ok = false;
-    ShowMethodError(QStringLiteral("DecryptString"), QStringLiteral("'%1' 不是有效的十六进制数").arg(digits));
+    if (error)
+        *error = QStringLiteral("'%1' 不是有效的十六进制数").arg(digits);
 }
 
 QString hex2(int value)
@@ -61,16 +58,16 @@ QString EncryptString(const QString& text, const QString& key)
     return out;
 }
 
-QString DecryptString(const QString& text, const QString& key, bool* ok)
+QString DecryptString(const QString& text, const QString& key, QString* error)
 {
-    if (ok)
-        *ok = true;
+    if (error)
+        error->clear();
     if (text.size() <= 2)
         return QString();
     const QString k = effectiveKey(key);
     int offset = 0;
     if (!parseHex(text.left(2), &offset)) {
-        reportBadDigits(text.left(2), ok);
+        badDigits(text.left(2), error);
         return QString();
     }
     QString out;
@@ -79,7 +76,7 @@ QString DecryptString(const QString& text, const QString& key, bool* ok)
         const QString pair = text.mid(pos, 2);
         int value = 0;
         if (!parseHex(pair, &value)) {
-            reportBadDigits(pair, ok);
+            badDigits(pair, error);
             return QString();
         }
         int t = value ^ k.at(keyPos).unicode();

@@ -12,6 +12,6 @@
 QString EncryptString(const QString& text, const QString& key = QString());
 
 /// The plain text; "" for a text of at most two digits. A text with a
-/// character that is not a hexadecimal digit is reported ("DecryptString"),
-/// gives "" and sets @p ok to false.
-QString DecryptString(const QString& text, const QString& key = QString(), bool* ok = nullptr);
+/// character that is not a hexadecimal digit gives "" with the reason in
+/// @p error (empty when the text was read).
+QString DecryptString(const QString& text, const QString& key = QString(), QString* error = nullptr);

@@ -1,7 +1,6 @@
 #include "data/Records.h"
 
 TUser CurrentUser;
-TReceiptMain CurrentReceipt;
 TReceiptDetail CurrentReceiptDetail;
 TStudent CurrentStudent;
 TProduct CurrentProduct;

@@ -54,8 +54,6 @@ struct TModify
 
 /// The logged-in user; written only by the login.
 extern TUser CurrentUser;
-/// The receipt in hand: set by a click in the list and by the editor.
-extern TReceiptMain CurrentReceipt;
 extern TReceiptDetail CurrentReceiptDetail;
 extern TStudent CurrentStudent;
 extern TProduct CurrentProduct;
@@ -67,4 +65,3 @@ inline const QString kRoleUser = QStringLiteral("普通用户");
 inline const QString kStatusActive = QStringLiteral("有效");
 inline const QString kStatusDisabled = QStringLiteral("失效");
 inline const QString kSuperAdmin = QStringLiteral("超级管理员");
-

@@ -1,7 +1,5 @@
 #include "data/Roles.h"
 
-#include "data/Messages.h"
-
 bool HasRight(const TUser& user, Right right)
 {
     if (right == Right::ManageUsers)
@@ -27,14 +25,4 @@ QString RefusalText(Right right)
         return QStringLiteral("只有管理员才能还原数据");
     }
     return QString();
-}
-
-bool CheckRight(Right right)
-{
-    if (HasRight(CurrentUser, right))
-        return true;
-    const QString text = RefusalText(right);
-    if (!text.isEmpty())
-        ShowInfo(text);
-    return false;
 }

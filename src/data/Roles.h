@@ -5,17 +5,18 @@
 #include <QString>
 
 /// Who may do what: every role check of the program is asked here, by the
-/// window, when the action is asked for and before any confirmation.
+/// window, when the action is asked for and before any confirmation; the
+/// window shows the refusal.
 enum class Right
 {
-    ManageUsers,        ///< the menu entry "用户管理": only the account "超级管理员"
-    AddUser,            ///< "增加" in the user window
-    CorrectReceipt,     ///< opening a stored receipt in the editor from the list
-    DeleteReceipts,     ///< deleting one or all receipts in the list
-    EditNumbering,      ///< "保存" of the numbering scheme
-    DeleteStudents,     ///< "删除", "全部删除" of the student window
-    DeleteProducts,     ///< "删除", "全部删除" of the charge item window
-    RestoreData,        ///< "还原" of the restore window and the entries leading there
+    ManageUsers,    ///< the menu entry "用户管理": only the account "超级管理员"
+    AddUser,        ///< "增加" in the user window
+    CorrectReceipt, ///< opening a stored receipt in the editor from the list
+    DeleteReceipts, ///< deleting one or all receipts in the list
+    EditNumbering,  ///< "保存" of the numbering scheme
+    DeleteStudents, ///< "删除", "全部删除" of the student window
+    DeleteProducts, ///< "删除", "全部删除" of the charge item window
+    RestoreData,    ///< "还原" of the restore window and the entries leading there
 };
 
 /// True when @p user holds the right. Roles compare the text exactly, as
@@ -25,7 +26,3 @@ bool HasRight(const TUser& user, Right right);
 /// The information box shown when the right is missing ("" for rights whose
 /// refusal is silent, such as a hidden menu entry).
 QString RefusalText(Right right);
-
-/// Checks the logged-in user; when the right is missing shows its refusal
-/// and returns false.
-bool CheckRight(Right right);

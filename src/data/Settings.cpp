@@ -226,3 +226,33 @@ bool WriteIniBool(const QString& section, const QString& key, bool value, const 
 {
     return WriteIniString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"), fileName);
 }
+
+QString ReadIniString(const SettingKey& key, const QString& defaultValue)
+{
+    return ReadIniString(QLatin1String(key.section), QLatin1String(key.key), defaultValue, kConfigIni);
+}
+
+int ReadIniInteger(const SettingKey& key, int defaultValue)
+{
+    return ReadIniInteger(QLatin1String(key.section), QLatin1String(key.key), defaultValue, kConfigIni);
+}
+
+bool ReadIniBool(const SettingKey& key, bool defaultValue)
+{
+    return ReadIniBool(QLatin1String(key.section), QLatin1String(key.key), defaultValue, kConfigIni);
+}
+
+bool WriteIniString(const SettingKey& key, const QString& value)
+{
+    return WriteIniString(QLatin1String(key.section), QLatin1String(key.key), value, kConfigIni);
+}
+
+bool WriteIniInteger(const SettingKey& key, int value)
+{
+    return WriteIniInteger(QLatin1String(key.section), QLatin1String(key.key), value, kConfigIni);
+}
+
+bool WriteIniBool(const SettingKey& key, bool value)
+{
+    return WriteIniBool(QLatin1String(key.section), QLatin1String(key.key), value, kConfigIni);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/SettingKeys.h"
+
 #include <QString>
 
 /// Reading and writing one value at a time in an INI file (sections in
@@ -26,3 +28,12 @@ bool WriteIniBool(const QString& section, const QString& key, bool value, const 
 
 /// The path a file name resolves to.
 QString IniPath(const QString& fileName);
+
+/// The same for one of the program's own settings in Config.ini
+/// (data/SettingKeys.h).
+QString ReadIniString(const SettingKey& key, const QString& defaultValue);
+int ReadIniInteger(const SettingKey& key, int defaultValue);
+bool ReadIniBool(const SettingKey& key, bool defaultValue);
+bool WriteIniString(const SettingKey& key, const QString& value);
+bool WriteIniInteger(const SettingKey& key, int value);
+bool WriteIniBool(const SettingKey& key, bool value);

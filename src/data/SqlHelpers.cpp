@@ -1,7 +1,6 @@
 #include "data/SqlHelpers.h"
 
 #include "data/Database.h"
-#include "data/Messages.h"
 #include "data/ProgramFolder.h"
 #include "data/SqlDialect.h"
 
@@ -10,6 +9,12 @@
 #include <QThread>
 
 namespace {
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
 
 QString errorText(const QSqlQuery& query, const QSqlDatabase& db)
 {
@@ -20,11 +25,6 @@ QString errorText(const QSqlQuery& query, const QSqlDatabase& db)
 }
 
 } // namespace
-
-QString GetConnectionString()
-{
-    return QStringLiteral("Provider=SQLite;Data Source=") + DatabaseFile();
-}
 
 bool TestConnection(int timeoutSeconds)
 {
@@ -46,58 +46,55 @@ bool TestConnection(int timeoutSeconds)
 bool RunStatement(QSqlQuery& query, const QString& sql, const SqlParams& params, QString* error)
 {
     if (!query.prepare(sql)) {
-        if (error)
-            *error = query.lastError().text();
+        setError(error, query.lastError().text());
         return false;
     }
     for (const QVariant& value : params)
         query.addBindValue(BindableValue(value));
     if (!query.exec()) {
-        if (error)
-            *error = query.lastError().text();
+        setError(error, query.lastError().text());
         return false;
     }
     return true;
 }
 
-QSqlQuery GetQuery(const QString& sql, const SqlParams& params)
+QSqlQuery GetQuery(const QString& sql, const SqlParams& params, QString* error)
 {
+    setError(error, QString());
     QSqlDatabase db = Db::Connection();
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    QString error;
     if (!db.isOpen()) {
-        ShowMethodError(QStringLiteral("GetQuery"), errorText(query, db));
+        setError(error, errorText(query, db));
         return query;
     }
-    if (!RunStatement(query, sql, params, &error)) {
-        ShowMethodError(QStringLiteral("GetQuery"), error);
+    if (!RunStatement(query, sql, params, error)) {
         query.finish();
         query.clear();
     }
     return query;
 }
 
-QStringList QueryToStrings(const QString& sql, const SqlParams& params)
+QStringList QueryToStrings(const QString& sql, const SqlParams& params, QString* error)
 {
     QStringList out;
-    QSqlQuery query = GetQuery(sql, params);
+    QSqlQuery query = GetQuery(sql, params, error);
     while (query.isActive() && query.next())
         out << FieldText(query.value(0));
     return out;
 }
 
-bool SqlHasRows(const QString& sql, const SqlParams& params)
+bool SqlHasRows(const QString& sql, const SqlParams& params, QString* error)
 {
-    QSqlQuery query = GetQuery(sql, params);
+    QSqlQuery query = GetQuery(sql, params, error);
     return query.isActive() && query.next();
 }
 
-bool RecordExists(const QString& table, const QString& column, const QString& value, bool ignoreCase)
+bool RecordExists(const QString& table, const QString& column, const QString& value, bool ignoreCase,
+                  QString* error)
 {
     if (!SqlDialect::IsIdentifier(table) || !SqlDialect::IsIdentifier(column)) {
-        ShowMethodError(QStringLiteral("Exists"),
-                        QStringLiteral("无效的表名或列名: ") + table + QLatin1Char('.') + column);
+        setError(error, QStringLiteral("无效的表名或列名: ") + table + QLatin1Char('.') + column);
         return false;
     }
     QString sql = QStringLiteral(" select 1 from ") + table;
@@ -110,61 +107,45 @@ bool RecordExists(const QString& table, const QString& column, const QString& va
         params << value;
     }
     sql += QStringLiteral(" limit 1");
-    return SqlHasRows(sql, params);
+    return SqlHasRows(sql, params, error);
 }
 
-bool RecordExistsNoCase(const QString& table, const QString& column, const QString& value)
+bool RecordExistsNoCase(const QString& table, const QString& column, const QString& value, QString* error)
 {
-    return RecordExists(table, column, value, true);
+    return RecordExists(table, column, value, true, error);
 }
 
-bool NameExists(const QString& table, const QString& value)
+bool NameExists(const QString& table, const QString& value, QString* error)
 {
-    return RecordExists(table, QStringLiteral("Name"), value, true);
+    return RecordExists(table, QStringLiteral("Name"), value, true, error);
 }
 
-bool ExecSql(const QString& sql, const SqlParams& params)
+bool ExecSql(const QString& sql, const SqlParams& params, QString* error)
 {
+    setError(error, QString());
     QSqlDatabase db = Db::Connection();
     QSqlQuery query(db);
-    QString error;
     if (!db.isOpen()) {
-        ShowMethodError(QStringLiteral("ExecSql"), errorText(query, db));
+        setError(error, errorText(query, db));
         return false;
     }
-    if (!RunStatement(query, sql, params, &error)) {
-        ShowMethodError(QStringLiteral("ExecSql"), error);
+    if (!RunStatement(query, sql, params, error))
         return false;
-    }
     return query.numRowsAffected() > 0;
 }
 
-bool ExecInsert(const QString& sql, const SqlParams& params)
-{
-    return ExecSql(sql, params);
-}
-
-bool ExecUpdate(const QString& sql, const SqlParams& params)
-{
-    return ExecSql(sql, params);
-}
-
-bool ExecDelete(const QString& sql, const SqlParams& params)
-{
-    return ExecSql(sql, params);
-}
-
 bool ExecSqlWithBlob(const QString& sql, const QString& blobName, const QByteArray* blob,
-                     const QVariantMap& named)
+                     const QVariantMap& named, QString* error)
 {
+    setError(error, QString());
     QSqlDatabase db = Db::Connection();
     QSqlQuery query(db);
     if (!db.isOpen()) {
-        ShowMethodError(QStringLiteral("ExecSql"), errorText(query, db));
+        setError(error, errorText(query, db));
         return false;
     }
     if (!query.prepare(sql)) {
-        ShowMethodError(QStringLiteral("ExecSql"), query.lastError().text());
+        setError(error, query.lastError().text());
         return false;
     }
     for (auto it = named.cbegin(); it != named.cend(); ++it)
@@ -176,7 +157,7 @@ bool ExecSqlWithBlob(const QString& sql, const QString& blobName, const QByteArr
         query.bindValue(placeholder, blob ? QVariant(*blob) : QVariant(QMetaType::fromType<QByteArray>()));
     }
     if (!query.exec()) {
-        ShowMethodError(QStringLiteral("ExecSql"), query.lastError().text());
+        setError(error, query.lastError().text());
         return false;
     }
     return query.numRowsAffected() > 0;

@@ -10,50 +10,49 @@
 ///
 /// Every value is a bound parameter: statements carry '?' (or ':name')
 /// placeholders and the values travel beside them, so no text typed anywhere
-/// can change what a statement does. Each function catches the database's
-/// errors, reports them with ShowMethodError naming itself, and returns a
-/// neutral result: a failed query reads as no rows.
+/// can change what a statement does. The helpers are silent: they catch the
+/// database's errors and return a neutral result (a failed query reads as no
+/// rows), with the driver's message in @p error when the caller asks for it.
+/// The window that called reports it.
 
 using SqlParams = QVariantList;
 
-/// A description of the database in use ("SQLite;Data Source=<file>").
-QString GetConnectionString();
-
 /// True when the database file exists and is a readable SQLite database,
-/// decided within @p timeoutSeconds (a locked file waits that long). Shows
-/// nothing and never creates the file.
+/// decided within @p timeoutSeconds (a locked file waits that long). Never
+/// creates the file.
 bool TestConnection(int timeoutSeconds);
 
-/// Runs a query on this thread's connection. On failure reports
-/// "GetQuery" and returns a query that yields no rows.
-QSqlQuery GetQuery(const QString& sql, const SqlParams& params = {});
+/// Runs a query on this thread's connection. On failure returns a query
+/// that yields no rows, with the reason in @p error.
+QSqlQuery GetQuery(const QString& sql, const SqlParams& params = {}, QString* error = nullptr);
 
 /// The first column of every row, in row order.
-QStringList QueryToStrings(const QString& sql, const SqlParams& params = {});
+QStringList QueryToStrings(const QString& sql, const SqlParams& params = {}, QString* error = nullptr);
 
 /// True when the query returned at least one row.
-bool SqlHasRows(const QString& sql, const SqlParams& params = {});
+bool SqlHasRows(const QString& sql, const SqlParams& params = {}, QString* error = nullptr);
 
 /// True when a row of @p table has @p value in @p column; with @p ignoreCase
-/// letter case does not count. Table and column must be plain identifiers.
-bool RecordExists(const QString& table, const QString& column, const QString& value, bool ignoreCase);
-bool RecordExistsNoCase(const QString& table, const QString& column, const QString& value);
+/// letter case does not count. Table and column must be plain identifiers
+/// (anything else is refused with a reason in @p error). False with a
+/// reason in @p error when the question could not be asked.
+bool RecordExists(const QString& table, const QString& column, const QString& value, bool ignoreCase,
+                  QString* error = nullptr);
+bool RecordExistsNoCase(const QString& table, const QString& column, const QString& value,
+                        QString* error = nullptr);
 /// RecordExists on column "Name", without letter case.
-bool NameExists(const QString& table, const QString& value);
+bool NameExists(const QString& table, const QString& value, QString* error = nullptr);
 
-/// Runs an insert, update or delete; true when at least one row was affected.
-/// Reports "ExecSql" on failure.
-bool ExecSql(const QString& sql, const SqlParams& params = {});
-/// The same as ExecSql, named after what the caller does.
-bool ExecInsert(const QString& sql, const SqlParams& params = {});
-bool ExecUpdate(const QString& sql, const SqlParams& params = {});
-bool ExecDelete(const QString& sql, const SqlParams& params = {});
+/// Runs an insert, update or delete; true when at least one row was
+/// affected. False with an empty @p error when the statement ran and touched
+/// no row; with the driver's message when it could not run.
+bool ExecSql(const QString& sql, const SqlParams& params = {}, QString* error = nullptr);
 
 /// ExecSql with named parameters, one of which (@p blobName, written
 /// ":Logo" in the SQL) receives @p blob as binary data; a null @p blob stores
 /// null.
 bool ExecSqlWithBlob(const QString& sql, const QString& blobName, const QByteArray* blob,
-                     const QVariantMap& named = {});
+                     const QVariantMap& named = {}, QString* error = nullptr);
 
 /// Prepares and runs @p sql on @p query with positional @p params; returns
 /// false with the driver's error in @p error. For stores that report on

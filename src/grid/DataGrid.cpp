@@ -1,10 +1,10 @@
 #include "grid/DataGrid.h"
 
-#include "data/Messages.h"
 #include "grid/GridHelpers.h"
 #include "grid/GridModel.h"
 #include "grid/GridPanels.h"
 #include "grid/GridTreeView.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -308,6 +308,22 @@ void BindCxGrid(DataGrid* grid, const QString& sql, const SqlParams& params, Bin
 QString GridKeyValue(const DataGrid* grid)
 {
     return GridKeyValue(grid ? grid->view() : nullptr);
+}
+
+bool SaveGridLayout(const QList<GridView*>& views)
+{
+    QString error;
+    if (WriteGridLayouts(views, &error))
+        return true;
+    ShowMethodError(QStringLiteral("SaveGridLayout"), error);
+    return false;
+}
+
+void RestoreGridLayout(const QList<GridView*>& views)
+{
+    QString error;
+    if (!ReadGridLayouts(views, &error))
+        ShowMethodError(QStringLiteral("RestoreGridLayout"), error);
 }
 
 void SaveGridLayout(DataGrid* grid)

@@ -105,6 +105,10 @@ private:
 void BindCxGrid(DataGrid* grid, const QString& sql, const SqlParams& params = {},
                 BindMode mode = BindMode::Background);
 QString GridKeyValue(const DataGrid* grid);
+/// Saves or restores the views' layout files, reporting a file that cannot
+/// be written or read ("SaveGridLayout", "RestoreGridLayout").
+bool SaveGridLayout(const QList<GridView*>& views);
+void RestoreGridLayout(const QList<GridView*>& views);
 void SaveGridLayout(DataGrid* grid);
 void RestoreGridLayout(DataGrid* grid);
 

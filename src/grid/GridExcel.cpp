@@ -1,7 +1,7 @@
 #include "core/Shell.h"
-#include "data/Messages.h"
 #include "grid/DataGrid.h"
 #include "grid/GridExport.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QFileInfo>
 #include <QProgressDialog>

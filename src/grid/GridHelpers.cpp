@@ -1,6 +1,5 @@
 #include "grid/GridHelpers.h"
 
-#include "data/Messages.h"
 #include "data/ProgramFolder.h"
 
 #include <QDir>
@@ -37,7 +36,7 @@ QString GridLayoutFile(const GridView* view)
     return DataPath(QStringLiteral("Grid/") + view->objectName() + QStringLiteral(".ini"));
 }
 
-bool SaveGridLayout(const QList<GridView*>& views)
+bool WriteGridLayouts(const QList<GridView*>& views, QString* error)
 {
     layoutFolder();
     for (GridView* view : views) {
@@ -46,17 +45,18 @@ bool SaveGridLayout(const QList<GridView*>& views)
         QSaveFile file(GridLayoutFile(view));
         if (!file.open(QIODevice::WriteOnly) || file.write(view->layoutText().toUtf8()) < 0 ||
             !file.commit()) {
-            ShowMethodError(QStringLiteral("SaveGridLayout"),
-                            file.fileName() + QStringLiteral("\r\n") + file.errorString());
+            if (error)
+                *error = file.fileName() + QStringLiteral("\r\n") + file.errorString();
             return false;
         }
     }
     return true;
 }
 
-void RestoreGridLayout(const QList<GridView*>& views)
+bool ReadGridLayouts(const QList<GridView*>& views, QString* error)
 {
     layoutFolder();
+    bool allRead = true;
     for (GridView* view : views) {
         if (!view)
             continue;
@@ -64,12 +64,14 @@ void RestoreGridLayout(const QList<GridView*>& views)
         if (!file.exists())
             continue;
         if (!file.open(QIODevice::ReadOnly)) {
-            ShowMethodError(QStringLiteral("RestoreGridLayout"),
-                            file.fileName() + QStringLiteral("\r\n") + file.errorString());
+            if (allRead && error)
+                *error = file.fileName() + QStringLiteral("\r\n") + file.errorString();
+            allRead = false;
             continue;
         }
         if (file.size() > kMaxLayoutBytes)
             continue;
         view->applyLayoutText(QString::fromUtf8(file.readAll()));
     }
+    return allRead;
 }

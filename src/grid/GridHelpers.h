@@ -22,9 +22,12 @@ QString GridKeyValue(const GridView* view);
 QString GridLayoutFile(const GridView* view);
 
 /// Writes each view's layout to its file (the folder is made when missing).
-/// Returns false after reporting when a file could not be written.
-bool SaveGridLayout(const QList<GridView*>& views);
+/// Stops at the first file that cannot be written: false with the file and
+/// the reason in @p error. (Windows call SaveGridLayout, which reports.)
+bool WriteGridLayouts(const QList<GridView*>& views, QString* error);
 
 /// Applies each view's layout file as far as it is valid; a missing file
-/// leaves the view as designed. The folder is made when missing.
-void RestoreGridLayout(const QList<GridView*>& views);
+/// leaves the view as designed. The folder is made when missing. A file
+/// that cannot be read is passed over: false at the end with the first such
+/// file and its reason in @p error. (Windows call RestoreGridLayout.)
+bool ReadGridLayouts(const QList<GridView*>& views, QString* error);

@@ -1,7 +1,7 @@
 #include "masterdata/BaseDataFrm.h"
 
 #include "custom/Translation.h"
-#include "data/Messages.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

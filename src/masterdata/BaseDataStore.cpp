@@ -71,6 +71,20 @@ std::optional<QList<TBaseData>> BaseDataStore::Load(QString* error) const
     return rows;
 }
 
+std::optional<QStringList> BaseDataStore::NamesInEntryOrder(QString* error) const
+{
+    if (!checkTable(error))
+        return std::nullopt;
+    QSqlQuery query(Db::Connection());
+    query.setForwardOnly(true);
+    if (!RunStatement(query, QStringLiteral(" select Name from %1 order by ID").arg(m_table), {}, error))
+        return std::nullopt;
+    QStringList names;
+    while (query.next())
+        names << FieldText(query.value(0));
+    return names;
+}
+
 // Compared here rather than in SQL: lower() of the database folds ASCII
 // letters only, and the lists are a few dozen names.
 std::optional<bool> BaseDataStore::NameExists(const QString& name, QString* error) const
@@ -89,7 +103,8 @@ bool BaseDataStore::execute(const QString& sql, const TBaseData* row, const QStr
 {
     QSqlDatabase db = Db::Connection();
     if (!db.isOpen()) {
-        setError(error, db.lastError().text().isEmpty() ? QStringLiteral("数据库未打开") : db.lastError().text());
+        setError(error,
+                 db.lastError().text().isEmpty() ? QStringLiteral("数据库未打开") : db.lastError().text());
         return false;
     }
     QSqlQuery query(db);
@@ -135,8 +150,9 @@ bool BaseDataStore::Delete(const QString& id, QString* error) const
 {
     if (!checkTable(error))
         return false;
-    return execute(QStringLiteral("delete from %1 where %2 = %3").arg(m_table, kKey, RecordSql::Placeholder(kKey)),
-                   nullptr, id.isNull() ? QStringLiteral("") : id, error);
+    return execute(
+        QStringLiteral("delete from %1 where %2 = %3").arg(m_table, kKey, RecordSql::Placeholder(kKey)),
+        nullptr, id.isNull() ? QStringLiteral("") : id, error);
 }
 
 bool BaseDataStore::DeleteAll(QString* error) const

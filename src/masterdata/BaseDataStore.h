@@ -31,6 +31,8 @@ public:
 
     /// Every row, ordered by Name (pinyin order).
     std::optional<QList<TBaseData>> Load(QString* error) const;
+    /// The names in the order they were entered (ID).
+    std::optional<QStringList> NamesInEntryOrder(QString* error) const;
     /// Whether a row already bears @p name, letter case not counting.
     std::optional<bool> NameExists(const QString& name, QString* error) const;
 

@@ -4,10 +4,10 @@
 
 #include "core/Shell.h"
 #include "data/Database.h"
-#include "data/Messages.h"
 #include "data/ProgramFolder.h"
 #include "masterdata/ImportSheetModel.h"
 #include "spreadsheet/WorkbookReader.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QHeaderView>
 #include <QProgressDialog>

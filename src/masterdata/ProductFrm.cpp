@@ -5,13 +5,13 @@
 #include "core/AppState.h"
 #include "core/Pinyin.h"
 #include "custom/Translation.h"
-#include "data/Messages.h"
 #include "data/ProgramFolder.h"
 #include "data/Settings.h"
 #include "grid/DataGrid.h"
 #include "masterdata/ImportProductFrm.h"
+#include "masterdata/LookupCombo.h"
 #include "masterdata/StudentProduct.h"
-#include "widgets/ComboHelpers.h"
+#include "widgets/MessageBoxes.h"
 #include "widgets/WidgetText.h"
 
 #include <QKeyEvent>
@@ -20,9 +20,6 @@
 namespace {
 
 QPointer<TfrmProduct> g_instance;
-
-const QString kMain = QStringLiteral("Main");
-const QString kShowSgProduct = QStringLiteral("ShowSgProduct");
 
 } // namespace
 
@@ -84,7 +81,7 @@ void TfrmProduct::FormCreate()
     tip.setColor(QPalette::Base, palette().color(QPalette::ToolTipBase));
     ui->edtPrice->setPalette(tip);
     FillNameCombo(QStringLiteral("tb_Remark"), ui->cbbRemark);
-    ui->chkShowSgProduct->setChecked(ReadIniBool(kMain, kShowSgProduct, true, kConfigIni));
+    ui->chkShowSgProduct->setChecked(ReadIniBool(Setting::ShowSgProduct, true));
     connect(ui->edtName, &QLineEdit::textEdited, this, &TfrmProduct::edtNameChange);
     connect(ui->chkShowSgProduct, &QCheckBox::clicked, this, &TfrmProduct::chkShowSgProductClick);
 }
@@ -155,7 +152,7 @@ void TfrmProduct::edtNameChange(const QString& name)
 void TfrmProduct::chkShowSgProductClick(bool on)
 {
     SetQuickPickFlag(on);
-    WriteIniBool(kMain, kShowSgProduct, on, kConfigIni);
+    WriteIniBool(Setting::ShowSgProduct, on);
 }
 
 bool TfrmProduct::edtPriceKeyPress(const QString& current, const QString& typed)

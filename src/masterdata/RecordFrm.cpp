@@ -1,6 +1,7 @@
 #include "masterdata/RecordFrm.h"
 
-#include "data/Messages.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/RightCheck.h"
 #include "grid/DataGrid.h"
 #include "masterdata/ImportFrm.h"
 #include "widgets/TaggedMenu.h"
@@ -224,7 +225,7 @@ void TfrmRecord::btnEditClick()
 // row deleted meanwhile (or none highlighted) is a failed deletion.
 void TfrmRecord::btnDeleteClick()
 {
-    if (!CheckRight(m_setup.deleteRight))
+    if (!CheckRight(CurrentUser, m_setup.deleteRight))
         return;
     const QString id = GridKeyValue(m_grid);
     QString error;
@@ -246,7 +247,7 @@ void TfrmRecord::btnDeleteClick()
 
 void TfrmRecord::btnDeleteAllClick()
 {
-    if (!CheckRight(m_setup.deleteRight) || !ShowConfirm(ConfirmDeleteAllText()))
+    if (!CheckRight(CurrentUser, m_setup.deleteRight) || !ShowConfirm(ConfirmDeleteAllText()))
         return;
     QString error;
     if (!m_store.DeleteAll(&error)) {

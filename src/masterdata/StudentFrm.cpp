@@ -6,8 +6,8 @@
 #include "data/Schema.h"
 #include "grid/DataGrid.h"
 #include "masterdata/ImportStudentFrm.h"
+#include "masterdata/LookupCombo.h"
 #include "masterdata/StudentProduct.h"
-#include "widgets/ComboHelpers.h"
 
 namespace {
 

@@ -4,19 +4,20 @@
 
 #include "core/AppState.h"
 #include "core/DateFormats.h"
+#include "core/Money.h"
 #include "custom/Translation.h"
-#include "widgets/Showing.h"
-#include "widgets/ComboHelpers.h"
-#include "data/Messages.h"
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
 #include "data/Schema.h"
 #include "data/Settings.h"
+#include "masterdata/LookupCombo.h"
 #include "receipts/LineGrid.h"
-#include "core/Money.h"
 #include "receipts/Numbering.h"
+#include "receipts/PrintReceipt.h"
 #include "receipts/QuickPick.h"
 #include "receipts/StudentPicker.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/Showing.h"
 #include "widgets/WidgetText.h"
 
 #include <QMenu>
@@ -26,8 +27,6 @@
 #include <QTimer>
 
 namespace {
-
-const QString kMain = QStringLiteral("Main");
 
 } // namespace
 
@@ -115,8 +114,8 @@ void TfrmEdit::FormShow()
     const QStringList tables = Schema::LookupTables();
     for (int i = 0; i < boxes.size(); ++i)
         FillNameCombo(tables.at(i), boxes.at(i));
-    ui->cbbSchool->setEditText(ReadIniString(kMain, QStringLiteral("School"), QString(), kConfigIni));
-    ui->edtReceiptNo->setText(NewReceiptNo());
+    ui->cbbSchool->setEditText(ReadIniString(Setting::School, QString()));
+    showNextReceiptNo();
     ApplyTranslation(this, {m_lines->quickPick()->columns()});
 }
 
@@ -124,8 +123,8 @@ void TfrmEdit::FormShow()
 // until he does.
 void TfrmEdit::applySettings()
 {
-    SetQuickPickFlag(ReadIniBool(kMain, QStringLiteral("ShowSgProduct"), true, kConfigIni));
-    m_dateByHand = ReadIniBool(kMain, QStringLiteral("EditReceiptDate"), true, kConfigIni);
+    SetQuickPickFlag(ReadIniBool(Setting::ShowSgProduct, true));
+    m_dateByHand = ReadIniBool(Setting::EditReceiptDate, true);
     ui->dtpReceiptDate->setEnabled(m_dateByHand);
     if (!m_tmrTime->isActive()) {
         tmrTimeTimer();
@@ -233,23 +232,38 @@ void TfrmEdit::ClearStudentFields()
 
 bool TfrmEdit::OpenReceipt(const QString& receiptNo)
 {
-    const std::optional<ReceiptDraft> receipt = ReceiptStore::LoadReceipt(receiptNo);
+    QString error;
+    const std::optional<ReceiptDraft> receipt = ReceiptStore::LoadReceipt(receiptNo, &error);
+    if (!error.isEmpty()) {
+        ShowMethodError(QStringLiteral("GetQuery"), error);
+        return false;
+    }
     if (!receipt) {
         ShowError(QStringLiteral("收据“%1”不存在，可能已被删除。").arg(receiptNo));
         return false;
     }
-    CurrentReceipt.ReceiptNO = receiptNo;
+    m_receiptNo = receiptNo;
     BeginEdit();
     showMain(*receipt);
     showDetail(*receipt);
     return true;
 }
 
+// A stored receipt, a failed query reported.
+std::optional<ReceiptDraft> TfrmEdit::loadReported(const QString& receiptNo)
+{
+    QString error;
+    std::optional<ReceiptDraft> receipt = ReceiptStore::LoadReceipt(receiptNo, &error);
+    if (!error.isEmpty())
+        ShowMethodError(QStringLiteral("GetQuery"), error);
+    return receipt;
+}
+
 bool TfrmEdit::ShowReceiptMain()
 {
-    if (CurrentReceipt.ReceiptNO.isEmpty())
+    if (m_receiptNo.isEmpty())
         return false;
-    const std::optional<ReceiptDraft> receipt = ReceiptStore::LoadReceipt(CurrentReceipt.ReceiptNO);
+    const std::optional<ReceiptDraft> receipt = loadReported(m_receiptNo);
     if (receipt)
         showMain(*receipt);
     return receipt.has_value();
@@ -257,7 +271,7 @@ bool TfrmEdit::ShowReceiptMain()
 
 bool TfrmEdit::ShowReceiptDetail()
 {
-    const std::optional<ReceiptDraft> receipt = ReceiptStore::LoadReceipt(CurrentReceipt.ReceiptNO);
+    const std::optional<ReceiptDraft> receipt = loadReported(m_receiptNo);
     if (receipt)
         showDetail(*receipt);
     return receipt.has_value();
@@ -269,7 +283,7 @@ void TfrmEdit::showMain(const ReceiptDraft& receipt)
 {
     const TReceiptMain& m = receipt.main;
     const TStudent& s = receipt.student;
-    CurrentReceipt = m;
+    m_receiptNo = m.ReceiptNO;
     CurrentStudent = s;
     SetWidgetText(ui->cbbStudentName, s.StudentName);
     ui->edtStudentPhone->setText(s.StudentPhone);
@@ -333,7 +347,6 @@ ReceiptDraft TfrmEdit::CollectReceipt() const
     s.Classtime = ui->cbbClasstime->currentText();
     s.Classroom = ui->cbbClassroom->currentText();
     draft.lines = m_lines->lines();
-    CurrentReceipt = m;
     CurrentStudent = s;
     return draft;
 }
@@ -390,12 +403,15 @@ void TfrmEdit::saveNewReceipt(PrintAction action)
     setSaving(true);
     ReceiptDraft draft;
     if (const std::optional<SaveOutcome> outcome = storeReceipt(&ReceiptStore::SaveNewReceipt, &draft)) {
-        CurrentReceipt.ReceiptNO = outcome->receiptNo;
-        ui->edtReceiptNo->setText(NewReceiptNo());
+        m_receiptNo = outcome->receiptNo;
+        showNextReceiptNo();
         ClearStudentFields();
         m_lines->ClearAllLines();
         followClock();
         ui->cbbStudentName->setFocus();
+        // Printed through the chosen template, like any print of the list.
+        if (action != PrintAction::None)
+            PrintReceipt(outcome->receiptNo, action == PrintAction::Preview, window());
         emit receiptSaved(outcome->receiptNo, action);
     }
     setSaving(false);
@@ -408,8 +424,8 @@ void TfrmEdit::btnEditClick()
     setSaving(true);
     ReceiptDraft draft;
     if (storeReceipt(&ReceiptStore::UpdateReceipt, &draft)) {
-        CurrentReceipt.ReceiptNO = draft.main.ReceiptNO;
-        ui->edtReceiptNo->setText(NewReceiptNo());
+        m_receiptNo = draft.main.ReceiptNO;
+        showNextReceiptNo();
         EndEdit();
         emit receiptSaved(draft.main.ReceiptNO, PrintAction::None);
     }
@@ -448,7 +464,17 @@ void TfrmEdit::pmCleanClick(QAction* item)
 void TfrmEdit::RefreshReceiptNo()
 {
     if (!m_editing)
-        ui->edtReceiptNo->setText(NewReceiptNo());
+        showNextReceiptNo();
+}
+
+// A scheme that cannot be read leaves the number empty and says why: saving
+// is refused for a receipt without a number.
+void TfrmEdit::showNextReceiptNo()
+{
+    QString error;
+    ui->edtReceiptNo->setText(NewReceiptNo(&error));
+    if (!error.isEmpty())
+        ShowError(error);
 }
 
 void TfrmEdit::SetQuickPickEnabled(bool on)

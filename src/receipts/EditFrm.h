@@ -28,7 +28,7 @@ class TfrmEdit : public QWidget
     Q_OBJECT
 public:
     /// What follows a successful store: nothing, a preview or a print of the
-    /// stored receipt (the receipt list does the printing).
+    /// stored receipt through the chosen template.
     enum class PrintAction
     {
         None,
@@ -43,9 +43,8 @@ public:
     /// True while a stored receipt is being edited.
     bool isEditing() const { return m_editing; }
 
-    /// The editor's fields and lines as a receipt to store; also copied into
-    /// CurrentReceipt and CurrentStudent. Creater and LastEditor are the
-    /// logged-in user.
+    /// The editor's fields and lines as a receipt to store. Creater and
+    /// LastEditor are the logged-in user.
     ReceiptDraft CollectReceipt() const;
 
 public slots:
@@ -58,9 +57,10 @@ public slots:
     void BeginEdit();
     /// Back to new-receipt mode with empty fields and lines; the number stays.
     void EndEdit();
-    /// Puts the header of the receipt CurrentReceipt.ReceiptNO into the fields.
+    /// Puts the header of the receipt in hand (the one opened or stored
+    /// last) into the fields.
     bool ShowReceiptMain();
-    /// Puts the lines of the receipt CurrentReceipt.ReceiptNO into the grid.
+    /// Puts the lines of the receipt in hand into the grid.
     bool ShowReceiptDetail();
     /// Empties the student, course and remark fields; payment type, staff,
     /// number, date and total stay for the next receipt.
@@ -76,8 +76,9 @@ public slots:
     void RefillLookup(const QString& table);
 
 signals:
-    /// A receipt was stored (@p action None also after a correction). The
-    /// editor already shows the next number and is empty.
+    /// A receipt was stored (@p action None also after a correction), and
+    /// printed or previewed when @p action asked for it. The editor already
+    /// shows the next number and is empty.
     void receiptSaved(const QString& receiptNo, TfrmEdit::PrintAction action);
     /// Entered (true) or left (false) the editing of a stored receipt.
     void editModeChanged(bool editing);
@@ -103,6 +104,8 @@ private:
     std::optional<SaveOutcome> storeReceipt(SaveOutcome (*store)(const ReceiptDraft&, const TUser&),
                                             ReceiptDraft* draft);
     void setSaving(bool saving);
+    void showNextReceiptNo();
+    static std::optional<ReceiptDraft> loadReported(const QString& receiptNo);
     void reportRefusal(const SaveOutcome& outcome);
 
     void btnCleanClick();
@@ -122,6 +125,7 @@ private:
     QTimer* m_tmrTime = nullptr;
     QMenu* m_pmClean = nullptr;
     bool m_editing = false;
+    QString m_receiptNo; ///< the receipt in hand: opened for correction or stored last
     bool m_saving = false;
     bool m_dateByHand = true;     ///< EditReceiptDate: the user may set the date
     bool m_dateSetByHand = false; ///< the user (or an opened receipt) set it since the last save or clear

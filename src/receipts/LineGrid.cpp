@@ -1,13 +1,14 @@
 #include "receipts/LineGrid.h"
 
 #include "core/AppState.h"
+#include "core/Money.h"
 #include "data/Database.h"
-#include "data/Messages.h"
 #include "data/SqlHelpers.h"
+#include "masterdata/BaseDataStore.h"
 #include "masterdata/StudentProduct.h"
 #include "receipts/Amounts.h"
-#include "core/Money.h"
 #include "receipts/QuickPick.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -35,6 +36,17 @@ QStringList productUnits()
     if (!units)
         ShowMethodError(QStringLiteral("GetProductUnits"), error);
     return units.value_or(QStringList());
+}
+
+// The remarks a line can pick, in the order they were entered.
+QStringList lineRemarks()
+{
+    QString error;
+    const std::optional<QStringList> names =
+        BaseDataStore(QStringLiteral("tb_Remark")).NamesInEntryOrder(&error);
+    if (!names)
+        ShowMethodError(QStringLiteral("GetQuery"), error);
+    return names.value_or(QStringList());
 }
 
 const QStringList& headings()
@@ -93,9 +105,7 @@ public:
             box->setEditable(true);
             box->setInsertPolicy(QComboBox::NoInsert);
             box->setFrame(false);
-            box->addItems(column == LineGrid::ColUnit
-                              ? productUnits()
-                              : QueryToStrings(QStringLiteral(" select Name from tb_Remark order by ID")));
+            box->addItems(column == LineGrid::ColUnit ? productUnits() : lineRemarks());
             editor = box;
         } else {
             auto* edit = new QLineEdit(parent);

@@ -3,15 +3,16 @@
 #include "ui_ListFrm.h"
 
 #include "custom/Translation.h"
-#include "widgets/Showing.h"
-#include "data/Messages.h"
-#include "data/Roles.h"
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
+#include "data/Roles.h"
 #include "data/Settings.h"
 #include "grid/DataGrid.h"
-#include "widgets/TaggedMenu.h"
 #include "receipts/ReceiptListStore.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/RightCheck.h"
+#include "widgets/Showing.h"
+#include "widgets/TaggedMenu.h"
 
 #include <QKeyEvent>
 #include <QMenu>
@@ -19,9 +20,6 @@
 namespace {
 
 TfrmList* g_instance = nullptr;
-
-const QString kMain = QStringLiteral("Main");
-const QString kQuickSelect = QStringLiteral("QuickSelect");
 
 } // namespace
 
@@ -61,7 +59,7 @@ void TfrmList::FormCreate()
     ui->dtpBeginDate->setDateTime(now);
     ui->dtpEndDate->setDateTime(now);
     // The quick range chosen last time; its button sets the dates and binds.
-    const int quick = ReadIniInteger(kMain, kQuickSelect, 0, kConfigIni);
+    const int quick = ReadIniInteger(Setting::QuickSelect, 0);
     const QList<QRadioButton*> buttons = {ui->rbtnAll, ui->rbtnToday, ui->rbtnLastMonth, ui->rbtnThisMonth};
     if (quick == 0) {
         ui->rbtnAll->setChecked(true);
@@ -100,7 +98,6 @@ void TfrmList::connectSignals()
         connect(button, &QRadioButton::clicked, this, [this, button] { rbtnAllClick(button); });
     connect(ui->btnQuery, &QPushButton::clicked, this, &TfrmList::btnQueryClick);
     connect(ui->btnExport, &QPushButton::clicked, this, &TfrmList::btnExportClick);
-    connect(ui->tvList, &DataGrid::cellClicked, this, &TfrmList::tvListCellClick);
     connect(ui->tvList, &DataGrid::cellDoubleClicked, this, &TfrmList::tvListCellDblClick);
 }
 
@@ -146,7 +143,7 @@ void TfrmList::rbtnAllClick(QRadioButton* sender)
         ui->dtpBeginDate->setDateTime(range->begin);
         ui->dtpEndDate->setDateTime(range->end);
     }
-    WriteIniInteger(kMain, kQuickSelect, tag, kConfigIni);
+    WriteIniInteger(Setting::QuickSelect, tag);
     BindReceiptMain();
 }
 
@@ -170,16 +167,20 @@ void TfrmList::btnExportClick()
     ExportGridToExcel(windowTitle(), ui->tvList, true);
 }
 
-void TfrmList::tvListCellClick()
+QString TfrmList::currentReceiptNo() const
 {
-    CurrentReceipt.ReceiptNO = GridKeyValue(ui->tvList);
+    if (ui->tvList->view()->focusedRow() < 0)
+        return QString();
+    return GridKeyValue(ui->tvList);
 }
 
 void TfrmList::tvListCellDblClick()
 {
-    if (!CheckRight(Right::CorrectReceipt))
+    if (!CheckRight(CurrentUser, Right::CorrectReceipt))
         return;
-    emit openReceiptRequested(CurrentReceipt.ReceiptNO);
+    const QString receiptNo = currentReceiptNo();
+    if (!receiptNo.isEmpty())
+        emit openReceiptRequested(receiptNo);
 }
 
 void TfrmList::PopupClick(int tag)
@@ -209,7 +210,7 @@ void TfrmList::PopupClick(int tag)
 // Deleting is for administrators, who are asked first.
 bool TfrmList::adminConfirms(const QString& question)
 {
-    if (!CheckRight(Right::DeleteReceipts))
+    if (!CheckRight(CurrentUser, Right::DeleteReceipts))
         return false;
     return ShowConfirm(question);
 }
@@ -230,10 +231,9 @@ void TfrmList::DeleteReceiptMainByNO()
 {
     // The number is taken from the focused row again: with no data row in
     // focus (none shown, or a group row) nothing is deleted.
-    const QString receiptNo = GridKeyValue(ui->tvList);
-    if (ui->tvList->view()->focusedRow() < 0 || receiptNo.isEmpty())
+    const QString receiptNo = currentReceiptNo();
+    if (receiptNo.isEmpty())
         return;
-    CurrentReceipt.ReceiptNO = receiptNo;
     bool found = false;
     QString error;
     if (!ReceiptListStore::DeleteReceipt(receiptNo, &found, &error)) {
@@ -245,7 +245,9 @@ void TfrmList::DeleteReceiptMainByNO()
 
 void TfrmList::DeleteReceiptDetailByNO()
 {
-    ReceiptListStore::DeleteReceiptDetail(CurrentReceipt.ReceiptNO);
+    QString error;
+    if (!ReceiptListStore::DeleteReceiptDetail(currentReceiptNo(), &error) && !error.isEmpty())
+        ShowMethodError(QStringLiteral("ExecSql"), error);
 }
 
 void TfrmList::DeleteAllReceipts()

@@ -12,9 +12,9 @@ class TfrmList;
 
 /// The receipt list "收据记录", embedded in the main window's second tab:
 /// the stored receipts newest first, optionally within a date range chosen
-/// by four quick ranges, in the grid tvList. A click makes a row the receipt
-/// in hand (CurrentReceipt.ReceiptNO); a double-click asks, for
-/// administrators, to open it in the editor (openReceiptRequested); the
+/// by four quick ranges, in the grid tvList. The highlighted row is the
+/// receipt in hand; a double-click asks, for administrators, to open it in
+/// the editor (openReceiptRequested); the
 /// pop-up menu pmList expands and collapses groups, saves and restores the
 /// grid layout and deletes receipts. The group "当前模板" holds the
 /// printing controls.
@@ -36,7 +36,7 @@ public:
     /// Deletes the receipt of the focused row, its header and all its
     /// lines in one step, and takes it off the list (no reload).
     void DeleteReceiptMainByNO();
-    /// Deletes the lines of CurrentReceipt.ReceiptNO.
+    /// Deletes the lines of the receipt in hand.
     void DeleteReceiptDetailByNO();
     /// Deletes every receipt and reloads the list.
     void DeleteAllReceipts();
@@ -44,31 +44,18 @@ public:
     DataGrid* grid() const;
     QMenu* popupMenu() const { return m_popup; }
 
-    /// Fills the template box with the templates of Data/Template and
-    /// selects the first; templatesChanged() lets the main menu follow.
-    void LoadTemplateList();
-    /// The template names in list order, and the chosen position (-1: none).
-    QStringList templateNames() const;
-    int templateIndex() const;
-    /// Chooses the template at @p index (the main menu's entries), without
-    /// the box's own change handling, and remembers it (TemplateIndex).
-    void SelectTemplate(int index);
+    /// The number of the receipt in hand: the highlighted row's; "" when no
+    /// receipt row is highlighted (an empty list, a group row).
+    QString currentReceiptNo() const;
 
-    /// Prints CurrentReceipt.ReceiptNO through the chosen template, or shows
-    /// it in the preview first; every print job counts (PrintTimes,
+    /// Prints the receipt in hand through the chosen template, or shows it
+    /// in the preview first; every print job counts (PrintTimes,
     /// LastPrint) and the list shows the new count.
     void PrintReport(bool isPreview);
-    /// After the editor stored a receipt: the list reloads, the receipt
-    /// becomes the one in hand and, when asked, is previewed or printed.
-    void ReceiptStored(const QString& receiptNo, bool print, bool preview);
 
 signals:
     /// An administrator double-clicked a row: open that receipt in the editor.
     void openReceiptRequested(const QString& receiptNo);
-    /// The template list was (re)read: @p names in order, @p current chosen.
-    void templatesChanged(const QStringList& names, int current);
-    /// The user chose the template at @p index in the box.
-    void templateChosen(int index);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -84,18 +71,18 @@ private:
     void rbtnAllClick(QRadioButton* sender);
     void btnQueryClick();
     void btnExportClick();
-    void tvListCellClick();
     void tvListCellDblClick();
     void PopupClick(int tag);
     bool adminConfirms(const QString& question);
     void deleteSelectedClick();
     void deleteAllClick();
     void setupTemplates();
+    void showTemplates(const QStringList& names, int index);
+    void showChosenTemplate(int index);
     void cbbTemplateChange(int index);
     void btnRefreshTemplateClick();
     void btnOpenTemplateFolderClick();
     void btnEditTemplateClick();
-    void afterPrint(const QString& receiptNo);
 
     Ui::TfrmList* ui;
     QMenu* m_popup = nullptr;

@@ -1,7 +1,6 @@
 #include "receipts/Numbering.h"
 
 #include "data/Database.h"
-#include "data/Messages.h"
 #include "data/SqlHelpers.h"
 
 #include <QSqlQuery>
@@ -62,38 +61,24 @@ bool ReadNumberingScheme(QSqlDatabase db, NumberingScheme* scheme, QString* erro
     return true;
 }
 
-namespace {
-
-// The design's NewReceiptNo and ReadBeginNum report as the query helpers
-// do; everything else here is silent.
-std::optional<NumberingScheme> readSchemeReporting()
-{
-    NumberingScheme scheme;
-    QString error;
-    if (ReadNumberingScheme(Db::Connection(), &scheme, &error))
-        return scheme;
-    ShowError(error);
-    return std::nullopt;
-}
-
-} // namespace
-
 QString ComposeReceiptNo(const NumberingScheme& scheme, const QDate& date)
 {
     const QString datePart = scheme.preDate ? date.toString(QStringLiteral("yyMMdd")) : QString();
     return scheme.preCustom + datePart + scheme.beginNum;
 }
 
-QString NewReceiptNo()
+QString NewReceiptNo(QString* error)
 {
-    const std::optional<NumberingScheme> scheme = readSchemeReporting();
-    return scheme ? ComposeReceiptNo(*scheme, QDate::currentDate()) : QString();
+    NumberingScheme scheme;
+    if (!ReadNumberingScheme(Db::Connection(), &scheme, error))
+        return QString();
+    return ComposeReceiptNo(scheme, QDate::currentDate());
 }
 
-QString ReadBeginNum()
+QString ReadBeginNum(QString* error)
 {
-    const std::optional<NumberingScheme> scheme = readSchemeReporting();
-    return scheme ? scheme->beginNum : QString();
+    NumberingScheme scheme;
+    return ReadNumberingScheme(Db::Connection(), &scheme, error) ? scheme.beginNum : QString();
 }
 
 std::optional<QString> NextCounter(const QString& counter)

@@ -24,13 +24,14 @@ bool ReadNumberingScheme(QSqlDatabase db, NumberingScheme* scheme, QString* erro
 /// preCustom + (date as "yyMMdd" when preDate) + beginNum.
 QString ComposeReceiptNo(const NumberingScheme& scheme, const QDate& date);
 
-/// The next number from the stored scheme and today's date. Like the query
-/// helpers it reports a failure (a missing scheme with an error box) and
-/// then returns "".
-QString NewReceiptNo();
+/// The next number from the stored scheme and today's date; "" with the
+/// reason in @p error when the scheme cannot be read (no row, a failed
+/// query).
+QString NewReceiptNo(QString* error = nullptr);
 
-/// The stored counter text; "" when there is no row (reported as above).
-QString ReadBeginNum();
+/// The stored counter text; "" with the reason in @p error when there is no
+/// row or the query fails.
+QString ReadBeginNum(QString* error = nullptr);
 
 /// The counter plus one, keeping its width: "001" → "002", "999" → "1000",
 /// "2147483647" → "2147483648". nullopt when the text is empty or not all

@@ -1,9 +1,9 @@
 #include "receipts/QuickPick.h"
 
 #include "custom/Translation.h"
-#include "data/Messages.h"
 #include "data/RecordColumns.h"
 #include "masterdata/StudentProduct.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>

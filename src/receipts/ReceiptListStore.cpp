@@ -85,8 +85,8 @@ QList<GridColumnSpec> ReceiptMainColumns()
 {
     const QString money = QStringLiteral(",0.00");
     const auto text = [](const char* caption, const char* field, int width) {
-        return GridColumnSpec{QString::fromLatin1(field), QString::fromUtf8(caption), width, true,
-                              GridDataKind::Text, {}};
+        return GridColumnSpec{
+            QString::fromLatin1(field), QString::fromUtf8(caption), width, true, GridDataKind::Text, {}};
     };
     const auto dateTime = [&text](const char* caption, const char* field, int width) {
         GridColumnSpec spec = text(caption, field, width);
@@ -132,9 +132,9 @@ bool DeleteReceipt(const QString& receiptNo, bool* found, QString* error)
     return ok;
 }
 
-bool DeleteReceiptDetail(const QString& receiptNo)
+bool DeleteReceiptDetail(const QString& receiptNo, QString* error)
 {
-    return ExecSql(ReceiptStore::DeleteLinesStatement(), {receiptNo});
+    return ExecSql(ReceiptStore::DeleteLinesStatement(), {receiptNo}, error);
 }
 
 bool DeleteAllReceipts(QString* error)

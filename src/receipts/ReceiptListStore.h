@@ -42,8 +42,9 @@ QList<GridColumnSpec> ReceiptMainColumns();
 /// @p found is false when no header had that number (nothing changed).
 bool DeleteReceipt(const QString& receiptNo, bool* found, QString* error);
 
-/// Deletes the lines of one receipt (reported on failure as "ExecSql").
-bool DeleteReceiptDetail(const QString& receiptNo);
+/// Deletes the lines of one receipt; false with an empty @p error when it
+/// had none, with the reason when the statement failed.
+bool DeleteReceiptDetail(const QString& receiptNo, QString* error);
 
 /// Deletes every receipt with all lines, in one transaction.
 bool DeleteAllReceipts(QString* error);

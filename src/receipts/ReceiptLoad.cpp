@@ -47,18 +47,20 @@ ReceiptLine readLine(const QSqlQuery& q)
 
 namespace ReceiptStore {
 
-std::optional<ReceiptDraft> LoadReceipt(const QString& receiptNo)
+std::optional<ReceiptDraft> LoadReceipt(const QString& receiptNo, QString* error)
 {
     QSqlQuery header =
-        GetQuery(QStringLiteral("select * from tb_ReceiptMain where ReceiptNO = ?"), {receiptNo});
+        GetQuery(QStringLiteral("select * from tb_ReceiptMain where ReceiptNO = ?"), {receiptNo}, error);
     if (!header.isActive() || !header.next())
         return std::nullopt;
     ReceiptDraft draft;
     readHeader(header, &draft);
     QSqlQuery lines =
         GetQuery(QStringLiteral("select * from tb_ReceiptDetail where ReceiptNO = ? order by Id"),
-                 {draft.main.ReceiptNO});
-    while (lines.isActive() && lines.next())
+                 {draft.main.ReceiptNO}, error);
+    if (!lines.isActive())
+        return std::nullopt;
+    while (lines.next())
         draft.lines.append(readLine(lines));
     return draft;
 }

@@ -3,10 +3,11 @@
 #include "ui_ReceiptNoFrm.h"
 
 #include "data/Database.h"
-#include "data/Messages.h"
-#include "data/Roles.h"
 #include "data/Records.h"
+#include "data/Roles.h"
 #include "receipts/Numbering.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/RightCheck.h"
 
 #include <QDate>
 #include <QKeyEvent>
@@ -144,7 +145,7 @@ bool TfrmReceiptNo::edtBeginNumKeyPress(const QKeyEvent* event)
 
 void TfrmReceiptNo::btnSaveClick()
 {
-    if (!CheckRight(Right::EditNumbering))
+    if (!CheckRight(CurrentUser, Right::EditNumbering))
         return;
     const QString counter = ui->edtBeginNum->text().trimmed();
     // A counter that cannot advance would stop every receipt from being

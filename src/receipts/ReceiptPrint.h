@@ -1,14 +1,23 @@
 #pragma once
 
 #include "core/RowSet.h"
+#include "report/LaidOut.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QObject>
 #include <QSqlDatabase>
 #include <QString>
-#include <QHash>
 #include <QStringList>
 
-/// What printing a receipt reads and writes; silent, like every store.
+#include <optional>
+
+/// Printing receipts, without windows: the template catalogue and the
+/// chosen template, what a print reads of the database (the data sets "s"
+/// and "d"), preparing a template with that data, and counting prints.
+/// Every window that prints (the receipt list, the editor, the main menu)
+/// and printing without a window (--pdf) go through here, naming the
+/// receipt they print. Silent: outcomes come back, nothing is shown.
 namespace ReceiptPrint {
 
 /// The folder of the templates, Data/Template of the program folder.
@@ -21,6 +30,47 @@ QStringList TemplateNames();
 
 /// The template file of a name.
 QString TemplateFile(const QString& name);
+
+/// The template list and the chosen template of the run. The choice is a
+/// position in the list, remembered in the settings (TemplateIndex); the
+/// receipt list's box and the main menu's entries show it and follow each
+/// other through the signals.
+class TemplateChoice : public QObject
+{
+    Q_OBJECT
+public:
+    /// The list as last read, and the chosen position (-1: none).
+    QStringList names() const { return m_names; }
+    int index() const { return m_index; }
+    /// The chosen template's name and file; empty when none is chosen.
+    QString name() const;
+    QString file() const;
+
+    /// Reads the list and chooses the stored position; a position beyond the
+    /// list chooses nothing. Done when the receipt list is made and before
+    /// printing without a window.
+    void load();
+    /// Reads the list again and chooses the first template, leaving the
+    /// stored position as it is until the next choice ("刷新").
+    void refresh();
+    /// The user chose the template at @p index: remembered in the settings.
+    void choose(int index);
+
+signals:
+    /// The list was read again: @p names in order, @p index chosen.
+    void listChanged(const QStringList& names, int index);
+    /// The chosen position changed to @p index.
+    void chosenChanged(int index);
+
+private:
+    void setList(const QStringList& names, int index);
+
+    QStringList m_names;
+    int m_index = -1;
+};
+
+/// The choice of the run.
+TemplateChoice& Templates();
 
 /// The two row sets a receipt template binds:
 /// - "s": every column of the tb_Setting row with id 1 (0 or 1 row);
@@ -43,5 +93,23 @@ bool CountPrint(QSqlDatabase db, const QString& receiptNo, const QDateTime& when
 /// data set named in @p fieldsBySet three rows whose fields show their own
 /// names.
 QList<RowSet> SampleData(const QHash<QString, QStringList>& fieldsBySet);
+
+/// A template laid out with its data, ready for the preview, a printer or a
+/// PDF file; what the template asked for and could not get is in warnings.
+struct PreparedReport
+{
+    report::LaidOutReport pages;
+    QStringList warnings;
+};
+
+/// Reads the template file and lays it out with @p sets. nullopt with
+/// @p error for a missing or empty file ("…不存在" naming it) and for a file
+/// that cannot be read (the reader's reason, with line and column).
+std::optional<PreparedReport> PrepareReport(const QString& templateFile, const QList<RowSet>& sets,
+                                            QString* error);
+
+/// The data sets a template file names and the fields it uses of each (see
+/// report::referencedFields); none when the file cannot be read.
+QHash<QString, QStringList> ReferencedFields(const QString& templateFile);
 
 } // namespace ReceiptPrint

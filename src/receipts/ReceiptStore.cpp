@@ -155,9 +155,12 @@ using LineColumns = RecordColumns<CheckedLine>;
 const LineColumns& lineColumns()
 {
     static const LineColumns columns = {
-        {QStringLiteral("Code"), &CheckedLine::Code},       {QStringLiteral("Name"), &CheckedLine::Name},
-        {QStringLiteral("ProUnit"), &CheckedLine::ProUnit}, {QStringLiteral("Num"), &CheckedLine::Num},
-        {QStringLiteral("Price"), &CheckedLine::Price},     {QStringLiteral("SubTotal"), &CheckedLine::SubTotal},
+        {QStringLiteral("Code"), &CheckedLine::Code},
+        {QStringLiteral("Name"), &CheckedLine::Name},
+        {QStringLiteral("ProUnit"), &CheckedLine::ProUnit},
+        {QStringLiteral("Num"), &CheckedLine::Num},
+        {QStringLiteral("Price"), &CheckedLine::Price},
+        {QStringLiteral("SubTotal"), &CheckedLine::SubTotal},
         {QStringLiteral("Remark"), &CheckedLine::Remark},
     };
     return columns;
@@ -175,10 +178,9 @@ QStringList lineBoxNames()
 bool insertLines(QSqlDatabase db, const QString& receiptNo, const QList<CheckedLine>& lines, QString* error)
 {
     const QStringList boxNames = lineBoxNames();
-    const QString sql = RecordSql::Insert(
-        QStringLiteral("tb_ReceiptDetail"),
-        QStringList{QStringLiteral("index"), QStringLiteral("ReceiptNO")} + RecordSql::Names(lineColumns()) +
-            boxNames);
+    const QString sql = RecordSql::Insert(QStringLiteral("tb_ReceiptDetail"),
+                                          QStringList{QStringLiteral("index"), QStringLiteral("ReceiptNO")} +
+                                              RecordSql::Names(lineColumns()) + boxNames);
     QSqlQuery query(db);
     if (!query.prepare(sql)) {
         *error = query.lastError().text();
@@ -294,9 +296,9 @@ QString DeleteLinesStatement()
     return QStringLiteral("delete from tb_ReceiptDetail where ReceiptNO = ?");
 }
 
-bool ReceiptNoExists(const QString& receiptNo)
+bool ReceiptNoExists(const QString& receiptNo, QString* error)
 {
-    return SqlHasRows(kReceiptExists, {receiptNo});
+    return SqlHasRows(kReceiptExists, {receiptNo}, error);
 }
 
 } // namespace ReceiptStore

@@ -55,14 +55,15 @@ SaveOutcome SaveNewReceipt(const ReceiptDraft& draft, const TUser& actor);
 SaveOutcome UpdateReceipt(const ReceiptDraft& draft, const TUser& actor);
 
 /// A stored receipt with all its lines in stored order (Id); amounts
-/// (Total, Price, SubTotal) with two decimals. nullopt when absent (a
-/// failing query is reported).
-std::optional<ReceiptDraft> LoadReceipt(const QString& receiptNo);
+/// (Total, Price, SubTotal) with two decimals. nullopt when absent, or with
+/// the reason in @p error when a query fails.
+std::optional<ReceiptDraft> LoadReceipt(const QString& receiptNo, QString* error = nullptr);
 
 /// The statement that removes a receipt's lines (one parameter: its number).
 QString DeleteLinesStatement();
 
-/// True when a receipt has this number (without letter case).
-bool ReceiptNoExists(const QString& receiptNo);
+/// True when a receipt has this number (without letter case); false with
+/// the reason in @p error when the question could not be asked.
+bool ReceiptNoExists(const QString& receiptNo, QString* error = nullptr);
 
 } // namespace ReceiptStore

@@ -1,9 +1,9 @@
 #include "receipts/StudentPicker.h"
 
-#include "data/Messages.h"
 #include "masterdata/StudentCache.h"
 #include "masterdata/StudentProduct.h"
 #include "receipts/LookupComboBox.h"
+#include "widgets/MessageBoxes.h"
 #include "widgets/WidgetText.h"
 
 #include <QAbstractTableModel>
@@ -49,7 +49,8 @@ public:
         if (!index.isValid())
             return {};
         if (role == kSearchRole)
-            return index.row() < m_keys.size() ? m_keys.at(index.row()) : field(m_students.at(index.row()), 0);
+            return index.row() < m_keys.size() ? m_keys.at(index.row())
+                                               : field(m_students.at(index.row()), 0);
         if (role != Qt::DisplayRole && role != Qt::EditRole)
             return {};
         return field(m_students.at(index.row()), index.column());

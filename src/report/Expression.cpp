@@ -359,13 +359,11 @@ QString splitFormatTag(const QString& inner, DisplayFormat* format)
     return inner;
 }
 
-} // namespace
-
-QString expandText(const QString& text, const ExprContext& ctx, const DisplayFormat& format,
-                   QStringList* warnings)
+/// Calls @p use(text before, expression, its own format) for each "[...]" of
+/// @p text in order, and returns where the text after the last one starts.
+/// An unclosed '[' ends the walk: it and the rest are left as written.
+template <typename Use> qsizetype forEachExpression(const QString& text, const DisplayFormat& format, Use use)
 {
-    QString out;
-    out.reserve(text.size());
     qsizetype pos = 0;
     while (pos < text.size()) {
         const qsizetype open = text.indexOf(u'[', pos);
@@ -373,14 +371,61 @@ QString expandText(const QString& text, const ExprContext& ctx, const DisplayFor
             break;
         const qsizetype close = closingBracket(text, open);
         if (close < 0)
-            break; // an unclosed '[' and the rest stay as written
-        out += QStringView(text).mid(pos, open - pos);
+            break;
         DisplayFormat own = format;
         const QString expression = splitFormatTag(text.mid(open + 1, close - open - 1), &own);
-        out += formatValue(evaluate(expression, ctx, warnings), own);
+        use(QStringView(text).mid(pos, open - pos), expression, own);
         pos = close + 1;
     }
-    out += QStringView(text).mid(pos);
+    return pos;
+}
+
+} // namespace
+
+QString expandText(const QString& text, const ExprContext& ctx, const DisplayFormat& format,
+                   QStringList* warnings)
+{
+    QString out;
+    out.reserve(text.size());
+    const qsizetype rest = forEachExpression(
+        text, format, [&](QStringView before, const QString& expression, const DisplayFormat& own) {
+            out += before;
+            out += formatValue(evaluate(expression, ctx, warnings), own);
+        });
+    out += QStringView(text).mid(rest);
+    return out;
+}
+
+QStringList expressionsOf(const QString& text)
+{
+    QStringList out;
+    forEachExpression(
+        text, DisplayFormat(),
+        [&out](QStringView, const QString& expression, const DisplayFormat&) { out << expression; });
+    return out;
+}
+
+namespace {
+
+void collectFields(const detail::Node& node, QList<FieldRef>* out)
+{
+    if (node.kind == detail::Node::Field) {
+        const FieldRef ref{node.text, node.field};
+        if (!out->contains(ref))
+            out->append(ref);
+    }
+    for (const std::unique_ptr<detail::Node>& arg : node.args)
+        collectFields(*arg, out);
+}
+
+} // namespace
+
+QList<FieldRef> fieldsOf(const QString& expression)
+{
+    QList<FieldRef> out;
+    QString error;
+    if (const std::unique_ptr<detail::Node> root = detail::parseExpression(expression, &error))
+        collectFields(*root, &out);
     return out;
 }
 

@@ -49,4 +49,20 @@ QVariant evaluate(const QString& expression, const ExprContext& ctx, QStringList
 QString expandText(const QString& text, const ExprContext& ctx, const DisplayFormat& format,
                    QStringList* warnings);
 
+/// A data field an expression names: data set and field.
+struct FieldRef
+{
+    QString dataSet;
+    QString field;
+    bool operator==(const FieldRef&) const = default;
+};
+
+/// The data fields @p expression names (ds."field", <ds."field">), in the
+/// order they first appear; none when it cannot be parsed.
+QList<FieldRef> fieldsOf(const QString& expression);
+
+/// The expressions of a memo text: what stands between each '[' and its
+/// closing ']', display format tags removed, as expandText reads them.
+QStringList expressionsOf(const QString& text);
+
 } // namespace report

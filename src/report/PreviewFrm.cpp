@@ -1,8 +1,8 @@
 #include "report/PreviewFrm.h"
 
-#include "data/Messages.h"
 #include "report/ReportPainter.h"
 #include "report/ReportPrinter.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,5 +1,7 @@
 #include "ReportTemplate.h"
 
+#include "Expression.h"
+
 #include <array>
 
 namespace report {
@@ -30,7 +32,7 @@ constexpr std::array<BandClass, 15> BandClasses{{
     {BandKind::Overlay, "TfrxOverlay"},
 }};
 
-}  // namespace
+} // namespace
 
 bool operator==(const RawElement& a, const RawElement& b)
 {
@@ -50,13 +52,78 @@ QColor toQColor(qint64 delphiColor, const QColor& systemFallback)
     if (delphiColor < 0) {
         // Only the few system colours that templates use for backgrounds differ from the fallback.
         switch (delphiColor) {
-        case -16777211: return Qt::white;               // clWindow
-        case -16777201: return QColor(240, 240, 240);   // clBtnFace
-        default: return systemFallback;
+        case -16777211:
+            return Qt::white; // clWindow
+        case -16777201:
+            return QColor(240, 240, 240); // clBtnFace
+        default:
+            return systemFallback;
         }
     }
     const quint32 v = quint32(delphiColor);
     return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
+namespace {
+
+class FieldCollector
+{
+public:
+    void addSet(const QString& set)
+    {
+        if (!set.isEmpty())
+            m_out[set];
+    }
+    void add(const QString& set, const QString& field)
+    {
+        if (set.isEmpty())
+            return;
+        QStringList& fields = m_out[set];
+        if (!field.isEmpty() && !fields.contains(field))
+            fields << field;
+    }
+    void expression(const QString& text)
+    {
+        for (const FieldRef& ref : fieldsOf(text))
+            add(ref.dataSet, ref.field);
+    }
+    void memoText(const QString& text)
+    {
+        for (const QString& e : expressionsOf(text))
+            expression(e);
+    }
+    void object(const ReportObject& o)
+    {
+        add(o.dataSetName, o.dataField);
+        memoText(o.text);
+        expression(o.expression);
+        expression(o.highlightCondition);
+    }
+    QHash<QString, QStringList> result() const { return m_out; }
+
+private:
+    QHash<QString, QStringList> m_out;
+};
+
+} // namespace
+
+QHash<QString, QStringList> referencedFields(const ReportTemplate& report)
+{
+    FieldCollector c;
+    for (const ReportVariable& v : report.variables)
+        c.expression(v.value);
+    for (const ReportPage& page : report.pages) {
+        for (const ReportObject& o : page.objects)
+            c.object(o);
+        for (const ReportBand& band : page.bands) {
+            c.addSet(band.dataSetName);
+            c.expression(band.condition);
+            c.expression(band.filter);
+            for (const ReportObject& o : band.objects)
+                c.object(o);
+        }
+    }
+    return c.result();
 }
 
 QString bandClassName(BandKind kind)
@@ -98,4 +165,4 @@ ObjectKind objectKindFromClass(const QString& className)
     return ObjectKind::Other;
 }
 
-}  // namespace report
+} // namespace report

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -15,7 +16,7 @@
 namespace report {
 
 constexpr double PixelsPerMm = 3.77953;
-constexpr qint64 ColorNone = 536870911;  ///< clNone
+constexpr qint64 ColorNone = 536870911; ///< clNone
 constexpr qint64 ColorWindowText = -16777208;
 
 /// An attribute kept as read: name and decoded value, in file order.
@@ -34,36 +35,100 @@ struct RawElement
 struct ReportFont
 {
     QString name = QStringLiteral("Arial");
-    double height = -13;  ///< negative: pixel height of the glyphs
-    int style = 0;        ///< bits: 1 bold, 2 italic, 4 underline, 8 strike-out
-    qint64 color = 0;     ///< clBlack
+    double height = -13; ///< negative: pixel height of the glyphs
+    int style = 0;       ///< bits: 1 bold, 2 italic, 4 underline, 8 strike-out
+    qint64 color = 0;    ///< clBlack
     int charset = 1;
     bool operator==(const ReportFont&) const = default;
 };
 
-enum class FrameStyle { Solid, Dash, Dot, DashDot, DashDotDot, Double };
+enum class FrameStyle
+{
+    Solid,
+    Dash,
+    Dot,
+    DashDot,
+    DashDotDot,
+    Double
+};
 
 struct ReportFrame
 {
-    int typ = 0;  ///< bits: 1 left, 2 right, 4 top, 8 bottom
+    int typ = 0; ///< bits: 1 left, 2 right, 4 top, 8 bottom
     double width = 1;
     qint64 color = 0;
     FrameStyle style = FrameStyle::Solid;
     bool operator==(const ReportFrame&) const = default;
 };
 
-enum class HAlign { Left, Right, Center, Block };
-enum class VAlign { Top, Bottom, Center };
+enum class HAlign
+{
+    Left,
+    Right,
+    Center,
+    Block
+};
+enum class VAlign
+{
+    Top,
+    Bottom,
+    Center
+};
 /// Anchoring of an object inside its band.
-enum class BandAlign { None, Left, Right, Center, Width, Bottom, Top, Client };
-enum class StretchMode { None, ActualHeight, MaxHeight };
+enum class BandAlign
+{
+    None,
+    Left,
+    Right,
+    Center,
+    Width,
+    Bottom,
+    Top,
+    Client
+};
+enum class StretchMode
+{
+    None,
+    ActualHeight,
+    MaxHeight
+};
 /// How an object moves when an object above it in its band grows: by the
 /// growth, only as far as needed to stay clear of it, or not at all.
-enum class ShiftMode { Always, WhenOverlapped, DontShift };
-enum class FormatKind { Text, Numeric, DateTime, Boolean };
-enum class ShapeKind { Rectangle, RoundRectangle, Ellipse, Triangle, Diamond, Diagonal1, Diagonal2 };
+enum class ShiftMode
+{
+    Always,
+    WhenOverlapped,
+    DontShift
+};
+enum class FormatKind
+{
+    Text,
+    Numeric,
+    DateTime,
+    Boolean
+};
+enum class ShapeKind
+{
+    Rectangle,
+    RoundRectangle,
+    Ellipse,
+    Triangle,
+    Diamond,
+    Diagonal1,
+    Diagonal2
+};
 
-enum class ObjectKind { Memo, SysMemo, Picture, Line, Shape, Barcode, Barcode2D, Other };
+enum class ObjectKind
+{
+    Memo,
+    SysMemo,
+    Picture,
+    Line,
+    Shape,
+    Barcode,
+    Barcode2D,
+    Other
+};
 
 /// One object of a band: memo, picture, line, shape or barcode. The fields of
 /// the other kinds stay at their defaults. Everything the reader did not
@@ -71,7 +136,7 @@ enum class ObjectKind { Memo, SysMemo, Picture, Line, Shape, Barcode, Barcode2D,
 struct ReportObject
 {
     ObjectKind kind = ObjectKind::Other;
-    QString className;  ///< TfrxMemoView …, written back as read
+    QString className; ///< TfrxMemoView …, written back as read
     QString name;
     double left = 0, top = 0, width = 0, height = 0;
     BandAlign align = BandAlign::None;
@@ -97,7 +162,7 @@ struct ReportObject
     FormatKind formatKind = FormatKind::Text;
     QString formatStr, decimalSeparator;
     QString highlightCondition;
-    qint64 highlightFontColor = 255;  ///< clRed
+    qint64 highlightFontColor = 255; ///< clRed
     qint64 highlightFillColor = ColorNone;
 
     // Picture: the image bytes as stored in the file's property stream.
@@ -119,10 +184,23 @@ struct ReportObject
     bool operator==(const ReportObject&) const = default;
 };
 
-enum class BandKind {
-    ReportTitle, ReportSummary, PageHeader, PageFooter, Header, Footer,
-    MasterData, DetailData, SubdetailData, GroupHeader, GroupFooter, Child,
-    ColumnHeader, ColumnFooter, Overlay
+enum class BandKind
+{
+    ReportTitle,
+    ReportSummary,
+    PageHeader,
+    PageFooter,
+    Header,
+    Footer,
+    MasterData,
+    DetailData,
+    SubdetailData,
+    GroupHeader,
+    GroupFooter,
+    Child,
+    ColumnHeader,
+    ColumnFooter,
+    Overlay
 };
 
 struct ReportBand
@@ -133,9 +211,9 @@ struct ReportBand
     double left = 0, top = 0, width = 0, height = 0;
     QString dataSet, dataSetName;
     int rowCount = 0;
-    QString condition;  ///< GroupHeader
-    QString filter;     ///< data bands: rows for which it is false are left out
-    QString child;      ///< name of the Child band printed after this one
+    QString condition; ///< GroupHeader
+    QString filter;    ///< data bands: rows for which it is false are left out
+    QString child;     ///< name of the Child band printed after this one
     bool stretched = false;
     bool startNewPage = false;
     bool keepTogether = false;
@@ -151,7 +229,8 @@ struct ReportBand
 
     bool isData() const
     {
-        return kind == BandKind::MasterData || kind == BandKind::DetailData || kind == BandKind::SubdetailData;
+        return kind == BandKind::MasterData || kind == BandKind::DetailData ||
+               kind == BandKind::SubdetailData;
     }
     bool operator==(const ReportBand&) const = default;
 };
@@ -159,8 +238,8 @@ struct ReportBand
 struct ReportPage
 {
     QString name;
-    double paperWidth = 210, paperHeight = 297;  ///< mm, already swapped for landscape
-    int paperSize = 9;                           ///< 9 A4, 1 Letter, 256 custom
+    double paperWidth = 210, paperHeight = 297; ///< mm, already swapped for landscape
+    int paperSize = 9;                          ///< 9 A4, 1 Letter, 256 custom
     bool landscape = false;
     double leftMargin = 10, rightMargin = 10, topMargin = 10, bottomMargin = 10;
     int columns = 0;
@@ -168,8 +247,8 @@ struct ReportPage
     bool endlessHeight = false;
     bool titleBeforeHeader = true;
     ReportFont font;
-    QList<ReportBand> bands;  ///< in file order; the layout orders them by Top
-    QList<ReportObject> objects;  ///< placed on the page itself: printed on every page
+    QList<ReportBand> bands;     ///< in file order; the layout orders them by Top
+    QList<ReportObject> objects; ///< placed on the page itself: printed on every page
     QList<RawAttribute> extra;
     QList<RawElement> children;
     bool operator==(const ReportPage&) const = default;
@@ -177,8 +256,8 @@ struct ReportPage
 
 struct ReportVariable
 {
-    QString name;   ///< a leading space marks a category
-    QString value;  ///< an expression, e.g. 'text'
+    QString name;  ///< a leading space marks a category
+    QString value; ///< an expression, e.g. 'text'
     bool operator==(const ReportVariable&) const = default;
 };
 
@@ -192,12 +271,12 @@ struct DataSetRef
 
 struct ReportTemplate
 {
-    QString version;  ///< empty in old files
+    QString version; ///< empty in old files
     QList<DataSetRef> dataSets;
     QList<ReportVariable> variables;
     QList<ReportPage> pages;
-    QList<RawAttribute> extra;     ///< root attributes (script text, options …)
-    QList<RawElement> children;   ///< Styles, TfrxDataPage, dialog pages …
+    QList<RawAttribute> extra;  ///< root attributes (script text, options …)
+    QList<RawElement> children; ///< Styles, TfrxDataPage, dialog pages …
     bool operator==(const ReportTemplate&) const = default;
 };
 
@@ -205,8 +284,15 @@ struct ReportTemplate
 /// (negative values) become @p systemFallback.
 QColor toQColor(qint64 delphiColor, const QColor& systemFallback = Qt::black);
 
+/// The data sets a template uses and the fields it names of each: the data
+/// sets of its bands, the DataSetName/DataField of its objects, and the
+/// fields named in memo texts, barcode expressions, highlight conditions,
+/// band conditions and filters, and report variables. A data set only bound
+/// to a band has an empty list. Scripts are not read.
+QHash<QString, QStringList> referencedFields(const ReportTemplate& report);
+
 QString bandClassName(BandKind kind);
 bool bandKindFromClass(const QString& className, BandKind* kind);
 ObjectKind objectKindFromClass(const QString& className);
 
-}  // namespace report
+} // namespace report

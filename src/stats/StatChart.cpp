@@ -1,8 +1,8 @@
 #include "stats/StatChart.h"
 
 #include "core/Money.h"
-#include "data/Messages.h"
 #include "grid/GridExport.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
@@ -95,8 +95,9 @@ void StatChart::showItemAmounts(const QList<StatFigures::ItemAmount>& items)
     // that it stands on top.
     for (qsizetype i = items.size() - 1; i >= 0; --i) {
         const StatFigures::ItemAmount& item = items.at(i);
-        QString label = item.code.isEmpty() ? item.name : item.name + QStringLiteral("（") + item.code +
-                                                               QStringLiteral("）");
+        QString label = item.code.isEmpty()
+                            ? item.name
+                            : item.name + QStringLiteral("（") + item.code + QStringLiteral("）");
         categories << label;
         *set << double(item.fen) / 100.0;
         max = std::max(max, double(item.fen) / 100.0);
@@ -104,9 +105,8 @@ void StatChart::showItemAmounts(const QList<StatFigures::ItemAmount>& items)
     }
     auto* series = new QHorizontalBarSeries;
     series->append(set);
-    connect(series, &QAbstractBarSeries::hovered, this, [this](bool status, int index) {
-        status ? showTip(index) : QToolTip::hideText();
-    });
+    connect(series, &QAbstractBarSeries::hovered, this,
+            [this](bool status, int index) { status ? showTip(index) : QToolTip::hideText(); });
     auto* chart = new QChart;
     chart->addSeries(series);
     chart->setTitle(QStringLiteral("收费项目金额（前20项，其余合为“其他”）"));
@@ -132,7 +132,8 @@ void StatChart::showTotals(const StatFigures::PeriodTotals& totals)
     auto* series = new QLineSeries;
     series->setPointsVisible(totals.points.size() <= 62);
     for (const StatFigures::PeriodTotal& point : totals.points) {
-        series->append(double(QDateTime(point.date, QTime(0, 0)).toMSecsSinceEpoch()), double(point.fen) / 100.0);
+        series->append(double(QDateTime(point.date, QTime(0, 0)).toMSecsSinceEpoch()),
+                       double(point.fen) / 100.0);
         max = std::max(max, double(point.fen) / 100.0);
         m_tips << point.date.toString(format) + QStringLiteral("：") + amountText(point.fen);
     }
@@ -177,7 +178,8 @@ void StatChart::exportClick()
 {
     const QString name = QFileInfo(ExportFileName(m_exportName, QDate::currentDate())).completeBaseName() +
                          QStringLiteral(".png");
-    QString path = ChooseFile(FileDialogKind::Save, QStringLiteral("导出图片"), name, QStringLiteral("PNG (*.png)"));
+    QString path =
+        ChooseFile(FileDialogKind::Save, QStringLiteral("导出图片"), name, QStringLiteral("PNG (*.png)"));
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())

@@ -4,26 +4,24 @@
 
 #include "core/Workers.h"
 #include "custom/Translation.h"
-#include "data/Messages.h"
 #include "data/ProgramFolder.h"
 #include "data/Settings.h"
 #include "grid/DataGrid.h"
-#include "widgets/TaggedMenu.h"
 #include "grid/GridHelpers.h"
+#include "masterdata/LookupCombo.h"
 #include "stats/StatFigures.h"
 #include "stats/StatRows.h"
-#include "widgets/ComboHelpers.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/TaggedMenu.h"
 
 #include <QFutureWatcher>
 #include <QKeyEvent>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QMenu>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
 TfrmStat* g_instance = nullptr;
-
-const QString kMain = QStringLiteral("Main");
 
 // A check box of the filter panel: its input and the setting that
 // remembers it.
@@ -31,17 +29,17 @@ struct FilterBox
 {
     QCheckBox* box;
     QWidget* input;
-    const char* key;
+    SettingKey key;
 };
 
 QList<FilterBox> filterBoxes(Ui::TfrmStat* ui)
 {
-    return {{ui->chkBeginDate, ui->dtpBeginDate, "StatBeginDate"},
-            {ui->chkEndDate, ui->dtpEndDate, "StatEndDate"},
-            {ui->chkPaytype, ui->cbbPaytype, "StatPaytype"},
-            {ui->chkAccountant, ui->cbbAccountant, "StatAccount"},
-            {ui->chkRecheck, ui->cbbRecheck, "StatRecheck"},
-            {ui->chkCashier, ui->cbbCashier, "StatCashier"}};
+    return {{ui->chkBeginDate, ui->dtpBeginDate, Setting::StatBeginDate},
+            {ui->chkEndDate, ui->dtpEndDate, Setting::StatEndDate},
+            {ui->chkPaytype, ui->cbbPaytype, Setting::StatPaytype},
+            {ui->chkAccountant, ui->cbbAccountant, Setting::StatAccount},
+            {ui->chkRecheck, ui->cbbRecheck, Setting::StatRecheck},
+            {ui->chkCashier, ui->cbbCashier, Setting::StatCashier}};
 }
 
 std::optional<QString> comboText(const QCheckBox* box, const QComboBox* combo)
@@ -180,7 +178,7 @@ void TfrmStat::FormShow()
 void TfrmStat::readCheckBoxes()
 {
     for (const FilterBox& f : filterBoxes(ui)) {
-        f.box->setChecked(ReadIniBool(kMain, QString::fromLatin1(f.key), true, kConfigIni));
+        f.box->setChecked(ReadIniBool(f.key, true));
         f.input->setEnabled(f.box->isChecked());
     }
 }
@@ -191,7 +189,7 @@ void TfrmStat::checkBoxClick(QCheckBox* box)
         if (f.box != box)
             continue;
         f.input->setEnabled(box->isChecked());
-        WriteIniBool(kMain, QString::fromLatin1(f.key), box->isChecked(), kConfigIni);
+        WriteIniBool(f.key, box->isChecked());
     }
 }
 
@@ -258,10 +256,10 @@ void TfrmStat::btnStatClick()
         for (int i : {1, 0, 2, 3})
             targets.at(i)->finishBind({stores[i], QString()}, tickets.at(i));
     });
-    watcher->setFuture(QtConcurrent::run(BackgroundWorkers(), [file = DatabaseFile(), filter = m_lastFilter,
-                                                               plans, cancel] {
-        return StatStore::RunStat(file, filter, plans, cancel.get());
-    }));
+    watcher->setFuture(
+        QtConcurrent::run(BackgroundWorkers(), [file = DatabaseFile(), filter = m_lastFilter, plans, cancel] {
+            return StatStore::RunStat(file, filter, plans, cancel.get());
+        }));
 }
 
 void TfrmStat::viewBound()

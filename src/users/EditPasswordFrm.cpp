@@ -2,10 +2,10 @@
 
 #include "ui_EditPasswordFrm.h"
 
-#include "data/Messages.h"
 #include "data/TextUtil.h"
 #include "users/UserStore.h"
 #include "widgets/KeptWindow.h"
+#include "widgets/MessageBoxes.h"
 
 namespace {
 QPointer<TfrmEditPassword> g_instance;

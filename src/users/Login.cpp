@@ -1,23 +1,23 @@
 #include "users/Login.h"
 
-#include "data/SqlHelpers.h"
 #include "data/PasswordHash.h"
+#include "data/SqlHelpers.h"
 
 namespace Login {
 
-QStringList ActiveUserNames()
+QStringList ActiveUserNames(QString* error)
 {
     return QueryToStrings(QStringLiteral(" select Realname from tb_User where Status = ? order by ID"),
-                          {kStatusActive});
+                          {kStatusActive}, error);
 }
 
-std::optional<TUser> FindActiveUser(const QString& name, const QString& password)
+std::optional<TUser> FindActiveUser(const QString& name, const QString& password, QString* error)
 {
     QSqlQuery query = GetQuery(
         QStringLiteral(
             " select ID, Realname, Password, Power, Status from tb_User where Realname = ? and Status = ?"
             " order by ID"),
-        {name, kStatusActive});
+        {name, kStatusActive}, error);
     while (query.isActive() && query.next()) {
         if (!VerifyPassword(password, FieldText(query.value(2))))
             continue;

@@ -2,12 +2,13 @@
 
 #include "ui_UserFrm.h"
 
-#include "data/Messages.h"
-#include "data/TextUtil.h"
 #include "data/Roles.h"
+#include "data/TextUtil.h"
 #include "users/UserStore.h"
 #include "widgets/ComboHelpers.h"
 #include "widgets/KeptWindow.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/RightCheck.h"
 #include "widgets/StringGrid.h"
 
 #include <QHeaderView>
@@ -188,7 +189,7 @@ bool TfrmUser::passwordsDiffer() const
 
 void TfrmUser::btnAddClick()
 {
-    if (!CheckRight(Right::AddUser)) {
+    if (!CheckRight(CurrentUser, Right::AddUser)) {
         ui->btnAdd->setEnabled(false);
         return;
     }

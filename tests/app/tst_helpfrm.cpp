@@ -1,4 +1,3 @@
-#include "TestSupport.h"
 #include "WidgetTestSupport.h"
 
 #include "app/HelpFrm.h"

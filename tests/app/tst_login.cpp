@@ -1,11 +1,11 @@
-#include "TestSupport.h"
+#include "WidgetTestSupport.h"
 
 #include "app/LoginFrm.h"
+#include "data/PasswordHash.h"
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
 #include "data/Settings.h"
 #include "data/SqlHelpers.h"
-#include "data/PasswordHash.h"
 
 #include <QComboBox>
 #include <QCryptographicHash>

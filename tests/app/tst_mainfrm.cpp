@@ -1,14 +1,14 @@
-#include "TestSupport.h"
+#include "WidgetTestSupport.h"
 
-#include "core/AppState.h"
 #include "app/Desktop.h"
 #include "app/MainFrm.h"
+#include "app/RestoreDBFrm.h"
+#include "app/SqlServerFrm.h"
+#include "core/AppState.h"
 #include "core/Shell.h"
 #include "data/Backup.h"
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
-#include "app/RestoreDBFrm.h"
-#include "app/SqlServerFrm.h"
 #include "data/Settings.h"
 #include "data/SqlHelpers.h"
 #include "receipts/EditFrm.h"
@@ -27,8 +27,8 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 QStringList g_opened;
@@ -313,10 +313,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("user management") << "mniUser" << "用户管理";
-        QTest::newRow("password change") << "mniEditPassword" << "修改密码";
-        QTest::newRow("interface texts") << "mniTranslate" << "改变软件界面文字";
-        QTest::newRow("help") << "mniHelp" << "使用说明";
+        QTest::newRow("user management") << "mniUser"
+                                         << "用户管理";
+        QTest::newRow("password change") << "mniEditPassword"
+                                         << "修改密码";
+        QTest::newRow("interface texts") << "mniTranslate"
+                                         << "改变软件界面文字";
+        QTest::newRow("help") << "mniHelp"
+                              << "使用说明";
     }
     void menuEntriesOpenOneWindowEach()
     {

@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "WidgetTestSupport.h"
 
 #include "data/SqlHelpers.h"
 #include "receipts/ReceiptPrint.h"
@@ -79,9 +79,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments"); // %T: a truncated template, %O: the PDF
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("said");
-        QTest::newRow("truncated template") << QStringList{"--pdf", "%O", "--template-file", "%T"} << 1 << "%T";
-        QTest::newRow("missing template") << QStringList{"--pdf", "%O", "--template-file", "/nonexistent.fr3"} << 1
-                                          << "/nonexistent.fr3";
+        QTest::newRow("truncated template")
+            << QStringList{"--pdf", "%O", "--template-file", "%T"} << 1 << "%T";
+        QTest::newRow("missing template")
+            << QStringList{"--pdf", "%O", "--template-file", "/nonexistent.fr3"} << 1 << "/nonexistent.fr3";
         QTest::newRow("neither receipt nor template") << QStringList{"--pdf", "%O"} << 2 << "--receipt";
         QTest::newRow("unknown option") << QStringList{"--pdf", "%O", "--bogus"} << 2 << "bogus";
     }
@@ -119,11 +120,13 @@ private Q_SLOTS:
         QVERIFY(ExecSql(QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, Total) "
                                        "values ('R1', '2026-12-14 09:00:00', 45)")));
         const QString pdf = folder.path() + QStringLiteral("r1.pdf");
-        Run r = run({QStringLiteral("--pdf"), pdf, QStringLiteral("--receipt"), QStringLiteral("R1")}, folder.path());
+        Run r = run({QStringLiteral("--pdf"), pdf, QStringLiteral("--receipt"), QStringLiteral("R1")},
+                    folder.path());
         QVERIFY2(r.status == 0, qPrintable(r.errors));
         QVERIFY(isPdf(pdf));
         QCOMPARE(QueryToStrings(QStringLiteral("select PrintTimes from tb_ReceiptMain")), QStringList{"0"});
-        r = run({QStringLiteral("--pdf"), pdf, QStringLiteral("--receipt"), QStringLiteral("R9")}, folder.path());
+        r = run({QStringLiteral("--pdf"), pdf, QStringLiteral("--receipt"), QStringLiteral("R9")},
+                folder.path());
         QCOMPARE(r.status, 1);
         QVERIFY(r.errors.contains(QStringLiteral("R9")));
     }

@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "WidgetTestSupport.h"
 #include "WindowTestSupport.h"
 
 #include "custom/LogoFrm.h"
@@ -44,7 +44,8 @@ QByteArray fileBytes(const QString& path)
 QList<QByteArray> storedColumn(const char* column)
 {
     QList<QByteArray> out;
-    QSqlQuery q = GetQuery(QStringLiteral("select %1 from tb_Setting order by id").arg(QLatin1String(column)));
+    QSqlQuery q =
+        GetQuery(QStringLiteral("select %1 from tb_Setting order by id").arg(QLatin1String(column)));
     while (q.next())
         out << q.value(0).toByteArray();
     return out;
@@ -102,7 +103,8 @@ void TestPictureFrm::init()
 
 void TestPictureFrm::cleanup()
 {
-    QVERIFY2(m_messages->texts(MessageKind::Error).isEmpty(), qPrintable(m_messages->texts(MessageKind::Error).join(u'\n')));
+    QVERIFY2(m_messages->texts(MessageKind::Error).isEmpty(),
+             qPrintable(m_messages->texts(MessageKind::Error).join(u'\n')));
     delete m_messages;
     delete m_folder;
 }
@@ -133,10 +135,10 @@ void TestPictureFrm::previewSize_data()
     QTest::newRow("150 high keeps its size") << QSize(300, 150) << QSize(300, 150);
     QTest::newRow("400x800 halves") << QSize(400, 800) << QSize(100, 200);
     QTest::newRow("exactly 200") << QSize(50, 200) << QSize(50, 200);
-    QTest::newRow("wide and tall") << QSize(333, 401) << QSize(166, 200); // 166.08
-    QTest::newRow("half rounds to even down") << QSize(5, 400) << QSize(2, 200);  // 2.5
-    QTest::newRow("half rounds to even up") << QSize(3, 400) << QSize(2, 200);    // 1.5
-    QTest::newRow("above half rounds up") << QSize(302, 401) << QSize(151, 200);  // 150.62
+    QTest::newRow("wide and tall") << QSize(333, 401) << QSize(166, 200);        // 166.08
+    QTest::newRow("half rounds to even down") << QSize(5, 400) << QSize(2, 200); // 2.5
+    QTest::newRow("half rounds to even up") << QSize(3, 400) << QSize(2, 200);   // 1.5
+    QTest::newRow("above half rounds up") << QSize(302, 401) << QSize(151, 200); // 150.62
 }
 
 void TestPictureFrm::previewSize()
@@ -154,14 +156,18 @@ void TestPictureFrm::choosingAFile_data()
     QTest::addColumn<bool>("exists");
     QTest::addColumn<QSize>("expectedPreview");
     QTest::addColumn<QString>("expectedMessage");
-    QTest::newRow("jpeg 400x800") << "logo.jpg" << QSize(400, 800) << "JPEG" << true << QSize(100, 200) << "提示";
-    QTest::newRow("jpeg 150 high") << "small.jpeg" << QSize(90, 150) << "JPEG" << true << QSize(90, 150) << "提示";
-    QTest::newRow("png is converted") << "logo.png" << QSize(240, 120) << "PNG" << true << QSize(240, 120) << "提示";
-    QTest::newRow("bmp is converted") << "logo.bmp" << QSize(60, 60) << "BMP" << true << QSize(60, 60) << "提示";
-    QTest::newRow("text named jpg is refused") << "fake.jpg" << QSize() << "text" << true << QSize()
-                                               << "提示: 只能使用 JPEG、PNG、BMP 或 GIF 图片";
-    QTest::newRow("broken jpeg is refused") << "cut.jpg" << QSize() << "broken" << true << QSize()
-                                            << "提示: 图片已损坏，无法读取";
+    QTest::newRow("jpeg 400x800") << "logo.jpg" << QSize(400, 800) << "JPEG" << true << QSize(100, 200)
+                                  << "提示";
+    QTest::newRow("jpeg 150 high") << "small.jpeg" << QSize(90, 150) << "JPEG" << true << QSize(90, 150)
+                                   << "提示";
+    QTest::newRow("png is converted")
+        << "logo.png" << QSize(240, 120) << "PNG" << true << QSize(240, 120) << "提示";
+    QTest::newRow("bmp is converted")
+        << "logo.bmp" << QSize(60, 60) << "BMP" << true << QSize(60, 60) << "提示";
+    QTest::newRow("text named jpg is refused")
+        << "fake.jpg" << QSize() << "text" << true << QSize() << "提示: 只能使用 JPEG、PNG、BMP 或 GIF 图片";
+    QTest::newRow("broken jpeg is refused")
+        << "cut.jpg" << QSize() << "broken" << true << QSize() << "提示: 图片已损坏，无法读取";
     QTest::newRow("other format is refused") << "logo.ppm" << QSize(20, 20) << "PPM" << true << QSize()
                                              << "提示: 只能使用 JPEG、PNG、BMP 或 GIF 图片";
     QTest::newRow("missing file") << "gone.jpg" << QSize(20, 20) << "JPEG" << false << QSize()
@@ -191,7 +197,8 @@ void TestPictureFrm::choosingAFile()
     QTest::mouseClick(child<QToolButton>(&w, "btnSelect"), Qt::LeftButton);
     QCOMPARE(preview(&w), expectedPreview);
     QCOMPARE(message(&w), expectedMessage);
-    QCOMPARE(child<QLineEdit>(&w, "edtPic")->text(), expectedPreview.isValid() ? path : QStringLiteral("earlier"));
+    QCOMPARE(child<QLineEdit>(&w, "edtPic")->text(),
+             expectedPreview.isValid() ? path : QStringLiteral("earlier"));
     QCOMPARE(w.hasPicture(), expectedPreview.isValid());
 
     // A cancelled dialog changes nothing.
@@ -211,7 +218,8 @@ void TestPictureFrm::clickOnPreviewChooses()
 
 void TestPictureFrm::saveStoresJpegInEveryRow()
 {
-    QVERIFY(ExecSql(QStringLiteral("insert into tb_Setting (id, Title) values (2, ?)"), {QStringLiteral("第二行")}));
+    QVERIFY(ExecSql(QStringLiteral("insert into tb_Setting (id, Title) values (2, ?)"),
+                    {QStringLiteral("第二行")}));
     const QString jpg = writePicture(m_folder->path(), QStringLiteral("logo.jpg"), QSize(400, 800), "JPEG");
     const QString png = writePicture(m_folder->path(), QStringLiteral("qr.png"), QSize(100, 100), "PNG");
     TfrmLogo logo;
@@ -245,8 +253,10 @@ void TestPictureFrm::saveWithoutPictureAsks()
 void TestPictureFrm::deleteEmptiesOnlyItsColumn()
 {
     const QByteArray jpeg = PictureFile::ToJpeg(QImage(QSize(30, 20), QImage::Format_RGB32));
-    QVERIFY(ExecSqlWithBlob(QStringLiteral("update tb_Setting set Logo = :Logo"), QStringLiteral("Logo"), &jpeg));
-    QVERIFY(ExecSqlWithBlob(QStringLiteral("update tb_Setting set QRCode = :QRCode"), QStringLiteral("QRCode"), &jpeg));
+    QVERIFY(
+        ExecSqlWithBlob(QStringLiteral("update tb_Setting set Logo = :Logo"), QStringLiteral("Logo"), &jpeg));
+    QVERIFY(ExecSqlWithBlob(QStringLiteral("update tb_Setting set QRCode = :QRCode"),
+                            QStringLiteral("QRCode"), &jpeg));
     TfrmLogo w;
     w.show();
     QCOMPARE(preview(&w), QSize(30, 20));
@@ -266,13 +276,15 @@ void TestPictureFrm::showingReloadsFromDatabase()
     w.show();
     QCOMPARE(preview(&w), QSize());
     const QByteArray jpeg = PictureFile::ToJpeg(QImage(QSize(400, 800), QImage::Format_RGB32));
-    QVERIFY(ExecSqlWithBlob(QStringLiteral("update tb_Setting set QRCode = :QRCode"), QStringLiteral("QRCode"), &jpeg));
+    QVERIFY(ExecSqlWithBlob(QStringLiteral("update tb_Setting set QRCode = :QRCode"),
+                            QStringLiteral("QRCode"), &jpeg));
     w.hide();
     w.show();
     QCOMPARE(preview(&w), QSize(100, 200));
     // Data that is no JPEG clears the preview instead of showing garbage.
     const QByteArray junk("junk");
-    QVERIFY(ExecSqlWithBlob(QStringLiteral("update tb_Setting set QRCode = :QRCode"), QStringLiteral("QRCode"), &junk));
+    QVERIFY(ExecSqlWithBlob(QStringLiteral("update tb_Setting set QRCode = :QRCode"),
+                            QStringLiteral("QRCode"), &junk));
     w.hide();
     w.show();
     QCOMPARE(preview(&w), QSize());

@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "WidgetTestSupport.h"
 #include "WindowTestSupport.h"
 
 #include "custom/SettingFrm.h"
@@ -65,8 +65,9 @@ void TestSettingFrm::cleanup()
 
 void TestSettingFrm::controlsAndStoredTexts()
 {
-    QVERIFY(ExecSql(QStringLiteral("update tb_Setting set Title = ?, Label = ?, Remark = ? where id = 1"),
-                    {QStringLiteral("育才学校收据"), QStringLiteral("①存根  ②客户"), QStringLiteral("第一行\n第二行")}));
+    QVERIFY(ExecSql(
+        QStringLiteral("update tb_Setting set Title = ?, Label = ?, Remark = ? where id = 1"),
+        {QStringLiteral("育才学校收据"), QStringLiteral("①存根  ②客户"), QStringLiteral("第一行\n第二行")}));
     TfrmSetting w;
     QCOMPARE(w.windowTitle(), QStringLiteral("抬头设置"));
     QCOMPARE(child<QLabel>(&w, "lblMsg")->text(), QStringLiteral("提示"));
@@ -84,15 +85,14 @@ void TestSettingFrm::savesTrimmedTexts_data()
 {
     QTest::addColumn<QStringList>("typed");
     QTest::addColumn<QStringList>("stored");
-    QTest::newRow("quote in title")
-        << QStringList{"育才'学校收据", "①存根(白)  ②客户(红)  ③财务(黄)", "备注"}
-        << QStringList{"育才'学校收据", "①存根(白)  ②客户(红)  ③财务(黄)", "备注"};
+    QTest::newRow("quote in title") << QStringList{"育才'学校收据", "①存根(白)  ②客户(红)  ③财务(黄)", "备注"}
+                                    << QStringList{"育才'学校收据", "①存根(白)  ②客户(红)  ③财务(黄)",
+                                                   "备注"};
     QTest::newRow("outer blanks go, inner blanks stay")
         << QStringList{"  育才 学校  ", "\t①存根  ②客户 ", "  第一行\n  第二行  \n"}
         << QStringList{"育才 学校", "①存根  ②客户", "第一行\n  第二行"};
-    QTest::newRow("sql text stays text")
-        << QStringList{"x'); drop table tb_Setting; --", "", ""}
-        << QStringList{"x'); drop table tb_Setting; --", "", ""};
+    QTest::newRow("sql text stays text") << QStringList{"x'); drop table tb_Setting; --", "", ""}
+                                         << QStringList{"x'); drop table tb_Setting; --", "", ""};
 }
 
 void TestSettingFrm::savesTrimmedTexts()
@@ -111,7 +111,8 @@ void TestSettingFrm::withoutRowShowsDefaultsAndSavingFails()
     QVERIFY(ExecSql(QStringLiteral("delete from tb_Setting")));
     TfrmSetting w;
     QCOMPARE(child<QLineEdit>(&w, "edtReceiptTitle")->text(), QStringLiteral("Venmarro软件收据"));
-    QCOMPARE(child<QLineEdit>(&w, "edtRightRemark")->text(), QStringLiteral("①存根(白)  ②客户(红)  ③财务(黄)"));
+    QCOMPARE(child<QLineEdit>(&w, "edtRightRemark")->text(),
+             QStringLiteral("①存根(白)  ②客户(红)  ③财务(黄)"));
     QCOMPARE(child<QPlainTextEdit>(&w, "mmBottomRemark")->toPlainText(),
              QStringLiteral("此处文字内容可在菜单的[抬头设置]修改"));
     QTest::mouseClick(child<QPushButton>(&w, "btnSave"), Qt::LeftButton);
@@ -125,7 +126,8 @@ void TestSettingFrm::laterShowingsKeepEdits()
     TfrmSetting* w = TfrmSetting::ShowInstance(&owner);
     QCOMPARE(TfrmSetting::Instance(&owner), w);
     child<QLineEdit>(w, "edtReceiptTitle")->setText(QStringLiteral("未保存的抬头"));
-    QVERIFY(ExecSql(QStringLiteral("update tb_Setting set Title = ? where id = 1"), {QStringLiteral("别处改的")}));
+    QVERIFY(ExecSql(QStringLiteral("update tb_Setting set Title = ? where id = 1"),
+                    {QStringLiteral("别处改的")}));
     w->close();
     QCOMPARE(TfrmSetting::ShowInstance(&owner), w);
     QCOMPARE(child<QLineEdit>(w, "edtReceiptTitle")->text(), QStringLiteral("未保存的抬头"));

@@ -1,4 +1,3 @@
-#include "TestSupport.h"
 #include "WidgetTestSupport.h"
 
 #include "custom/TranslateFrm.h"
@@ -278,7 +277,7 @@ private Q_SLOTS:
     }
 
 private:
-    TestWorkspace m_work;
+    WindowWorkspace m_work;
 };
 
 QTEST_MAIN(TestTranslateFrm)

@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "WidgetTestSupport.h"
 
 #include "custom/Translation.h"
 #include "data/SqlHelpers.h"

@@ -1,12 +1,11 @@
 #include "TestSupport.h"
 
-#include "widgets/ComboHelpers.h"
 #include "data/Database.h"
 #include "data/ProgramFolder.h"
 #include "data/Schema.h"
+#include "data/SqlDialect.h"
 #include "data/SqlHelpers.h"
 
-#include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -81,11 +80,13 @@ private Q_SLOTS:
         const QByteArray before = fileHash(DatabaseFile());
         QVERIFY(EnsureDatabase());
         QVERIFY(!TestConnection(3));
-        MessageRecorder recorder;
-        QCOMPARE(QueryToStrings(QStringLiteral("select Realname from tb_User")), QStringList());
-        QVERIFY(!ExecSql(QStringLiteral("insert into tb_User (Realname) values (?)"), {QStringLiteral("x")}));
+        QString error;
+        QCOMPARE(QueryToStrings(QStringLiteral("select Realname from tb_User"), {}, &error), QStringList());
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!ExecSql(QStringLiteral("insert into tb_User (Realname) values (?)"), {QStringLiteral("x")},
+                         &error));
+        QVERIFY(!error.isEmpty());
         QCOMPARE(fileHash(DatabaseFile()), before);
-        QVERIFY(!recorder.isEmpty()); // the failures were reported
     }
 
     void lockedDatabaseFailsWithinTimeout()
@@ -116,14 +117,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, value);
         TempProgramFolder folder;
-        MessageRecorder recorder;
-        QVERIFY(ExecInsert(QStringLiteral("insert into tb_School (Name) values (?)"), {value}));
+        QVERIFY(ExecSql(QStringLiteral("insert into tb_School (Name) values (?)"), {value}));
         QCOMPARE(QueryToStrings(QStringLiteral("select Name from tb_School where Name = ?"), {value}),
                  QStringList{value});
         QVERIFY(RecordExists(QStringLiteral("tb_School"), QStringLiteral("Name"), value, false));
         QVERIFY(NameExists(QStringLiteral("tb_School"), value));
-        QVERIFY(SqlHasRows(QStringLiteral("select * from tb_Grade where 1 = 1")) == false);
-        QVERIFY(recorder.isEmpty());
+        QVERIFY(!SqlHasRows(QStringLiteral("select * from tb_Grade where 1 = 1")));
     }
 
     void recordExistsWithAndWithoutCase_data()
@@ -155,30 +154,40 @@ private Q_SLOTS:
                  found);
     }
 
-    void failuresAreReportedAndNeutral()
+    void failuresComeBackAsTextAndAreNeutral()
     {
         TempProgramFolder folder;
-        MessageRecorder recorder;
         // An update that matches nothing is a plain false, not an error.
-        QVERIFY(!ExecUpdate(QStringLiteral("update tb_School set Name = ? where ID = ?"),
-                            {QStringLiteral("x"), 999}));
-        QVERIFY(recorder.isEmpty());
+        QString error = QStringLiteral("stale");
+        QVERIFY(!ExecSql(QStringLiteral("update tb_School set Name = ? where ID = ?"),
+                         {QStringLiteral("x"), 999}, &error));
+        QVERIFY(error.isEmpty());
 
-        QSqlQuery bad = GetQuery(QStringLiteral("select * from tb_Missing"));
+        QSqlQuery bad = GetQuery(QStringLiteral("select * from tb_Missing"), {}, &error);
         QVERIFY(!bad.next());
-        QCOMPARE(recorder.messages.size(), 1);
-        QCOMPARE(recorder.messages[0].title, QStringLiteral("错误"));
-        QVERIFY(recorder.messages[0].text.startsWith(QStringLiteral("【方法】GetQuery\r\n\r\n【详情】\r\n")));
+        QVERIFY2(error.contains(QStringLiteral("tb_Missing")), qPrintable(error));
 
-        recorder.clear();
-        QVERIFY(!ExecDelete(QStringLiteral("delete from tb_Missing")));
-        QVERIFY(recorder.messages[0].text.startsWith(QStringLiteral("【方法】ExecSql")));
+        error.clear();
+        QVERIFY(!ExecSql(QStringLiteral("delete from tb_Missing"), {}, &error));
+        QVERIFY(!error.isEmpty());
 
-        recorder.clear();
+        error.clear();
+        QVERIFY(!SqlHasRows(QStringLiteral("select * from tb_Missing"), {}, &error));
+        QVERIFY(!error.isEmpty());
+
+        // A table or column name that is not a plain identifier never
+        // reaches SQL.
+        error.clear();
         QVERIFY(!RecordExists(QStringLiteral("tb_School; drop table tb_User"), QStringLiteral("Name"),
-                              QString(), true));
-        QVERIFY(!recorder.isEmpty());
+                              QString(), true, &error));
+        QVERIFY(!error.isEmpty());
         QVERIFY(SqlHasRows(QStringLiteral("select * from tb_User")));
+
+        error.clear();
+        const QByteArray blob("x");
+        QVERIFY(!ExecSqlWithBlob(QStringLiteral("update tb_Missing set Logo = :Logo"), QStringLiteral("Logo"),
+                                 &blob, {}, &error));
+        QVERIFY(!error.isEmpty());
     }
 
     void blobsAreStoredAndCleared()
@@ -203,75 +212,16 @@ private Q_SLOTS:
         for (const QString& name : {QStringLiteral("张三"), QStringLiteral("阿明"), QStringLiteral("李四"),
                                     QStringLiteral("bob"), QStringLiteral("钱七")})
             QVERIFY(ExecSql(QStringLiteral("insert into tb_Teacher (Name) values (?)"), {name}));
-        QComboBox box;
-        FillNameCombo(QStringLiteral("tb_Teacher"), &box);
-        QStringList items;
-        for (int i = 0; i < box.count(); ++i)
-            items << box.itemText(i);
+        QStringList items = QueryToStrings(QStringLiteral("select Name from tb_Teacher order by ") +
+                                           SqlDialect::PinyinOrder(QStringLiteral("Name")));
+        QCOMPARE(items.size(), 5);
         // Chinese names in pinyin order (a-ming, li-si, zhang-san); Latin names
         // stay together, where the collation puts that script.
         items.removeAll(QStringLiteral("bob"));
         QCOMPARE(items, QStringList({QStringLiteral("阿明"), QStringLiteral("李四"), QStringLiteral("钱七"),
                                      QStringLiteral("张三")}));
-        QCOMPARE(box.count(), 5);
-        QCOMPARE(box.currentIndex(), 0);
-    }
-
-    void setComboBoxItemIndex_data()
-    {
-        QTest::addColumn<QStringList>("items");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("index");
-        QTest::newRow("match") << QStringList{"a", "b", "c"} << "b" << 1;
-        QTest::newRow("no match selects the first") << QStringList{"a", "b"} << "z" << 0;
-        QTest::newRow("case counts") << QStringList{"a", "B"} << "b" << 0;
-        QTest::newRow("empty list selects nothing") << QStringList{} << "a" << -1;
-    }
-    void setComboBoxItemIndex()
-    {
-        QFETCH(QStringList, items);
-        QFETCH(QString, text);
-        QFETCH(int, index);
-        MessageRecorder recorder;
-        QComboBox box;
-        box.addItems(items);
-        SetComboBoxItemIndex(&box, text);
-        QCOMPARE(box.currentIndex(), index);
-        QVERIFY(recorder.isEmpty());
-    }
-
-    void bindComboBoxKeepsListOnFailure()
-    {
-        TempProgramFolder folder;
-        MessageRecorder recorder;
-        QComboBox box;
-        box.addItems({QStringLiteral("kept")});
-        BindComboBox1(&box, QStringLiteral("select * from tb_Nothing"), QStringLiteral("Name"));
-        QCOMPARE(box.count(), 1);
-        QVERIFY(!recorder.isEmpty());
-    }
-
-    void listFilesToCombo()
-    {
-        TempProgramFolder folder;
-        const QString dir = DataPath(QStringLiteral("Template"));
-        QVERIFY(QDir().mkpath(dir + QStringLiteral("/sub.fr3")));
-        for (const QString& name : {QStringLiteral("a.fr3"), QStringLiteral("b.FR3"),
-                                    QStringLiteral("x.fr3.fr3"), QStringLiteral("notes.txt")})
-            writeFile(dir + QLatin1Char('/') + name, "x");
-        QComboBox box;
-        ListFilesToCombo(dir, &box, true, QStringLiteral(".fr3"));
-        QStringList items;
-        for (int i = 0; i < box.count(); ++i)
-            items << box.itemText(i);
-        QCOMPARE(items, QStringList({QStringLiteral("a"), QStringLiteral("x.fr3")}));
-
-        ListFilesToCombo(dir, &box, false, QString());
-        QCOMPARE(box.count(), 4);
-        ListFilesToCombo(dir + QStringLiteral("/missing"), &box, true, QStringLiteral(".fr3"));
-        QCOMPARE(box.count(), 0);
     }
 };
 
-QTEST_MAIN(TestDatabase)
+QTEST_GUILESS_MAIN(TestDatabase)
 #include "tst_database.moc"

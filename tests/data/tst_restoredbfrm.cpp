@@ -1,12 +1,11 @@
-#include "TestSupport.h"
 #include "WidgetTestSupport.h"
 
+#include "app/RestoreDBFrm.h"
 #include "core/Shell.h"
 #include "data/Backup.h"
 #include "data/Database.h"
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
-#include "app/RestoreDBFrm.h"
 #include "data/SqlHelpers.h"
 
 #include <QDir>
@@ -159,9 +158,10 @@ private Q_SLOTS:
         m_messages->confirmAnswer = false;
         QSignalSpy restored(m_window, &TfrmRestoreDB::databaseRestored);
         restoreWith(QStringLiteral("  ") + m_backup + QStringLiteral("  "));
-        QCOMPARE(m_messages->texts(MessageKind::Confirm),
-                 QStringList{QStringLiteral("还原数据会将当前软件中所有的数据恢复到备份时的状态，且不能恢复\r\r"
-                                            "先【是(Y)】执行操作，选【否(N)】取消操作")});
+        QCOMPARE(
+            m_messages->texts(MessageKind::Confirm),
+            QStringList{QStringLiteral("还原数据会将当前软件中所有的数据恢复到备份时的状态，且不能恢复\r\r"
+                                       "先【是(Y)】执行操作，选【否(N)】取消操作")});
         QCOMPARE(studentCount(), 1);
         QCOMPARE(restored.count(), 0);
     }
@@ -172,7 +172,8 @@ private Q_SLOTS:
     {
         QSignalSpy restored(m_window, &TfrmRestoreDB::databaseRestored);
         restoreWith(m_backup);
-        QCOMPARE(m_messages->texts(MessageKind::Done), QStringList{QStringLiteral("还原数据成功，请重新运行程序")});
+        QCOMPARE(m_messages->texts(MessageKind::Done),
+                 QStringList{QStringLiteral("还原数据成功，请重新运行程序")});
         QCOMPARE(restored.count(), 1);
         QCOMPARE(studentCount(), 0);
         QCOMPARE(QDir(BackupFolder()).entryList(QDir::Files).size(), 2);

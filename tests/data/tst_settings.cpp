@@ -145,11 +145,11 @@ private Q_SLOTS:
 
     void cipherEdgeCases()
     {
-        MessageRecorder recorder;
+        QString error;
         QCOMPARE(EncryptString(QString()).size(), 2);
-        QCOMPARE(DecryptString(EncryptString(QString())), QString());
-        QCOMPARE(DecryptString(QString()), QString());
-        QVERIFY(recorder.isEmpty());
+        QCOMPARE(DecryptString(EncryptString(QString()), QString(), &error), QString());
+        QCOMPARE(DecryptString(QString(), QString(), &error), QString());
+        QVERIFY(error.isEmpty());
 
         // The first two digits are a random offset: forty tries of the same
         // text cannot all start alike.
@@ -173,12 +173,9 @@ private Q_SLOTS:
     void cipherRejectsBadDigits()
     {
         QFETCH(QString, text);
-        MessageRecorder recorder;
-        bool ok = true;
-        QCOMPARE(DecryptString(text, QString(), &ok), QString());
-        QVERIFY(!ok);
-        QCOMPARE(recorder.messages.size(), 1);
-        QVERIFY(recorder.messages.first().text.startsWith(QStringLiteral("【方法】DecryptString")));
+        QString error;
+        QCOMPARE(DecryptString(text, QString(), &error), QString());
+        QVERIFY(error.contains(QStringLiteral("不是有效的十六进制数")));
     }
 };
 

@@ -1,10 +1,9 @@
-#include "TestSupport.h"
 #include "WidgetTestSupport.h"
 
+#include "app/SqlServerFrm.h"
 #include "data/Cipher.h"
 #include "data/ProgramFolder.h"
 #include "data/Settings.h"
-#include "app/SqlServerFrm.h"
 
 #include <QFile>
 #include <QLabel>
@@ -17,7 +16,8 @@ namespace {
 
 QString stored(const char* key)
 {
-    return ReadIniString(QStringLiteral("SqlServer"), QLatin1String(key), QStringLiteral("<none>"), kConfigIni);
+    return ReadIniString(QStringLiteral("SqlServer"), QLatin1String(key), QStringLiteral("<none>"),
+                         kConfigIni);
 }
 
 const char* const kFields[] = {"edDataSource", "edtPort", "edDatabase", "edUserID", "edPassword"};
@@ -121,8 +121,10 @@ private Q_SLOTS:
     // the field stays empty; the other fields are filled.
     void brokenStoredPasswordIsReported()
     {
-        QVERIFY(WriteIniString(QStringLiteral("SqlServer"), QStringLiteral("Password"), QStringLiteral("XYZ!"), kConfigIni));
-        QVERIFY(WriteIniString(QStringLiteral("SqlServer"), QStringLiteral("UserID"), QStringLiteral("sa"), kConfigIni));
+        QVERIFY(WriteIniString(QStringLiteral("SqlServer"), QStringLiteral("Password"),
+                               QStringLiteral("XYZ!"), kConfigIni));
+        QVERIFY(WriteIniString(QStringLiteral("SqlServer"), QStringLiteral("UserID"), QStringLiteral("sa"),
+                               kConfigIni));
         reopen();
         QVERIFY(text("edPassword").isEmpty());
         QCOMPARE(text("edUserID"), QStringLiteral("sa"));

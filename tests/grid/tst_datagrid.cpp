@@ -1,5 +1,4 @@
 #include "GridFixture.h"
-#include "TestSupport.h"
 #include "WidgetTestSupport.h"
 
 #include "core/Workers.h"
@@ -13,8 +12,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QDir>
-#include <QImage>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -179,10 +178,11 @@ void TestDataGrid::bindsInTheBackground()
 void TestDataGrid::bindsOffQtsOwnThreads()
 {
     QSignalSpy bound(m_grid.get(), &DataGrid::bound);
-    BindCxGrid(m_grid.get(),
-               QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n where x < 3000000) "
-                              "select max(x) as ReceiptNO from n"),
-               {});
+    BindCxGrid(
+        m_grid.get(),
+        QStringLiteral("with recursive n(x) as (select 1 union all select x + 1 from n where x < 3000000) "
+                       "select max(x) as ReceiptNO from n"),
+        {});
     QTRY_VERIFY(BackgroundWorkers()->activeThreadCount() > 0);
     QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
     QVERIFY(bound.wait(60000));

@@ -1,6 +1,6 @@
 #include "GridFixture.h"
 #include "IndependentReaders.h"
-#include "TestSupport.h"
+#include "WidgetTestSupport.h"
 
 #include "core/Shell.h"
 #include "grid/DataGrid.h"

@@ -1,4 +1,3 @@
-#include "TestSupport.h"
 #include "WidgetTestSupport.h"
 
 #include "app/MainFrm.h"
@@ -258,7 +257,11 @@ private Q_SLOTS:
         f.type(QStringLiteral("beta"));
         f.click("btnEdit");
         QCOMPARE(f.message(), QStringLiteral("提示: 修改成功"));
-        QCOMPARE(f.tableNames().filter(QRegularExpression(QStringLiteral("^beta$"), QRegularExpression::CaseInsensitiveOption)).size(), 2);
+        QCOMPARE(f.tableNames()
+                     .filter(QRegularExpression(QStringLiteral("^beta$"),
+                                                QRegularExpression::CaseInsensitiveOption))
+                     .size(),
+                 2);
         QVERIFY(!f.button("btnEdit")->isEnabled());
         QVERIFY(!f.button("btnDelete")->isEnabled());
         QCOMPARE(f.name()->text(), QString());
@@ -305,11 +308,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty") << "" << "提示: 请填写名称";
-        QTest::newRow("blanks only") << "   " << "提示: 请填写名称";
-        QTest::newRow("tab and full-width blank") << "\t　" << "提示: 请填写名称";
+        QTest::newRow("empty") << ""
+                               << "提示: 请填写名称";
+        QTest::newRow("blanks only") << "   "
+                                     << "提示: 请填写名称";
+        QTest::newRow("tab and full-width blank") << "\t　"
+                                                  << "提示: 请填写名称";
         QTest::newRow("256 characters") << QString(256, QChar(u'字')) << "提示: 名称不能超过255个字符";
-        QTest::newRow("10,000 characters") << QString(10000, QLatin1Char('x')) << "提示: 名称不能超过255个字符";
+        QTest::newRow("10,000 characters")
+            << QString(10000, QLatin1Char('x')) << "提示: 名称不能超过255个字符";
     }
     void inputCheck()
     {
@@ -387,7 +394,8 @@ private Q_SLOTS:
         QVERIFY(f.clickRow(QStringLiteral("钱出纳")));
         f.click("btnDelete");
         f.click("btnDeleteAll");
-        QCOMPARE(f.recorder.texts(MessageKind::Confirm), (QStringList{ConfirmDeleteOneText(), ConfirmDeleteAllText()}));
+        QCOMPARE(f.recorder.texts(MessageKind::Confirm),
+                 (QStringList{ConfirmDeleteOneText(), ConfirmDeleteAllText()}));
         QCOMPARE(f.message(), QStringLiteral("提示"));
         QCOMPARE(f.tableNames(), QStringList{"钱出纳"});
     }

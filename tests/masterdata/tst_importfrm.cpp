@@ -1,7 +1,6 @@
 #include "ImportFixture.h"
-#include "TestSupport.h"
-#include "WindowFixture.h"
 #include "WidgetTestSupport.h"
+#include "WindowFixture.h"
 
 #include "core/Shell.h"
 #include "data/ProgramFolder.h"
@@ -87,8 +86,8 @@ void TestImportFrm::cleanup()
 
 QString TestImportFrm::writeStudents(const QString& name, int count)
 {
-    QList<QStringList> rows = {
-        {"学校信息", "班级信息", "学生姓名", "学生电话", "身份证号", "现住地址", "上课内容", "上课老师", "上课时间", "上课地点"}};
+    QList<QStringList> rows = {{"学校信息", "班级信息", "学生姓名", "学生电话", "身份证号", "现住地址",
+                                "上课内容", "上课老师", "上课时间", "上课地点"}};
     for (int i = 1; i <= count; ++i)
         rows << QStringList{"一中", "一班", QStringLiteral("学生%1").arg(i), "", "", "", "", "", "", ""};
     const QString path = m_folder->path() + name;

@@ -1,6 +1,5 @@
-#include "TestSupport.h"
-#include "WindowFixture.h"
 #include "WidgetTestSupport.h"
+#include "WindowFixture.h"
 
 #include "core/AppState.h"
 #include "data/ProgramFolder.h"
@@ -52,8 +51,8 @@ namespace {
 
 QStringList products()
 {
-    return QueryToStrings(QStringLiteral(
-        "select Code || '|' || Name || '|' || ProUnit || '|' || Price || '|' || Remark from tb_Product order by Id"));
+    return QueryToStrings(QStringLiteral("select Code || '|' || Name || '|' || ProUnit || '|' || Price || "
+                                         "'|' || Remark from tb_Product order by Id"));
 }
 
 void addProduct(const QString& code, const QString& name, const QString& unit)
@@ -160,11 +159,21 @@ void TestProductFrm::priceKeys_data()
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("result");
-    QTest::newRow("minus into 0") << "0" << "-" << "0";
-    QTest::newRow("minus into an empty box") << "" << "-5.5" << "-5.5";
-    QTest::newRow("second point") << "1.5" << ".2" << "1.52";
-    QTest::newRow("second minus") << "" << "--1" << "-1";
-    QTest::newRow("letters and blanks") << "" << "1a b2" << "12";
+    QTest::newRow("minus into 0") << "0"
+                                  << "-"
+                                  << "0";
+    QTest::newRow("minus into an empty box") << ""
+                                             << "-5.5"
+                                             << "-5.5";
+    QTest::newRow("second point") << "1.5"
+                                  << ".2"
+                                  << "1.52";
+    QTest::newRow("second minus") << ""
+                                  << "--1"
+                                  << "-1";
+    QTest::newRow("letters and blanks") << ""
+                                        << "1a b2"
+                                        << "12";
 }
 
 void TestProductFrm::priceKeys()

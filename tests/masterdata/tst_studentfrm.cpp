@@ -1,6 +1,5 @@
-#include "TestSupport.h"
-#include "WindowFixture.h"
 #include "WidgetTestSupport.h"
+#include "WindowFixture.h"
 
 #include "data/Records.h"
 #include "data/SqlHelpers.h"
@@ -79,7 +78,8 @@ void TestStudentFrm::init()
     CurrentUser.Realname = QStringLiteral("系统管理员");
     CurrentUser.Power = kRoleAdmin;
     for (const char* school : {"实验二中", "实验一中"})
-        QVERIFY(ExecSql(QStringLiteral("insert into tb_School (Name) values (?)"), {QString::fromUtf8(school)}));
+        QVERIFY(
+            ExecSql(QStringLiteral("insert into tb_School (Name) values (?)"), {QString::fromUtf8(school)}));
     QVERIFY(ExecSql(QStringLiteral("insert into tb_Classroom (Name) values ('201室')")));
 }
 
@@ -166,7 +166,8 @@ void TestStudentFrm::addTrimsAndRefusesTheSameStudent()
 
 void TestStudentFrm::refusalUsesTheCaptionShown()
 {
-    QVERIFY(ExecSql(QStringLiteral("insert into tb_Translate (OldValue, NewValue) values ('学生姓名', '学员姓名')")));
+    QVERIFY(ExecSql(
+        QStringLiteral("insert into tb_Translate (OldValue, NewValue) values ('学生姓名', '学员姓名')")));
     addStudent(QStringLiteral("实验二中"), QString(), QStringLiteral("李四"));
     auto w = showWindow();
     QCOMPARE(child<QLabel>(w.get(), "dxLayoutItem_StudentName")->text(), QStringLiteral("学员姓名"));
@@ -242,13 +243,14 @@ void TestStudentFrm::deletionNeedsAnAdministrator_data()
     QTest::addColumn<QStringList>("left");
     QTest::addColumn<QString>("result");
     QTest::newRow("user, one") << "btnDelete" << kRoleUser << true << QStringList{"张三", "李四"} << "提示:";
-    QTest::newRow("user, all") << "btnDeleteAll" << kRoleUser << true << QStringList{"张三", "李四"} << "提示:";
+    QTest::newRow("user, all") << "btnDeleteAll" << kRoleUser << true << QStringList{"张三", "李四"}
+                               << "提示:";
     QTest::newRow("administrator says no")
         << "btnDeleteAll" << kRoleAdmin << false << QStringList{"张三", "李四"} << "提示:";
-    QTest::newRow("administrator, one") << "btnDelete" << kRoleAdmin << true << QStringList{"张三"}
-                                        << "提示: 删除成功";
-    QTest::newRow("administrator, all") << "btnDeleteAll" << kRoleAdmin << true << QStringList{}
-                                        << "提示: 全部删除成功";
+    QTest::newRow("administrator, one")
+        << "btnDelete" << kRoleAdmin << true << QStringList{"张三"} << "提示: 删除成功";
+    QTest::newRow("administrator, all")
+        << "btnDeleteAll" << kRoleAdmin << true << QStringList{} << "提示: 全部删除成功";
 }
 
 // The role is checked before anything is asked.

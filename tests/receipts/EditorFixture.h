@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TestSupport.h"
+#include "WidgetTestSupport.h"
 
 #include "data/Records.h"
 #include "data/SqlHelpers.h"
@@ -33,6 +33,29 @@ inline void typeText(QWidget* widget, const QString& text)
     }
 }
 
+/// Types @p text into a cell of the line grid @p g through its editor and,
+/// with @p leave, leaves the cell with Enter.
+inline void typeCell(QTableWidget* g, int row, int column, const QString& text, bool leave = true)
+{
+    g->setFocus();
+    g->setCurrentCell(row, column);
+    QTest::keyClick(g, Qt::Key_F2);
+    QWidget* editor = g->indexWidget(g->currentIndex());
+    QVERIFY2(editor, "no cell editor opened");
+    QLineEdit* line = qobject_cast<QLineEdit*>(editor);
+    if (auto* combo = qobject_cast<QComboBox*>(editor))
+        line = combo->lineEdit();
+    QVERIFY(line);
+    line->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(line, Qt::Key_Delete);
+    typeText(line, text);
+    if (leave) {
+        QTest::keyClick(line, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the view closes the editor after the key
+    }
+}
+
 /// A receipt editor on a fresh program folder, shown at its working size and
 /// driven through its object names as a user would.
 class EditorFixture
@@ -43,7 +66,6 @@ public:
         CurrentUser = TUser();
         CurrentUser.Realname = user;
         CurrentUser.Power = kRoleAdmin;
-        CurrentReceipt = TReceiptMain();
     }
 
     /// Creates and shows the editor (settings and rows written before this count).
@@ -90,24 +112,7 @@ public:
     /// Types @p text into a cell through its editor and leaves the cell with Enter.
     void typeCell(int row, int column, const QString& text, bool leave = true) const
     {
-        QTableWidget* g = grid();
-        g->setFocus();
-        g->setCurrentCell(row, column);
-        QTest::keyClick(g, Qt::Key_F2);
-        QWidget* editor = g->indexWidget(g->currentIndex());
-        QVERIFY2(editor, "no cell editor opened");
-        QLineEdit* line = qobject_cast<QLineEdit*>(editor);
-        if (auto* combo = qobject_cast<QComboBox*>(editor))
-            line = combo->lineEdit();
-        QVERIFY(line);
-        line->selectAll();
-        if (text.isEmpty())
-            QTest::keyClick(line, Qt::Key_Delete);
-        typeText(line, text);
-        if (leave) {
-            QTest::keyClick(line, Qt::Key_Return);
-            QCoreApplication::processEvents(); // the view closes the editor after the key
-        }
+        ::typeCell(grid(), row, column, text, leave);
     }
 
     /// Fills a whole line by typing code, name, unit, quantity and price.

@@ -231,11 +231,14 @@ private Q_SLOTS:
 
         QTest::mouseClick(f.button(buttonName.toLatin1().constData()), Qt::LeftButton);
 
-        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.texts(MessageKind::Error).join('\n')));
+        QVERIFY2(f.messages.texts(MessageKind::Error).isEmpty(),
+                 qPrintable(f.messages.texts(MessageKind::Error).join('\n')));
+        // This folder has no templates: printing after the save says so, the
+        // receipt stays stored.
+        QCOMPARE(f.messages.texts(MessageKind::Info).size(), action == TfrmEdit::PrintAction::None ? 0 : 1);
         QCOMPARE(saved.count(), 1);
         QCOMPARE(saved.at(0).at(0).toString(), shownNo);
         QCOMPARE(saved.at(0).at(1).value<TfrmEdit::PrintAction>(), action);
-        QCOMPARE(CurrentReceipt.ReceiptNO, shownNo);
         QCOMPARE(storedLines(shownNo), QStringList({QStringLiteral("1|A01|钢琴课|3|12.5|37.5"),
                                                     QStringLiteral("2|B02|教材|1|45|45")}));
         const SqlParams no = {shownNo};

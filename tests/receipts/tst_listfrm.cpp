@@ -1,7 +1,7 @@
-#include "TestSupport.h"
+#include "WidgetTestSupport.h"
 
-#include "core/DateFormats.h"
 #include "app/MainFrm.h"
+#include "core/DateFormats.h"
 #include "core/Shell.h"
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
@@ -77,7 +77,7 @@ private slots:
     void quickSelectAtStart_data();
     void quickSelectAtStart();
     void allIgnoresPickersQueryTakesEditedDates();
-    void clickSetsCurrentReceiptKeysDoNot();
+    void theHighlightedRowIsTheReceiptInHand();
     void doubleClickOpensForAdministratorsOnly();
     void deletingNeedsAnAdministrator_data();
     void deletingNeedsAnAdministrator();
@@ -104,7 +104,6 @@ void TestListFrm::init()
     m_messages = std::make_unique<MessageRecorder>();
     CurrentUser.Realname = QStringLiteral("系统管理员");
     CurrentUser.Power = kRoleAdmin;
-    CurrentReceipt = TReceiptMain();
     const QDateTime now(QDate::currentDate(), QTime(12, 0));
     addReceipt(QStringLiteral("R001"), now.addYears(-1), QStringLiteral("100"), 2);
     addReceipt(QStringLiteral("R002"), QDateTime(QDate::currentDate().addDays(-1), QTime(23, 59, 59)),
@@ -263,14 +262,20 @@ void TestListFrm::allIgnoresPickersQueryTakesEditedDates()
     QCOMPARE(ReadIniInteger(QStringLiteral("Main"), QStringLiteral("QuickSelect"), -1, kConfigIni), 0);
 }
 
-void TestListFrm::clickSetsCurrentReceiptKeysDoNot()
+// What the list shows highlighted is what printing, correcting and deleting
+// act on: the first row as soon as the rows arrive, then whatever a click or
+// the arrow keys move to; a group row holds no receipt.
+void TestListFrm::theHighlightedRowIsTheReceiptInHand()
 {
     auto list = showList();
+    QCOMPARE(list->currentReceiptNo(), QStringLiteral("R004"));
     clickRow(list.get(), 2);
-    QCOMPARE(CurrentReceipt.ReceiptNO, QStringLiteral("R002"));
+    QCOMPARE(list->currentReceiptNo(), QStringLiteral("R002"));
     QTest::keyClick(list->grid()->rows(), Qt::Key_Down);
-    QCOMPARE(GridKeyValue(list->grid()), QStringLiteral("R001"));
-    QCOMPARE(CurrentReceipt.ReceiptNO, QStringLiteral("R002"));
+    QCOMPARE(list->currentReceiptNo(), QStringLiteral("R001"));
+    list->grid()->view()->groupBy(QStringLiteral("ReceiptNO"));
+    QTRY_VERIFY(!list->grid()->view()->isBinding());
+    QCOMPARE(list->currentReceiptNo(), QString());
 }
 
 // A user's double-click: a click, then the second press arriving as a
@@ -329,7 +334,6 @@ void TestListFrm::deleteOneLeavesOtherReceiptsAlone()
     trigger(list.get(), "mniDeleteSelected");
     QVERIFY(!list->grid()->view()->isBinding()); // taken off the list, not reloaded
     QCOMPARE(listedNumbers(list.get()), QStringList({"R004", "R002", "R001"}));
-    QCOMPARE(CurrentReceipt.ReceiptNO, QStringLiteral("R003"));
     QCOMPARE(count(QStringLiteral("select count(*) from tb_ReceiptMain where ReceiptNO = ?"), {"R003"}), 0);
     QCOMPARE(count(QStringLiteral("select count(*) from tb_ReceiptDetail where ReceiptNO = ?"), {"R003"}), 0);
     QCOMPARE(count(QStringLiteral("select count(*) from tb_ReceiptDetail")), 3);

@@ -1,10 +1,13 @@
-#include "TestSupport.h"
+#include "EditorFixture.h"
+#include "WidgetTestSupport.h"
 
 #include "app/MainFrm.h"
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
 #include "data/Settings.h"
 #include "data/SqlHelpers.h"
+#include "grid/DataGrid.h"
+#include "grid/GridView.h"
 #include "receipts/ListFrm.h"
 #include "receipts/ReceiptPrint.h"
 #include "report/PreviewFrm.h"
@@ -15,9 +18,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -26,7 +32,8 @@ namespace {
 
 int printTimes(const QString& no)
 {
-    const QStringList v = QueryToStrings(QStringLiteral("select PrintTimes from tb_ReceiptMain where ReceiptNO = ?"), {no});
+    const QStringList v =
+        QueryToStrings(QStringLiteral("select PrintTimes from tb_ReceiptMain where ReceiptNO = ?"), {no});
     return v.isEmpty() ? -1 : v.first().toInt();
 }
 
@@ -62,8 +69,9 @@ private Q_SLOTS:
         }
         QVERIFY(ExecSql(QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, Total, TotalBig) "
                                        "values ('R1', '2026-12-14 09:00:00', 45, '肆拾伍元整')")));
-        QVERIFY(ExecSql(QStringLiteral("insert into tb_ReceiptDetail (ReceiptNO, \"index\", Name, Num, Price, "
-                                       "SubTotal) values ('R1', 1, '教材费', 1, 45, 45)")));
+        QVERIFY(
+            ExecSql(QStringLiteral("insert into tb_ReceiptDetail (ReceiptNO, \"index\", Name, Num, Price, "
+                                   "SubTotal) values ('R1', 1, '教材费', 1, 45, 45)")));
         CurrentUser.Realname = QStringLiteral("超级管理员");
         CurrentUser.Power = QStringLiteral("管理员");
         m_pdf = m_dir.filePath(QStringLiteral("printed.pdf"));
@@ -84,20 +92,22 @@ private Q_SLOTS:
 
     void nothingToPrintWithoutAReceipt()
     {
-        TfrmList list;
-        CurrentReceipt.ReceiptNO = QStringLiteral("  ");
-        list.PrintReport(true);
+        QVERIFY(ExecSql(QStringLiteral("delete from tb_ReceiptMain")));
+        const std::unique_ptr<TfrmList> list = shownList();
+        QTest::mouseClick(list->findChild<QPushButton*>(QStringLiteral("btnPreview")), Qt::LeftButton);
         QCOMPARE(m_messages->texts(MessageKind::Info), QStringList{QStringLiteral("请先选择要打印的收据")});
     }
 
-    // Showing the preview counts nothing; each job sent from it counts one.
+    // The highlighted row is the receipt in hand as soon as the list shows
+    // it: "预览" needs no click first. Showing the preview counts nothing;
+    // each job sent from it counts one, and the list shows the count.
     void printJobsCountPreviewsDoNot()
     {
-        TfrmList list;
-        CurrentReceipt.ReceiptNO = QStringLiteral("R1");
+        const std::unique_ptr<TfrmList> list = shownList();
+        QPushButton* preview = list->findChild<QPushButton*>(QStringLiteral("btnPreview"));
         int pages = 0;
         onPreview([&pages](report::TfrmPreview* preview) { pages = preview->pageCount(); });
-        list.PrintReport(true);
+        QTest::mouseClick(preview, Qt::LeftButton);
         QCOMPARE(pages, 1);
         QCOMPARE(printTimes(QStringLiteral("R1")), 0);
 
@@ -106,33 +116,58 @@ private Q_SLOTS:
             print->click();
             print->click();
         });
-        list.PrintReport(true);
+        QTest::mouseClick(preview, Qt::LeftButton);
         QCOMPARE(printTimes(QStringLiteral("R1")), 2);
 
-        list.PrintReport(false);
+        QTest::mouseClick(list->findChild<QPushButton*>(QStringLiteral("btnPrint")), Qt::LeftButton);
         QCOMPARE(printTimes(QStringLiteral("R1")), 3);
         QVERIFY(QFileInfo(m_pdf).size() > 1000);
+        QTRY_COMPARE(shownPrintTimes(list.get()), QStringLiteral("3"));
         QVERIFY2(m_messages->isEmpty(), qPrintable(m_messages->messages.value(0).text));
+    }
+
+    // The editor prints the receipt it stored, whatever the list has in hand.
+    void theEditorPrintsWhatItStored()
+    {
+        TfrmMain main;
+        main.resize(1200, 800);
+        main.show();
+        auto* tabs = main.findChild<QTabWidget*>(QStringLiteral("pcMain"));
+        tabs->setCurrentIndex(1); // the list reads its rows when first shown
+        QTRY_VERIFY_WITH_TIMEOUT(main.list()->grid()->view()->visibleRowCount() == 1, 10000);
+        QCOMPARE(main.list()->currentReceiptNo(), QStringLiteral("R1"));
+        tabs->setCurrentIndex(0);
+        auto* editor = main.findChild<QWidget*>(QStringLiteral("frmEdit"));
+        auto* name = editor->findChild<QComboBox*>(QStringLiteral("cbbStudentName"));
+        name->setEditText(QStringLiteral("王小明"));
+        auto* lines = editor->findChild<QTableWidget*>(QStringLiteral("sgAdd"));
+        typeCell(lines, 0, 2, QStringLiteral("学费"));
+        typeCell(lines, 0, 4, QStringLiteral("1"));
+        typeCell(lines, 0, 5, QStringLiteral("300"));
+        const QString stored = editor->findChild<QLineEdit*>(QStringLiteral("edtReceiptNo"))->text();
+        editor->findChild<QPushButton*>(QStringLiteral("btnSave_Print"))->click();
+        QVERIFY2(m_messages->isEmpty(), qPrintable(m_messages->messages.value(0).text));
+        QCOMPARE(printTimes(stored), 1);
+        QCOMPARE(printTimes(QStringLiteral("R1")), 0);
+        QVERIFY(QFileInfo(m_pdf).size() > 1000);
     }
 
     void noPrinterIsSaid()
     {
         report::setPrinterFactory([] { return std::unique_ptr<QPrinter>(); });
-        TfrmList list;
-        CurrentReceipt.ReceiptNO = QStringLiteral("R1");
-        list.PrintReport(false);
+        const std::unique_ptr<TfrmList> list = shownList();
+        list->PrintReport(false);
         QVERIFY(m_messages->texts(MessageKind::Error).value(0).contains(QStringLiteral("未找到打印机")));
         QCOMPARE(printTimes(QStringLiteral("R1")), 0);
     }
 
     void missingTemplateIsNamed()
     {
-        TfrmList list;
-        CurrentReceipt.ReceiptNO = QStringLiteral("R1");
-        auto* box = list.findChild<QComboBox*>(QStringLiteral("cbbTemplate"));
+        const std::unique_ptr<TfrmList> list = shownList();
+        auto* box = list->findChild<QComboBox*>(QStringLiteral("cbbTemplate"));
         const QString file = ReceiptPrint::TemplateFile(box->currentText());
         QVERIFY(QFile::remove(file));
-        list.PrintReport(false);
+        list->PrintReport(false);
         QVERIFY(m_messages->texts(MessageKind::Error).value(0).contains(QDir::toNativeSeparators(file)));
         QCOMPARE(printTimes(QStringLiteral("R1")), 0);
     }
@@ -143,7 +178,9 @@ private Q_SLOTS:
         TfrmMain main;
         TfrmList* list = main.list();
         auto* box = list->findChild<QComboBox*>(QStringLiteral("cbbTemplate"));
-        QCOMPARE(list->templateNames(), (QStringList{QStringLiteral("A4收据"), QStringLiteral("三联套打")}));
+        QCOMPARE(ReceiptPrint::Templates().names(),
+                 (QStringList{QStringLiteral("A4收据"), QStringLiteral("三联套打")}));
+        QCOMPARE(box->count(), 2);
         QMenu* menu = main.findChild<QMenu*>(QStringLiteral("mniTemplate"));
         QCOMPARE(menu->actions().size(), 2);
         QVERIFY(menu->actions().at(0)->isChecked());
@@ -161,10 +198,28 @@ private Q_SLOTS:
         box->setCurrentIndex(1);
         list->findChild<QPushButton*>(QStringLiteral("btnRefreshTemplate"))->click();
         QCOMPARE(box->currentIndex(), 0);
+        QVERIFY(menu->actions().at(0)->isChecked());
         QCOMPARE(ReadIniInteger(QStringLiteral("Main"), QStringLiteral("TemplateIndex"), -1, kConfigIni), 1);
     }
 
 private:
+    static std::unique_ptr<TfrmList> shownList()
+    {
+        auto list = std::make_unique<TfrmList>();
+        list->resize(1200, 700);
+        list->show();
+        if (!QTest::qWaitFor([&list] { return !list->grid()->view()->isBinding(); }, 10000))
+            qWarning("the receipt list did not bind");
+        return list;
+    }
+    static QString shownPrintTimes(TfrmList* list)
+    {
+        GridView* view = list->grid()->view();
+        const int column = view->result()->store->columnOfField(QStringLiteral("PrintTimes"));
+        return view->result()->rows.empty() || column < 0 ? QString()
+                                                          : view->text(view->result()->rows.front(), column);
+    }
+
     std::unique_ptr<TempProgramFolder> m_folder;
     std::unique_ptr<MessageRecorder> m_messages;
     QTemporaryDir m_dir;

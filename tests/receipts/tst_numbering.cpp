@@ -106,14 +106,18 @@ void TestNumbering::compose()
 void TestNumbering::newReceiptNoReadsStoredScheme()
 {
     TempProgramFolder folder;
-    MessageRecorder messages;
     QVERIFY(folder.isValid());
     // The delivered scheme: date prefix on, counter 001.
     QCOMPARE(NewReceiptNo(), today() + QStringLiteral("001"));
     setScheme(QStringLiteral("O'K"), 0, QStringLiteral("0042"));
-    QCOMPARE(NewReceiptNo(), QStringLiteral("O'K0042"));
-    QCOMPARE(ReadBeginNum(), QStringLiteral("0042"));
-    QVERIFY(messages.isEmpty());
+    QString error;
+    QCOMPARE(NewReceiptNo(&error), QStringLiteral("O'K0042"));
+    QCOMPARE(ReadBeginNum(&error), QStringLiteral("0042"));
+    QVERIFY(error.isEmpty());
+    // Without a scheme there is no number, and the reason comes back.
+    QVERIFY(ExecSql(QStringLiteral("delete from tb_ReceiptNO")));
+    QCOMPARE(NewReceiptNo(&error), QString());
+    QVERIFY2(error.contains(QStringLiteral("收据编号设置不存在")), qPrintable(error));
 }
 
 void TestNumbering::advanceStoresNextCounter_data()
@@ -133,12 +137,10 @@ void TestNumbering::advanceStoresNextCounter()
     QFETCH(QString, counter);
     QFETCH(QString, next);
     TempProgramFolder folder;
-    MessageRecorder messages;
     setScheme(QString(), 1, counter);
     QString error;
     QVERIFY(AdvanceReceiptNo(Db::Connection(), &error));
     QCOMPARE(storedBeginNum(), next);
-    QVERIFY(messages.isEmpty());
 }
 
 void TestNumbering::advanceRefusesBrokenScheme_data()
@@ -160,7 +162,6 @@ void TestNumbering::advanceRefusesBrokenScheme()
     QFETCH(QString, counter);
     QFETCH(QString, message);
     TempProgramFolder folder;
-    MessageRecorder messages;
     setScheme(QString(), 1, counter);
     if (deleteRow)
         QVERIFY(ExecSql(QStringLiteral("delete from tb_ReceiptNO")));
@@ -169,13 +170,11 @@ void TestNumbering::advanceRefusesBrokenScheme()
     QVERIFY(!AdvanceReceiptNo(Db::Connection(), &error));
     QVERIFY2(error.contains(message), qPrintable(error));
     QCOMPARE(storedBeginNum(), counter);
-    QVERIFY(messages.isEmpty());
 }
 
 void TestNumbering::saveSchemeKeepsQuotesAndMakesMissingRow()
 {
     TempProgramFolder folder;
-    MessageRecorder messages;
     QString error;
     QVERIFY(SaveNumberingScheme({QStringLiteral("A'B"), false, QStringLiteral("007")}, &error));
     QSqlQuery q = GetQuery(QStringLiteral("select PreCustom, PreDate, BeginNum from tb_ReceiptNO"));
@@ -191,7 +190,6 @@ void TestNumbering::saveSchemeKeepsQuotesAndMakesMissingRow()
     QVERIFY(SaveNumberingScheme({QString(), true, QStringLiteral("100")}, &error));
     QCOMPARE(QueryToStrings(QStringLiteral("select BeginNum from tb_ReceiptNO")), QStringList{"100"});
     QCOMPARE(NewReceiptNo(), today() + QStringLiteral("100"));
-    QVERIFY(messages.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestNumbering)

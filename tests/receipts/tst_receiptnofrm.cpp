@@ -1,10 +1,10 @@
-#include "TestSupport.h"
+#include "WidgetTestSupport.h"
 
-#include "widgets/BaseFrm.h"
 #include "app/MainFrm.h"
 #include "data/Records.h"
 #include "data/SqlHelpers.h"
 #include "receipts/ReceiptNoFrm.h"
+#include "widgets/BaseFrm.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,4 +1,3 @@
-#include "receipts/PrintJob.h"
 #include "receipts/ReceiptPrint.h"
 
 #include <QTest>
@@ -31,10 +30,21 @@ private Q_SLOTS:
         QTest::addColumn<QSizeF>("pageMm");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("A4 receipt") << "A4收据.fr3" << QSizeF(210, 297)
-                                    << QStringList{"NO.SJ20261214001", "2026 年 12 月 14 日", "明德培训学校收款收据",
-                                                   "合计人民币（大写）:", "贰仟捌佰柒拾壹元整", "￥2,871.00",
-                                                   "2,680.00", "91.00", "春季学费", "付款方式：微信", "会计：王会计",
-                                                   "复核：李复核", "出纳：赵出纳", "序号", "名  称  及  规  格"};
+                                    << QStringList{"NO.SJ20261214001",
+                                                   "2026 年 12 月 14 日",
+                                                   "明德培训学校收款收据",
+                                                   "合计人民币（大写）:",
+                                                   "贰仟捌佰柒拾壹元整",
+                                                   "￥2,871.00",
+                                                   "2,680.00",
+                                                   "91.00",
+                                                   "春季学费",
+                                                   "付款方式：微信",
+                                                   "会计：王会计",
+                                                   "复核：李复核",
+                                                   "出纳：赵出纳",
+                                                   "序号",
+                                                   "名  称  及  规  格"};
         // One figure per box: 2871.00 yuan is 贰 捌 柒 壹 元 零 零 in the
         // capitals' boxes; the line boxes hold 2 6 8 0 . 0 0 and "￥".
         QTest::newRow("three-part boxed form")
@@ -47,8 +57,8 @@ private Q_SLOTS:
         QFETCH(QSizeF, pageMm);
         QFETCH(QStringList, expected);
         QString error;
-        const std::optional<PreparedReport> prepared =
-            PrepareReport(kFolder + file, ReceiptPrint::SampleData({}), &error);
+        const std::optional<ReceiptPrint::PreparedReport> prepared =
+            ReceiptPrint::PrepareReport(kFolder + file, ReceiptPrint::SampleData({}), &error);
         QVERIFY2(prepared, qPrintable(error));
         QVERIFY2(prepared->warnings.isEmpty(), qPrintable(prepared->warnings.join(QLatin1Char('\n'))));
         QCOMPARE(prepared->pages.pages.size(), 1);
@@ -57,7 +67,8 @@ private Q_SLOTS:
         QCOMPARE(qRound(page.size.height() * 25.4 / 96), qRound(pageMm.height()));
         const QStringList shown = texts(page);
         for (const QString& text : expected)
-            QVERIFY2(shown.contains(text), qPrintable(text + QStringLiteral(" not in: ") + shown.join(QLatin1Char('|'))));
+            QVERIFY2(shown.contains(text),
+                     qPrintable(text + QStringLiteral(" not in: ") + shown.join(QLatin1Char('|'))));
         // Everything stays on the paper.
         const QRectF paper = QRectF(QPointF(0, 0), page.size).adjusted(-1, -1, 1, 1);
         for (const report::LaidOutItem& item : page.items) // lines have no height: corners are checked
@@ -69,7 +80,8 @@ private Q_SLOTS:
     void linesInOrder()
     {
         QString error;
-        const auto prepared = PrepareReport(kFolder + QStringLiteral("A4收据.fr3"), ReceiptPrint::SampleData({}), &error);
+        const auto prepared = ReceiptPrint::PrepareReport(kFolder + QStringLiteral("A4收据.fr3"),
+                                                          ReceiptPrint::SampleData({}), &error);
         QVERIFY(prepared);
         QList<double> tops;
         for (const report::LaidOutItem& item : prepared->pages.pages.first().items) {

@@ -33,6 +33,7 @@ private slots:
     void oversizedFile_data();
     void oversizedFile();
     void streamedTemplate();
+    void referencedFieldsComeFromTheModel();
 };
 
 namespace {
@@ -42,7 +43,9 @@ QByteArray memoTemplate(const QByteArray& memoAttributes)
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TfrxReport Version=\"5\">\n"
            "<TfrxReportPage Name=\"Page1\"><TfrxMasterData Name=\"MD\" Height=\"20\">\n"
-           "<TfrxMemoView Name=\"M\" " + memoAttributes + "/>\n"
+           "<TfrxMemoView Name=\"M\" " +
+           memoAttributes +
+           "/>\n"
            "</TfrxMasterData></TfrxReportPage></TfrxReport>";
 }
 
@@ -76,7 +79,7 @@ const ReportObject* firstObject(const ReportTemplate& t)
     return &t.pages[0].bands[0].objects[0];
 }
 
-}  // namespace
+} // namespace
 
 void TestReportIo::fixturesRoundTrip_data()
 {
@@ -92,7 +95,8 @@ void TestReportIo::fixturesRoundTrip()
     QFETCH(QString, file);
     ReportTemplate first;
     QString errors;
-    QVERIFY2(fixtures::loadFile(fixtures::folder() + QLatin1Char('/') + file, &first, &errors), qPrintable(errors));
+    QVERIFY2(fixtures::loadFile(fixtures::folder() + QLatin1Char('/') + file, &first, &errors),
+             qPrintable(errors));
     QVERIFY(!first.pages.isEmpty());
     const QByteArray saved = fixtures::saveBytes(first);
     ReportTemplate second;
@@ -104,20 +108,22 @@ void TestReportIo::fixturesRoundTrip()
 void TestReportIo::ownTemplatesRoundTrip_data()
 {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("control characters raw and as entities")
-        << memoTemplate(QByteArray("Text=\"a\x00\x01" "b&#0;&#1;&#9;c\"", 24));
-    QTest::newRow("gbk bytes and unknown attributes") << memoTemplate("Font.Name=\"\xcb\xce\xcc\xe5\" Foo=\"&#60;x&#62;\"");
-    QTest::newRow("objects on the page, unknown elements")
-        << QByteArray("<TfrxReport><Styles><item Name=\"s\"/></Styles><TfrxReportPage><TfrxMemoView Name=\"M\" Text=\"t\"/>"
-                      "<TfrxMasterData Name=\"MD\" RowCount=\"3\"><Custom A=\"1\"><Inner/></Custom></TfrxMasterData>"
-                      "</TfrxReportPage></TfrxReport>");
-    QTest::newRow("every kind of object")
-        << QByteArray("<TfrxReport><TfrxReportPage Orientation=\"poLandscape\" EndlessHeight=\"True\"><TfrxReportTitle>"
-                      "<TfrxLineView Diagonal=\"True\" Frame.Typ=\"4\"/><TfrxShapeView Shape=\"skEllipse\" Curve=\"3\"/>"
-                      "<TfrxPictureView Picture.PropData=\"0A0B\" Center=\"True\" Stretched=\"False\"/>"
-                      "<TfrxBarCodeView BarType=\"bcCode128B\" Expression=\"&#60;d.&#34;No&#34;&#62;\" Zoom=\"2,5\"/>"
-                      "<TfrxSysMemoView Text=\"[SUM(&#60;d.&#34;x&#34;&#62;,MD)]\" Highlight.Condition=\"Value &#62; 0\"/>"
-                      "<TfrxRichView Name=\"R\" RichEdit=\"abc\"/></TfrxReportTitle></TfrxReportPage></TfrxReport>");
+    QTest::newRow("control characters raw and as entities") << memoTemplate(QByteArray("Text=\"a\x00\x01"
+                                                                                       "b&#0;&#1;&#9;c\"",
+                                                                                       24));
+    QTest::newRow("gbk bytes and unknown attributes")
+        << memoTemplate("Font.Name=\"\xcb\xce\xcc\xe5\" Foo=\"&#60;x&#62;\"");
+    QTest::newRow("objects on the page, unknown elements") << QByteArray(
+        "<TfrxReport><Styles><item Name=\"s\"/></Styles><TfrxReportPage><TfrxMemoView Name=\"M\" Text=\"t\"/>"
+        "<TfrxMasterData Name=\"MD\" RowCount=\"3\"><Custom A=\"1\"><Inner/></Custom></TfrxMasterData>"
+        "</TfrxReportPage></TfrxReport>");
+    QTest::newRow("every kind of object") << QByteArray(
+        "<TfrxReport><TfrxReportPage Orientation=\"poLandscape\" EndlessHeight=\"True\"><TfrxReportTitle>"
+        "<TfrxLineView Diagonal=\"True\" Frame.Typ=\"4\"/><TfrxShapeView Shape=\"skEllipse\" Curve=\"3\"/>"
+        "<TfrxPictureView Picture.PropData=\"0A0B\" Center=\"True\" Stretched=\"False\"/>"
+        "<TfrxBarCodeView BarType=\"bcCode128B\" Expression=\"&#60;d.&#34;No&#34;&#62;\" Zoom=\"2,5\"/>"
+        "<TfrxSysMemoView Text=\"[SUM(&#60;d.&#34;x&#34;&#62;,MD)]\" Highlight.Condition=\"Value &#62; 0\"/>"
+        "<TfrxRichView Name=\"R\" RichEdit=\"abc\"/></TfrxReportTitle></TfrxReportPage></TfrxReport>");
     // A data set named in the root's binary stream with a control character
     // in its name (a form feed instead of the "l" of "tblRelCaixa").
     QFile real(fixtures::folder() + QStringLiteral("/08-RelatorioRecibo.fr3"));
@@ -145,19 +151,28 @@ void TestReportIo::attributeValues_data()
     QTest::addColumn<bool>("wordWrap");
 
     const QString plain = QStringLiteral("x");
-    QTest::newRow("utf-8 text") << QByteArray("Text=\"收据 NO.\"") << QStringLiteral("收据 NO.") << "Arial" << 0.0 << true;
+    QTest::newRow("utf-8 text") << QByteArray("Text=\"收据 NO.\"") << QStringLiteral("收据 NO.") << "Arial"
+                                << 0.0 << true;
     // 宋体 and 合计 in GBK, as old Chinese files store them although the header says utf-8.
-    QTest::newRow("gbk attributes") << QByteArray("Font.Name=\"\xcb\xce\xcc\xe5\" Memo.Text=\"\xba\xcf\xbc\xc6\"")
+    QTest::newRow("gbk attributes") << QByteArray(
+                                           "Font.Name=\"\xcb\xce\xcc\xe5\" Memo.Text=\"\xba\xcf\xbc\xc6\"")
                                     << QStringLiteral("合计") << QStringLiteral("宋体") << 0.0 << true;
     QTest::newRow("gbk beside utf-8 in one element")
-        << QByteArray("Font.Name=\"\xcb\xce\xcc\xe5\" Text=\"合计\"") << QStringLiteral("合计") << QStringLiteral("宋体") << 0.0 << true;
-    QTest::newRow("line breaks and escapes") << QByteArray("Text=\"a&#13;&#10;&#34;b&#34; &#60;c&#62; &amp; &apos;\"")
-                                             << QStringLiteral("a\r\n\"b\" <c> & '") << "Arial" << 0.0 << true;
-    QTest::newRow("comma decimals") << QByteArray("Width=\"718,1107\" Text=\"x\"") << plain << "Arial" << 718.1107 << true;
-    QTest::newRow("dot decimals") << QByteArray("Width=\"718.1107\" Text=\"x\"") << plain << "Arial" << 718.1107 << true;
-    QTest::newRow("slash decimals") << QByteArray("Width=\"718/1107\" Text=\"x\"") << plain << "Arial" << 718.1107 << true;
-    QTest::newRow("booleans True") << QByteArray("WordWrap=\"False\" Text=\"x\"") << plain << "Arial" << 0.0 << false;
-    QTest::newRow("booleans lower case") << QByteArray("WordWrap=\"false\" Text=\"x\"") << plain << "Arial" << 0.0 << false;
+        << QByteArray("Font.Name=\"\xcb\xce\xcc\xe5\" Text=\"合计\"") << QStringLiteral("合计")
+        << QStringLiteral("宋体") << 0.0 << true;
+    QTest::newRow("line breaks and escapes")
+        << QByteArray("Text=\"a&#13;&#10;&#34;b&#34; &#60;c&#62; &amp; &apos;\"")
+        << QStringLiteral("a\r\n\"b\" <c> & '") << "Arial" << 0.0 << true;
+    QTest::newRow("comma decimals") << QByteArray("Width=\"718,1107\" Text=\"x\"") << plain << "Arial"
+                                    << 718.1107 << true;
+    QTest::newRow("dot decimals") << QByteArray("Width=\"718.1107\" Text=\"x\"") << plain << "Arial"
+                                  << 718.1107 << true;
+    QTest::newRow("slash decimals") << QByteArray("Width=\"718/1107\" Text=\"x\"") << plain << "Arial"
+                                    << 718.1107 << true;
+    QTest::newRow("booleans True") << QByteArray("WordWrap=\"False\" Text=\"x\"") << plain << "Arial" << 0.0
+                                   << false;
+    QTest::newRow("booleans lower case")
+        << QByteArray("WordWrap=\"false\" Text=\"x\"") << plain << "Arial" << 0.0 << false;
     QTest::newRow("older Memo.Text") << QByteArray("Memo.Text=\"x\"") << plain << "Arial" << 0.0 << true;
     QTest::newRow("unreadable number keeps the default")
         << QByteArray("Width=\"wide\" Text=\"x\"") << plain << "Arial" << 0.0 << true;
@@ -175,7 +190,7 @@ void TestReportIo::attributeValues()
     QTEST(m->font.name, "fontName");
     QTEST(m->width, "width");
     QTEST(m->wordWrap, "wordWrap");
-    QCOMPARE(errors.isEmpty(), !attributes.contains("wide"));  // an unreadable value is reported
+    QCOMPARE(errors.isEmpty(), !attributes.contains("wide")); // an unreadable value is reported
 }
 
 void TestReportIo::defaultsAndBandOrder()
@@ -212,11 +227,13 @@ void TestReportIo::dataSetsBothForms()
 {
     ReportTemplate element, stream;
     QString errors;
-    QVERIFY(fixtures::loadFile(fixtures::folder() + "/01-02-CustomerSales-MasterDetail.fr3", &element, &errors));
+    QVERIFY(
+        fixtures::loadFile(fixtures::folder() + "/01-02-CustomerSales-MasterDetail.fr3", &element, &errors));
     QCOMPARE(element.dataSets.size(), 3);
     QCOMPARE(element.dataSets[1], DataSetRef({"frxdsOrders", "Orders"}));
     QVERIFY(fixtures::loadFile(fixtures::folder() + "/06-PONTO.fr3", &stream, &errors));
-    QCOMPARE(stream.dataSets, QList<DataSetRef>({{"frxDBAPURA", "frxDBAPURA"}, {"frxDBFUNCIONARIO", "frxDBFUNCIONARIO"}}));
+    QCOMPARE(stream.dataSets,
+             QList<DataSetRef>({{"frxDBAPURA", "frxDBAPURA"}, {"frxDBFUNCIONARIO", "frxDBFUNCIONARIO"}}));
     // Written back, the stream's list becomes the element form and stays the same.
     ReportTemplate again;
     QVERIFY(fixtures::loadBytes(fixtures::saveBytes(stream), &again, &errors));
@@ -242,7 +259,8 @@ void TestReportIo::inlinePictures()
         QVERIFY2(pictures >= 2, file);
     }
     // Our own stream form reads back as the same image file.
-    const QByteArray png = delphi::imageFromPictureStream(delphi::pictureStreamFromImage("\x89PNG\r\n\x1a\nrest"));
+    const QByteArray png =
+        delphi::imageFromPictureStream(delphi::pictureStreamFromImage("\x89PNG\r\n\x1a\nrest"));
     QCOMPARE(png, QByteArray("\x89PNG\r\n\x1a\nrest"));
 }
 
@@ -250,7 +268,8 @@ void TestReportIo::unknownAttributesKept()
 {
     ReportTemplate t;
     QString errors;
-    QVERIFY(fixtures::loadBytes(memoTemplate("Zeta=\"1\" Text=\"x\" Alpha=\"\xcb\xce\" OnBeforePrint=\"M1Before\""), &t, &errors));
+    QVERIFY(fixtures::loadBytes(
+        memoTemplate("Zeta=\"1\" Text=\"x\" Alpha=\"\xcb\xce\" OnBeforePrint=\"M1Before\""), &t, &errors));
     const QList<RawAttribute> expected{{"Zeta", "1"}, {"Alpha", "宋"}, {"OnBeforePrint", "M1Before"}};
     QCOMPARE(firstObject(t)->extra, expected);
     const QByteArray saved = fixtures::saveBytes(t);
@@ -264,9 +283,11 @@ void TestReportIo::writerOutput()
     QVERIFY(fixtures::loadFile(fixtures::folder() + "/14-jlyda.fr3", &t, &errors));
     const QByteArray saved = fixtures::saveBytes(t);
     QVERIFY(saved.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\""));
-    QVERIFY(QString::fromUtf8(saved).contains("Font.Name=\"华文新魏\""));  // GBK in the file, UTF-8 when written
-    QVERIFY(!saved.contains(",") || !QRegularExpression("=\"-?\\d+,\\d+\"").match(QString::fromUtf8(saved)).hasMatch());
-    QVERIFY(!saved.contains("GapY=\"1\""));      // defaults are left out
+    QVERIFY(
+        QString::fromUtf8(saved).contains("Font.Name=\"华文新魏\"")); // GBK in the file, UTF-8 when written
+    QVERIFY(!saved.contains(",") ||
+            !QRegularExpression("=\"-?\\d+,\\d+\"").match(QString::fromUtf8(saved)).hasMatch());
+    QVERIFY(!saved.contains("GapY=\"1\"")); // defaults are left out
     QVERIFY(!saved.contains("WordWrap=\"True\""));
     // A model made in code is written in the current form.
     ReportTemplate made;
@@ -298,16 +319,18 @@ void TestReportIo::shiftMode_data()
 {
     QTest::addColumn<QByteArray>("attribute");
     QTest::addColumn<ShiftMode>("mode");
-    QTest::addColumn<QByteArray>("written");  // empty: left out as the default
+    QTest::addColumn<QByteArray>("written"); // empty: left out as the default
 
     QTest::newRow("absent: always") << QByteArray() << ShiftMode::Always << QByteArray();
-    QTest::newRow("always, left out when written") << QByteArray("ShiftMode=\"smAlways\"") << ShiftMode::Always << QByteArray();
-    QTest::newRow("when overlapped") << QByteArray("ShiftMode=\"smWhenOverlapped\"") << ShiftMode::WhenOverlapped
+    QTest::newRow("always, left out when written")
+        << QByteArray("ShiftMode=\"smAlways\"") << ShiftMode::Always << QByteArray();
+    QTest::newRow("when overlapped") << QByteArray("ShiftMode=\"smWhenOverlapped\"")
+                                     << ShiftMode::WhenOverlapped
                                      << QByteArray("ShiftMode=\"smWhenOverlapped\"");
     QTest::newRow("don't shift, any case") << QByteArray("ShiftMode=\"SMDONTSHIFT\"") << ShiftMode::DontShift
                                            << QByteArray("ShiftMode=\"smDontShift\"");
-    QTest::newRow("unknown name keeps the default") << QByteArray("ShiftMode=\"smSideways\"") << ShiftMode::Always
-                                                    << QByteArray();
+    QTest::newRow("unknown name keeps the default")
+        << QByteArray("ShiftMode=\"smSideways\"") << ShiftMode::Always << QByteArray();
 }
 
 void TestReportIo::shiftMode()
@@ -317,7 +340,7 @@ void TestReportIo::shiftMode()
     ReportTemplate t;
     QString errors;
     QVERIFY(fixtures::loadBytes(memoTemplate(attribute + " Text=\"x\""), &t, &errors));
-    QCOMPARE(errors.contains("ShiftMode"), attribute.contains("Sideways"));  // an unknown name is reported
+    QCOMPARE(errors.contains("ShiftMode"), attribute.contains("Sideways")); // an unknown name is reported
     QTEST(firstObject(t)->shiftMode, "mode");
     const QByteArray saved = fixtures::saveBytes(t);
     QCOMPARE(saved.contains("ShiftMode"), !written.isEmpty());
@@ -356,7 +379,8 @@ void TestReportIo::badInput_data()
     QTest::newRow("empty file") << QByteArray() << "没有模板内容";
     QTest::newRow("truncated in the middle") << real.left(real.size() / 2) << "第 42 行";
     QTest::newRow("truncated inside an attribute") << real.left(2000) << "第 ";
-    QTest::newRow("mismatched end tag") << QByteArray("<TfrxReport><TfrxReportPage></TfrxReport>") << "不匹配";
+    QTest::newRow("mismatched end tag")
+        << QByteArray("<TfrxReport><TfrxReportPage></TfrxReport>") << "不匹配";
     QTest::newRow("attribute without quotes") << QByteArray("<TfrxReport Version=5/>") << "引号";
     QTest::newRow("not a template") << QByteArray("<html><body/></html>") << "不是报表模板";
     QTest::newRow("binary garbage") << QByteArray("\x00\x01<\xff\xfe\x00>", 8) << "第 1 行";
@@ -365,8 +389,10 @@ void TestReportIo::badInput_data()
     QTest::newRow("paper twenty metres long")
         << QByteArray("<TfrxReport><TfrxReportPage PaperHeight=\"20000\"/></TfrxReport>") << "PaperHeight";
     QTest::newRow("height far below the page") << memoTemplate("Height=\"-1e7\"") << "Height";
-    QTest::newRow("nested ten thousand deep") << QByteArray("<TfrxReport>") + QByteArray("<a>").repeated(10000) << "太深";
-    QTest::newRow("error position") << QByteArray("<TfrxReport>\n  <TfrxReportPage\n    Name=\"P\" Left>") << "第 3 行第 18 列";
+    QTest::newRow("nested ten thousand deep")
+        << QByteArray("<TfrxReport>") + QByteArray("<a>").repeated(10000) << "太深";
+    QTest::newRow("error position") << QByteArray("<TfrxReport>\n  <TfrxReportPage\n    Name=\"P\" Left>")
+                                    << "第 3 行第 18 列";
 }
 
 void TestReportIo::badInput()
@@ -378,7 +404,7 @@ void TestReportIo::badInput()
     QString errors;
     QVERIFY(!fixtures::loadBytes(bytes, &t, &errors));
     QVERIFY2(errors.contains(message), qPrintable(errors));
-    QCOMPARE(t.version, QStringLiteral("untouched"));  // a refused file leaves the model alone
+    QCOMPARE(t.version, QStringLiteral("untouched")); // a refused file leaves the model alone
 }
 
 void TestReportIo::oversizedFile_data()
@@ -417,6 +443,37 @@ void TestReportIo::streamedTemplate()
     Stream stream(bytes);
     QVERIFY2(load(&stream, &streamed, &errors), qPrintable(errors));
     QVERIFY(streamed == direct);
+}
+
+// The fields a template uses are read from what it means, not from its
+// bytes: a field in a quoted text or in the script is not a use, one in a
+// condition or a variable is.
+void TestReportIo::referencedFieldsComeFromTheModel()
+{
+    const QByteArray bytes =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+        "<TfrxReport Version=\"5\" ScriptText.Text=\"begin x := d.&#34;Secret&#34;; end.\">\n"
+        "<Variables><item Name=\"Who\" Value=\"s.&#34;Title&#34; + &#39;!&#39;\"/></Variables>\n"
+        "<TfrxReportPage Name=\"Page1\">"
+        "<TfrxMasterData Name=\"MD\" Height=\"20\" DataSetName=\"d\" Filter=\"d.&#34;Total&#34; &#62; 0\">\n"
+        "<TfrxMemoView Name=\"A\" DataSetName=\"d\" DataField=\"StudentName\"/>\n"
+        "<TfrxMemoView Name=\"B\" Text=\"[d.&#34;Price&#34; #n%2.2n] [&#39;not d.&#34;Quoted&#34;&#39;] "
+        "[IIF(&#60;d.&#34;Num&#34;&#62; &#62; 1, s.&#34;Label&#34;, &#39;&#39;)]\"/>\n"
+        "<TfrxBarCodeView Name=\"C\" Expression=\"d.&#34;ReceiptNO&#34;\"/>\n"
+        "</TfrxMasterData>"
+        "<TfrxPageHeader Name=\"PH\" Height=\"20\" DataSetName=\"x\"/>"
+        "</TfrxReportPage></TfrxReport>";
+    ReportTemplate t;
+    QString errors;
+    QVERIFY2(fixtures::loadBytes(bytes, &t, &errors), qPrintable(errors));
+    const QHash<QString, QStringList> fields = report::referencedFields(t);
+    QCOMPARE(QStringList(fields.keys()).size(), 3);
+    QCOMPARE(fields.value("s"), (QStringList{"Title", "Label"}));
+    QStringList d = fields.value("d");
+    d.sort();
+    QCOMPARE(d, (QStringList{"Num", "Price", "ReceiptNO", "StudentName", "Total"}));
+    QVERIFY(fields.contains("x"));
+    QVERIFY(fields.value("x").isEmpty());
 }
 
 QTEST_MAIN(TestReportIo)

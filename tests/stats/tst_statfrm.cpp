@@ -1,5 +1,4 @@
 #include "StatFixture.h"
-#include "TestSupport.h"
 #include "WidgetTestSupport.h"
 
 #include "app/MainFrm.h"
@@ -34,7 +33,8 @@ void recordOpen(const QString& target)
     g_opened << target;
 }
 
-const char* const kBoxes[] = {"chkBeginDate", "chkEndDate", "chkPaytype", "chkAccountant", "chkRecheck", "chkCashier"};
+const char* const kBoxes[] = {"chkBeginDate",  "chkEndDate", "chkPaytype",
+                              "chkAccountant", "chkRecheck", "chkCashier"};
 
 QStringList shownKeys(const DataGrid* grid)
 {
@@ -147,8 +147,14 @@ void TestStatFrm::mainMenuOpensOneModelessWindow()
              QStringLiteral("排课统计"));
     QVERIFY2((stat->frameGeometry().center() - main.frameGeometry().center()).manhattanLength() <= 8,
              qPrintable(QStringLiteral("%1,%2 %3x%4 / %5,%6 %7x%8")
-                            .arg(stat->x()).arg(stat->y()).arg(stat->width()).arg(stat->height())
-                            .arg(main.x()).arg(main.y()).arg(main.width()).arg(main.height())));
+                            .arg(stat->x())
+                            .arg(stat->y())
+                            .arg(stat->width())
+                            .arg(stat->height())
+                            .arg(main.x())
+                            .arg(main.y())
+                            .arg(main.width())
+                            .arg(main.height())));
     SaveScreenshot(stat, QStringLiteral("statfrm-opened"));
 
     QTest::keyClick(stat, Qt::Key_Escape);
@@ -237,8 +243,9 @@ void TestStatFrm::endAtNowLeavesLaterReceiptsOut()
     if (now.time() > QTime(23, 58))
         QSKIP("too close to midnight for a receipt later today");
     const auto add = [](const QString& no, const QDateTime& when) {
-        QVERIFY(ExecSql(QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, Total) values (?, ?, 1)"),
-                        {no, DateTimeToText(when)}));
+        QVERIFY(ExecSql(
+            QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, Total) values (?, ?, 1)"),
+            {no, DateTimeToText(when)}));
     };
     add(QStringLiteral("EARLIER"), std::max(now.addSecs(-60), QDateTime(now.date(), QTime(0, 0))));
     add(QStringLiteral("LATER"), QDateTime(now.date(), QTime(23, 59, 59)));
@@ -306,7 +313,8 @@ void TestStatFrm::popupExpandsAndKeepsFourLayouts()
 
     trigger("mniSaveCxGridStyle");
     for (const char* view : {"tvStat_ReceiptMain", "tvStat_ReceiptDetail", "tvStat_Sale", "tvStat_Timetable"})
-        QVERIFY2(QFile::exists(m_folder->dataPath(QStringLiteral("Grid/%1.ini").arg(QLatin1String(view)))), view);
+        QVERIFY2(QFile::exists(m_folder->dataPath(QStringLiteral("Grid/%1.ini").arg(QLatin1String(view)))),
+                 view);
     GridView* sale = stat->saleGrid()->view();
     GridView* detail = stat->detailView();
     const int saleWidth = sale->column(1).width;
@@ -330,9 +338,15 @@ void TestStatFrm::exportsCarryTheirNames_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("cell"); // a text the workbook must hold
 
-    QTest::newRow("receipts with their lines") << "btnExportReceipt" << "收据统计" << "美术课";
-    QTest::newRow("sales") << "btnExportSale" << "销量统计" << "69999999.93";
-    QTest::newRow("timetable") << "btnExportTimetable" << "排课统计" << "学生R6";
+    QTest::newRow("receipts with their lines") << "btnExportReceipt"
+                                               << "收据统计"
+                                               << "美术课";
+    QTest::newRow("sales") << "btnExportSale"
+                           << "销量统计"
+                           << "69999999.93";
+    QTest::newRow("timetable") << "btnExportTimetable"
+                               << "排课统计"
+                               << "学生R6";
 }
 
 void TestStatFrm::exportsCarryTheirNames()

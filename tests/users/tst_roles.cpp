@@ -1,10 +1,10 @@
-#include "TestSupport.h"
 #include "WidgetTestSupport.h"
 
 #include "app/MainFrm.h"
 #include "core/DateFormats.h"
 #include "core/Shell.h"
 #include "data/Records.h"
+#include "data/Roles.h"
 #include "data/SqlHelpers.h"
 #include "grid/DataGrid.h"
 #include "grid/GridModel.h"
@@ -13,9 +13,9 @@
 #include "receipts/ListFrm.h"
 #include "receipts/ReceiptNoFrm.h"
 #include "users/Login.h"
-#include "data/Roles.h"
 #include "users/UserFrm.h"
 #include "users/UserStore.h"
+#include "widgets/RightCheck.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -74,7 +74,7 @@ private:
     bool receiptList(const QString& action);
     bool saveNumbering();
 
-    TestWorkspace m_work;
+    WindowWorkspace m_work;
     QString m_fault; ///< set by a helper whose window contradicts itself
 };
 
@@ -155,11 +155,11 @@ void TestRoles::roleTable()
     else if (action == QLatin1String("saveNumbering"))
         happened = saveNumbering();
     else if (action == QLatin1String("deleteStudents"))
-        happened = CheckRight(Right::DeleteStudents);
+        happened = CheckRight(CurrentUser, Right::DeleteStudents);
     else if (action == QLatin1String("deleteProducts"))
-        happened = CheckRight(Right::DeleteProducts);
+        happened = CheckRight(CurrentUser, Right::DeleteProducts);
     else if (action == QLatin1String("restoreData"))
-        happened = CheckRight(Right::RestoreData);
+        happened = CheckRight(CurrentUser, Right::RestoreData);
     else
         QFAIL(qPrintable(action));
 

@@ -1,4 +1,3 @@
-#include "TestSupport.h"
 #include "UserFixture.h"
 #include "WidgetTestSupport.h"
 
@@ -421,7 +420,7 @@ private Q_SLOTS:
     }
 
 private:
-    TestWorkspace m_work;
+    WindowWorkspace m_work;
 };
 
 QTEST_MAIN(TestUserFrm)

@@ -36,12 +36,7 @@ class TestUserStore : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void init() { QVERIFY(m_work.start()); }
-    void cleanup()
-    {
-        // The store never shows a box, whatever happened.
-        QVERIFY(m_work.messages().isEmpty());
-        m_work.stop();
-    }
+    void cleanup() { m_work.stop(); }
 
     void addedAccountLogsInWithItsHashedPassword()
     {

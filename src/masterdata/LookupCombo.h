@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+class QComboBox;
+
+/// Fills @p box with the names of the lookup table @p table (one of the
+/// eleven lists) in pinyin order and selects the first; a failed read is
+/// reported ("BindComboBox1") and leaves the box's list as it was.
+void FillNameCombo(const QString& table, QComboBox* box);
