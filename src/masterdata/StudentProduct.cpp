@@ -132,16 +132,11 @@ bool InsertStudent(const TStudent& student, QString* error)
 
 bool ProductNameExists(const QString& name, bool* exists, QString* error)
 {
-    // lower() on both sides, so that the comparison ignores letter case on
-    // any database, whatever the column's own collation.
-    QSqlQuery query(Db::Connection());
-    query.setForwardOnly(true);
-    QString ignored;
-    if (!RunStatement(query, QStringLiteral("select 1 from tb_Product where lower(Name) = lower(?) limit 1"),
-                      {name}, error ? error : &ignored))
-        return false;
-    *exists = query.next();
-    return true;
+    QString reason;
+    *exists = RecordExistsNoCase(ProductRecord().table, QStringLiteral("Name"), name, &reason);
+    if (error)
+        *error = reason;
+    return reason.isEmpty();
 }
 
 bool InsertProduct(const TProduct& product, QString* error)

@@ -72,13 +72,20 @@ const TUser* findById(const QList<TUser>& users, const QString& id)
     return nullptr;
 }
 
-bool nameTakenByOther(const QList<TUser>& users, const QString& name, const QString& ownId)
+// Whether another account has @p name, letter case aside; an account keeps
+// its own name (@p ownName) in any letter case. Nothing when the check
+// could not be made.
+std::optional<bool> nameTaken(const QString& name, const QString& ownName, QString* error)
 {
-    for (const TUser& u : users) {
-        if (u.Id != ownId && u.Realname.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
+    if (!ownName.isNull() && name.toLower() == ownName.toLower())
+        return false;
+    QString reason;
+    const bool taken = RecordExistsNoCase(kTable, QStringLiteral("RealName"), name, &reason);
+    if (!reason.isEmpty()) {
+        *error = reason;
+        return std::nullopt;
     }
-    return false;
+    return taken;
 }
 
 // True when @p before is an active administrator, @p after is not, and no
@@ -174,11 +181,14 @@ std::optional<QList<TUser>> LoadUsers(QString* error)
 
 Outcome AddUser(const TFUser& form, QString* error)
 {
-    return inTransaction(error, [&](const QList<TUser>& users, QSqlQuery& query, QString* error) {
+    return inTransaction(error, [&](const QList<TUser>&, QSqlQuery& query, QString* error) {
         TUser user = fromForm(form);
         if (nameIsEmpty(user))
             return Outcome::EmptyName;
-        if (nameTakenByOther(users, user.Realname, QString()))
+        const std::optional<bool> taken = nameTaken(user.Realname, QString(), error);
+        if (!taken)
+            return Outcome::Failed;
+        if (*taken)
             return Outcome::DuplicateName;
         if (!hashInto(&user, error))
             return Outcome::Failed;
@@ -206,7 +216,10 @@ Outcome UpdateUser(const TFUser& form, QString* error)
         } else if (user.Realname == kSuperAdmin) {
             return Outcome::ReservedName;
         }
-        if (nameTakenByOther(users, user.Realname, user.Id))
+        const std::optional<bool> taken = nameTaken(user.Realname, stored->Realname, error);
+        if (!taken)
+            return Outcome::Failed;
+        if (*taken)
             return Outcome::DuplicateName;
         if (removesLastAdministrator(users, *stored, &user))
             return Outcome::LastAdministrator;

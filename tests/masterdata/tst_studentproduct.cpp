@@ -21,6 +21,7 @@ private Q_SLOTS:
     void storeErrorsAreReturned();
     void priceForStore_data();
     void priceForStore();
+    void productNameWithoutCase_data();
     void productNameWithoutCase();
     void productUnits();
     void searchProducts_data();
@@ -233,11 +234,32 @@ void TestStudentProduct::priceForStore()
     QCOMPARE(PriceForStore(typed).value_or(QStringLiteral("-")), stored);
 }
 
+void TestStudentProduct::productNameWithoutCase_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("ASCII capitals") << "abc"
+                                    << "ABC" << true;
+    QTest::newRow("the same beyond ASCII") << "Ärger"
+                                           << "Ärger" << true;
+    QTest::newRow("beyond ASCII") << "Ärger"
+                                  << "äRGER" << true;
+    QTest::newRow("full-width letters") << "ＡＢ课"
+                                        << "ａｂ课" << true;
+    QTest::newRow("wildcard is no wildcard") << "a%"
+                                             << "ab" << false;
+    QTest::newRow("other name") << "abc"
+                                << "ABD" << false;
+}
+
 void TestStudentProduct::productNameWithoutCase()
 {
-    addProduct(QStringLiteral("ABC"), QStringLiteral("abc"), QStringLiteral("次"), QStringLiteral("1"));
-    QVERIFY(productNameExists(QStringLiteral("ABC")));
-    QVERIFY(!productNameExists(QStringLiteral("ABD")));
+    QFETCH(QString, stored);
+    QFETCH(QString, asked);
+    QFETCH(bool, exists);
+    addProduct(QStringLiteral("A"), stored, QStringLiteral("次"), QStringLiteral("1"));
+    QCOMPARE(productNameExists(asked), exists);
 }
 
 void TestStudentProduct::productUnits()
