@@ -284,7 +284,6 @@ void TfrmEdit::showMain(const ReceiptDraft& receipt)
     const TReceiptMain& m = receipt.main;
     const TStudent& s = receipt.student;
     m_receiptNo = m.ReceiptNO;
-    CurrentStudent = s;
     SetWidgetText(ui->cbbStudentName, s.StudentName);
     ui->edtStudentPhone->setText(s.StudentPhone);
     ui->edtIDCard->setText(s.IDCard);
@@ -347,7 +346,6 @@ ReceiptDraft TfrmEdit::CollectReceipt() const
     s.Classtime = ui->cbbClasstime->currentText();
     s.Classroom = ui->cbbClassroom->currentText();
     draft.lines = m_lines->lines();
-    CurrentStudent = s;
     return draft;
 }
 

@@ -188,7 +188,6 @@ void QuickPick::pickRow(int row)
         return;
     }
     const TProduct product = m_model->product(row);
-    CurrentProduct = product;
     hide();
     emit picked(product);
 }
