@@ -1,9 +1,9 @@
 #include "masterdata/RecordFrm.h"
 
-#include "widgets/MessageBoxes.h"
-#include "widgets/RightCheck.h"
 #include "grid/DataGrid.h"
 #include "masterdata/ImportFrm.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/RightCheck.h"
 #include "widgets/TaggedMenu.h"
 #include "widgets/WidgetText.h"
 
