@@ -1,3 +1,4 @@
+#include "app/DesignCommand.h"
 #include "app/LoginFrm.h"
 #include "app/MainFrm.h"
 #include "app/PrintCommand.h"
@@ -14,6 +15,8 @@ int main(int argc, char** argv)
 {
     if (IsPrintCommand(argc, argv))
         return RunPrintCommand(argc, argv);
+    if (IsDesignCommand(argc, argv))
+        return RunDesignCommand(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tallyquill"));
     InstallDateFormats();

@@ -45,7 +45,7 @@ protected:
         painter.translate(sheet.topLeft());
         painter.scale(m_scale, m_scale);
         painter.setClipRect(QRectF(QPointF(0, 0), m_page->size));
-        paintPage(&painter, *m_page);
+        paintPage(&painter, *m_page, nullptr, PageOutput::Screen);
     }
 
 private:

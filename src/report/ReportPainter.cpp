@@ -112,6 +112,22 @@ void drawPicture(QPainter* p, const LaidOutItem& item)
     p->restore();
 }
 
+void drawBackground(QPainter* p, const LaidOutPage& page, PageOutput output)
+{
+    const bool shown = output == PageOutput::Screen ? page.backgroundVisible : page.backgroundPrintable;
+    if (!shown || page.background.isEmpty())
+        return;
+    const QImage image = QImage::fromData(page.background);
+    if (image.isNull())
+        return;
+    p->save();
+    p->setRenderHint(QPainter::SmoothPixmapTransform);
+    p->drawImage(QRectF(QPointF(0, 0), page.size), image);
+    p->restore();
+}
+
+} // namespace
+
 void paintItem(QPainter* p, const LaidOutItem& item, QStringList* warnings)
 {
     const QRectF r = item.rect.normalized();
@@ -133,13 +149,12 @@ void paintItem(QPainter* p, const LaidOutItem& item, QStringList* warnings)
     drawFrame(p, r, item.frame);
 }
 
-}  // namespace
-
-void paintPage(QPainter* painter, const LaidOutPage& page, QStringList* warnings)
+void paintPage(QPainter* painter, const LaidOutPage& page, QStringList* warnings, PageOutput output)
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::TextAntialiasing);
+    drawBackground(painter, page, output);
     for (const LaidOutItem& item : page.items)
         paintItem(painter, item, warnings);
     painter->restore();

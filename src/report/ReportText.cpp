@@ -85,6 +85,18 @@ double textExtent(const LaidOutItem& item)
     return layoutText(item, lineWidth).height + 2 * item.gapY;
 }
 
+double textWidth(const LaidOutItem& item)
+{
+    LaidOutItem oneLine = item;
+    oneLine.wordWrap = false;
+    double widest = 0;
+    for (const auto& layout : layoutText(oneLine, 1e6).paragraphs) {
+        for (int i = 0; i < layout->lineCount(); ++i)
+            widest = std::max(widest, layout->lineAt(i).naturalTextWidth());
+    }
+    return std::ceil(widest) + 2 * item.gapX;
+}
+
 void drawMemoText(QPainter* painter, const LaidOutItem& item)
 {
     if (item.text.isEmpty())

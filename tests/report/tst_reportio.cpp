@@ -124,6 +124,10 @@ void TestReportIo::ownTemplatesRoundTrip_data()
         "<TfrxBarCodeView BarType=\"bcCode128B\" Expression=\"&#60;d.&#34;No&#34;&#62;\" Zoom=\"2,5\"/>"
         "<TfrxSysMemoView Text=\"[SUM(&#60;d.&#34;x&#34;&#62;,MD)]\" Highlight.Condition=\"Value &#62; 0\"/>"
         "<TfrxRichView Name=\"R\" RichEdit=\"abc\"/></TfrxReportTitle></TfrxReportPage></TfrxReport>");
+    QTest::newRow("page background and the keep flags of bands") << QByteArray(
+        "<TfrxReport><TfrxReportPage BackPicture.PropData=\"0A0B\" BackPictureVisible=\"False\" "
+        "BackPicturePrintable=\"False\"><TfrxMasterData Name=\"M\" KeepChild=\"True\" "
+        "KeepFooter=\"True\" KeepHeader=\"True\" KeepTogether=\"True\"/></TfrxReportPage></TfrxReport>");
     // A data set named in the root's binary stream with a control character
     // in its name (a form feed instead of the "l" of "tblRelCaixa").
     QFile real(fixtures::folder() + QStringLiteral("/08-RelatorioRecibo.fr3"));
