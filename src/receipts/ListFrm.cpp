@@ -82,16 +82,13 @@ void TfrmList::setupPopupMenu()
 {
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("pmList"));
-    AddTaggedEntries(m_popup,
-                     {{"mniExpand", "展开节点", 1},
-                      {"mniCollapse", "收拢节点", 2},
-                      {nullptr, nullptr, 0},
-                      {"mniSaveCxGridStyle", "保存显示格式", 3},
-                      {"mniRestoreCxGridStyle", "恢复显示格式", 4},
-                      {nullptr, nullptr, 0},
-                      {"mniDeleteSelected", "删除选中收据", 5},
-                      {"mniDeleteAll", "删除全部收据", 6}},
-                     [this](int tag) { PopupClick(tag); });
+    AddTaggedEntries(
+        m_popup,
+        GridLayoutEntries() +
+            QList<TaggedEntry>{{nullptr, nullptr, 0},
+                               {"mniDeleteSelected", "删除选中收据", int(GridPopupTag::DeleteSelected)},
+                               {"mniDeleteAll", "删除全部收据", int(GridPopupTag::DeleteAll)}},
+        [this](int tag) { PopupClick(tag); });
     ui->tvList->setRowMenu(m_popup);
 }
 
@@ -188,26 +185,24 @@ void TfrmList::tvListCellDblClick()
 
 void TfrmList::PopupClick(int tag)
 {
-    switch (tag) {
-    case 1:
+    switch (static_cast<GridPopupTag>(tag)) {
+    case GridPopupTag::Expand:
         ui->tvList->expandAll();
         break;
-    case 2:
+    case GridPopupTag::Collapse:
         ui->tvList->collapseAll();
         break;
-    case 3:
+    case GridPopupTag::SaveLayout:
         SaveGridLayout(ui->tvList);
         break;
-    case 4:
+    case GridPopupTag::RestoreLayout:
         RestoreGridLayout(ui->tvList);
         break;
-    case 5:
+    case GridPopupTag::DeleteSelected:
         deleteSelectedClick();
         break;
-    case 6:
+    case GridPopupTag::DeleteAll:
         deleteAllClick();
-        break;
-    default:
         break;
     }
 }
