@@ -1,6 +1,7 @@
 #include "data/SqlDialect.h"
 
 #include "core/DateFormats.h"
+#include "data/Database.h"
 
 #include <QRegularExpression>
 
@@ -18,7 +19,27 @@ QString Lower(const QString& expression)
 
 QString PinyinOrder(const QString& column)
 {
+    if (Db::OnServer())
+        return column + QStringLiteral(" collate \"zh-Hans-CN-x-icu\"");
     return column + QStringLiteral(" collate PINYIN");
+}
+
+QString CaseSensitive(const QString& column)
+{
+    if (Db::OnServer())
+        return QStringLiteral("cast(%1 as text)").arg(column);
+    return column + QStringLiteral(" collate binary");
+}
+
+QString LikeEscaped(const QString& column)
+{
+    return column +
+           (Db::OnServer() ? QStringLiteral(" ilike ? escape '\\'") : QStringLiteral(" like ? escape '\\'"));
+}
+
+QString ForUpdate()
+{
+    return Db::OnServer() ? QStringLiteral(" for update") : QString();
 }
 
 QString PinyinInitials(const QString& expression)

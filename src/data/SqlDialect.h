@@ -4,9 +4,10 @@
 #include <QDateTime>
 #include <QString>
 
-/// The few places where SQL differs between database systems, kept in one
-/// spot so that a server database can be added later. Values never go into
-/// SQL text: they are bound parameters.
+/// The few places where SQL differs between the program's own SQLite file
+/// and a PostgreSQL server, kept in one spot; each function answers for the
+/// database the program works on (Db::CurrentBackend()). Values never go
+/// into SQL text: they are bound parameters.
 namespace SqlDialect {
 
 /// The reserved column "index" of tb_ReceiptDetail, quoted for use in SQL.
@@ -15,8 +16,22 @@ QString IndexColumn();
 /// Lower-case of a column expression, for comparisons without letter case.
 QString Lower(const QString& expression);
 
-/// An ORDER BY term that sorts names in pinyin order.
+/// An ORDER BY term that sorts names in pinyin order: the collation PINYIN
+/// of every SQLite connection, ICU's Chinese collation on the server.
 QString PinyinOrder(const QString& column);
+
+/// @p column as an expression that compares with letter case, also where the
+/// column itself compares without (SQLite NOCASE, the server's citext).
+QString CaseSensitive(const QString& column);
+
+/// "column like ? escape '\'": contains the bound pattern, ASCII letters
+/// without case, as SQLite's LIKE does (ILIKE on the server).
+QString LikeEscaped(const QString& column);
+
+/// " for update" on the server, where a select that precedes a write must
+/// lock its rows against other desks; "" on SQLite, whose write transaction
+/// already holds the whole file.
+QString ForUpdate();
 
 /// The pinyin initials of a column expression ("张三" gives "ZS"), for
 /// searches by initials; a function every connection of the program knows.
