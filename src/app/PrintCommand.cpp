@@ -1,8 +1,10 @@
 #include "app/PrintCommand.h"
 
 #include "core/DateFormats.h"
+#include "data/Backup.h"
 #include "data/Database.h"
 #include "data/ProgramFolder.h"
+#include "data/SchemaUpgrade.h"
 #include "receipts/ReceiptPrint.h"
 #include "report/ReportPainter.h"
 
@@ -43,6 +45,13 @@ bool receiptData(const QString& receiptNo, QList<RowSet>* sets, QString* error)
 {
     if (!QFileInfo::exists(DatabaseFile())) {
         *error = QStringLiteral("数据库不存在：") + DatabaseFile();
+        return false;
+    }
+    // A database of an older version is backed up and upgraded, as when
+    // the program starts; a newer one is refused.
+    const UpgradeOutcome upgraded = UpgradeDatabase(DatabaseFile(), BackupFolder());
+    if (upgraded.result == UpgradeOutcome::Refused || upgraded.result == UpgradeOutcome::Failed) {
+        *error = upgraded.error;
         return false;
     }
     if (!ReceiptPrint::ReadPrintData(Db::Connection(), receiptNo, sets, error))

@@ -1,10 +1,12 @@
 #include "data/Schema.h"
 
 #include "data/Database.h"
+#include "data/PasswordHash.h"
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
+#include "data/SchemaUpgrade.h"
+#include "data/SqlDialect.h"
 #include "data/SqlHelpers.h"
-#include "data/PasswordHash.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +24,8 @@ QString digitBoxes(const QString& prefix)
     return out;
 }
 
+// The tables of the first version, as databases of that version have them:
+// never changed here, later versions change them by an upgrade step.
 // Identity texts compare without letter case; amounts are NUMERIC; dates are
 // "yyyy-MM-dd HH:mm:ss" text.
 QStringList tableStatements()
@@ -124,12 +128,12 @@ QStringList LookupTables()
             QStringLiteral("tb_Cashier"), QStringLiteral("tb_Remark")};
 }
 
-QStringList CreateStatements()
+QStringList CreateStatements(int version)
 {
-    return tableStatements() + indexStatements();
+    return tableStatements() + indexStatements() + StepStatements(1, version);
 }
 
-bool CreateSchema(QSqlDatabase db, QString* error)
+bool CreateSchema(QSqlDatabase db, QString* error, int version)
 {
     QString err;
     {
@@ -139,14 +143,13 @@ bool CreateSchema(QSqlDatabase db, QString* error)
         } else {
             QSqlQuery q(db);
             bool ok = true;
-            for (const QString& sql : CreateStatements()) {
+            for (const QString& sql : CreateStatements(version)) {
                 if (!RunStatement(q, sql, {}, &err)) {
                     ok = false;
                     break;
                 }
             }
-            ok = ok && insertPresetRows(db, &err) &&
-                 RunStatement(q, QStringLiteral("pragma user_version = %1").arg(kVersion), {}, &err);
+            ok = ok && insertPresetRows(db, &err) && SqlDialect::WriteSchemaVersion(db, version, &err);
             q.finish();
             if (ok && tx.commit())
                 return true;

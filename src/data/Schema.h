@@ -8,17 +8,21 @@
 /// file with the rows that must exist beforehand.
 namespace Schema {
 
-/// The version written to PRAGMA user_version; later versions migrate from it.
-inline constexpr int kVersion = 1;
+/// The version of the tables this program makes and works on. A database of
+/// an older version is upgraded step by step (SchemaUpgrade.h).
+inline constexpr int kVersion = 2;
 
 /// The eleven lookup tables, in the order of the "基础资料" menu.
 QStringList LookupTables();
 
-/// The statements that create every table and index.
-QStringList CreateStatements();
+/// The statements that create every table and index of @p version: those of
+/// the first version, then every upgrade step up to @p version, so a new
+/// database and an upgraded one are alike.
+QStringList CreateStatements(int version = kVersion);
 
-/// Creates the tables and the preset rows in @p db (an empty database).
-bool CreateSchema(QSqlDatabase db, QString* error);
+/// Creates the tables of @p version and the preset rows in @p db (an empty
+/// database) and marks it with that version.
+bool CreateSchema(QSqlDatabase db, QString* error, int version = kVersion);
 
 } // namespace Schema
 

@@ -2,7 +2,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 /// The few places where SQL differs between database systems, kept in one
 /// spot so that a server database can be added later. Values never go into
@@ -25,6 +27,24 @@ QString PinyinInitials(const QString& expression);
 /// True for a plain identifier (table or column name): letters, digits, '_'.
 /// Identifiers cannot be bound, so helpers that take them refuse anything else.
 bool IsIdentifier(const QString& name);
+
+/// The type of a table's generated whole-number key column.
+QString KeyColumnType();
+
+/// A text type whose comparisons ignore letter case (numbers, names).
+QString NoCaseTextType();
+
+/// The version of the database's tables, 0 for a database that has none.
+/// SQLite keeps it in PRAGMA user_version; a server keeps it in a table.
+bool ReadSchemaVersion(QSqlDatabase db, int* version, QString* error);
+
+/// Writes the version; inside a transaction it is kept or undone with the
+/// rest of it.
+bool WriteSchemaVersion(QSqlDatabase db, int version, QString* error);
+
+/// Statements that make the rows of @p table unchangeable: an update or a
+/// delete fails with @p message, only inserts pass.
+QStringList ProtectRowsStatements(const QString& table, const QString& message);
 
 /// Date-times are stored as "yyyy-MM-dd HH:mm:ss" text; the bounds of a date
 /// range are the first second of the first day and the last of the last day.
