@@ -34,7 +34,7 @@ int versionOf(const QString& path)
 {
     Db::ScopedConnection connection(path);
     int version = -1;
-    SqlDialect::ReadSchemaVersion(connection.database(), &version, nullptr);
+    Schema::ReadVersion(connection.database(), &version, nullptr);
     return version;
 }
 
@@ -82,7 +82,7 @@ int main(int argc, char** argv)
         QFile f(script);
         f.open(QIODevice::WriteOnly);
         f.write("begin;\n");
-        for (const QString& sql : Schema::StepStatements(1, Schema::kVersion))
+        for (const QString& sql : Schema::StepStatements(Db::Backend::Sqlite, 1, Schema::kVersion))
             f.write((sql + QStringLiteral(";\n")).toUtf8());
         f.write(QStringLiteral("pragma user_version = %1;\ncommit;\n").arg(Schema::kVersion).toUtf8());
     }

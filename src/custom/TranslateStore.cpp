@@ -71,7 +71,9 @@ Outcome AddPair(const QString& oldValue, const QString& newValue, QString* error
     }
     QSqlQuery query(db);
     // Old texts compare exactly, as they are applied.
-    if (!RunStatement(query, QStringLiteral("select 1 from tb_Translate where OldValue = ? collate binary"),
+    if (!RunStatement(query,
+                      QStringLiteral("select 1 from tb_Translate where ") +
+                          SqlDialect::CaseSensitive(QStringLiteral("OldValue")) + QStringLiteral(" = ?"),
                       {oldValue}, error))
         return Outcome::Failed;
     if (query.next())
