@@ -76,7 +76,8 @@ bool recordPdf(const QString& receiptNo, const QString& templateFile, const QStr
                                       QFileInfo(templateFile).completeBaseName(),
                                       QFileInfo(out).absoluteFilePath(),
                                       1,
-                                      QStringLiteral("命令行 --pdf（%1）").arg(user),
+                                      user.isEmpty() ? QStringLiteral("命令行 --pdf")
+                                                     : QStringLiteral("命令行 --pdf（%1）").arg(user),
                                       QDateTime::currentDateTime()};
     return ReceiptPrint::RecordOutput(Db::Connection(), output, error);
 }
