@@ -10,7 +10,9 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
 
 pg_dir=$(mktemp -d "${TMPDIR:-/tmp}/tq-pgtest.XXXXXX")
-stop_cluster() { ./scripts/pg-test-cluster.sh stop "$pg_dir"; }
+# The trap runs after the cd into build below: the script is named from here.
+root=$(pwd)
+stop_cluster() { "$root/scripts/pg-test-cluster.sh" stop "$pg_dir"; }
 trap stop_cluster EXIT
 trap 'exit 130' INT TERM
 ./scripts/pg-test-cluster.sh start "$pg_dir"

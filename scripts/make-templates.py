@@ -45,8 +45,10 @@ def attrs_text(attrs):
 
 
 def memo(w, depth, left, top, width, height, text, size=-13, bold=False, color=0, halign="haLeft",
-         valign="vaCenter", frame=0, fmt=None, rotation=None, font="宋体", wrap=False, fill=None):
-    attrs = dict(Name=w.name("Memo"), Left=px(left), Top=px(top), Width=px(width), Height=px(height))
+         valign="vaCenter", frame=0, fmt=None, rotation=None, font="宋体", wrap=False, fill=None, name=None):
+    # Marks added later carry names of their own, so the numbered names of
+    # the other objects stay what templates edited from them expect.
+    attrs = dict(Name=name or w.name("Memo"), Left=px(left), Top=px(top), Width=px(width), Height=px(height))
     attrs["Font.Charset"] = 134
     attrs["Font.Color"] = color
     attrs["Font.Height"] = size
@@ -89,14 +91,26 @@ def line(w, depth, left, top, width, height=0.0, color=0, width_px=1, style=None
     w.leaf("TfrxLineView", depth, **attrs)
 
 
+# The report variables the program fills when it prints a receipt: "补打"
+# on every print after the first, "作废" on a void receipt ('' otherwise).
+RECEIPT_VARIABLES = [("补打", "''"), ("作废", "''")]
+RECEIPT_DATASETS = [("frxDsSetting", "s"), ("frxDsData", "d")]
+
+
 def report(w, page_attrs, body):
     w.lines.append('<?xml version="1.0" encoding="utf-8"?>')
     w.open("TfrxReport", 0, Version="5.6.18", ScriptLanguage="PascalScript",
            **{"ReportOptions.Name": page_attrs.pop("title"), "ReportOptions.Author": "Tallyquill"})
     w.open("Datasets", 1)
-    w.leaf("item", 2, DataSet="frxDsSetting", DataSetName="s")
-    w.leaf("item", 2, DataSet="frxDsData", DataSetName="d")
+    for component, name in RECEIPT_DATASETS:
+        w.leaf("item", 2, DataSet=component, DataSetName=name)
     w.close("Datasets", 1)
+    if RECEIPT_VARIABLES:
+        w.open("Variables", 1)
+        w.leaf("item", 2, Name=" 收据")
+        for name, value in RECEIPT_VARIABLES:
+            w.leaf("item", 2, Name=name, Value=value)
+        w.close("Variables", 1)
     w.open("TfrxReportPage", 1, Name="Page1", **page_attrs)
     body(w)
     w.close("TfrxReportPage", 1)
@@ -105,11 +119,13 @@ def report(w, page_attrs, body):
 
 
 RED = 255        # $000000FF
+VOID_RED = 8421631  # $008080FF, a light red that leaves the print beneath readable
 GREY = 8421504   # $00808080
 LIGHT = 15790320
 
 
 def a4(w):
+    void_mark(w, 25, 0, 150, 135, -160, 30)
     page_w = 200.0  # 210 mm less 5 mm margins
     table_w = 190.0
     d = 2
@@ -123,6 +139,9 @@ def a4(w):
     memo(w, d + 1, 140, 10, 60, 6,
          '[Copy(<d."ReceiptDate">,1,4)] 年 [Copy(<d."ReceiptDate">,6,2)] 月 [Copy(<d."ReceiptDate">,9,2)] 日',
          size=-14, halign="haRight")
+    # A second and later print says so, beside the number.
+    memo(w, d + 1, 160, 17, 40, 8, '[补打]', size=-20, bold=True, color=RED, halign="haRight",
+         name="ReprintMark")
     rows = [
         [("学校", 'd."School"', 55), ("班级", 'd."Grade"', 45), ("姓名", 'd."StudentName"', 40),
          ("电话", 'd."StudentPhone"', 50)],
@@ -178,13 +197,22 @@ def a4(w):
     w.close("TfrxFooter", d)
 
 
+def void_mark(w, left, top, width, height, size, rotation):
+    """A void receipt prints "作废" large and slanted across the page."""
+    memo(w, 2, left, top, width, height, '[作废]', size=size, bold=True, color=VOID_RED, halign="haCenter",
+         rotation=rotation, name="VoidMark")
+
+
 def boxed(w):
     """Three-part continuous form, 241 x 93.1 mm: one figure per printed box."""
+    void_mark(w, 50, 4, 130, 80, -110, 20)
     d = 2
     page_w = 233.0
     w.open("TfrxReportTitle", d, Name="ReportTitle1", Top=px(0), Height=px(24), Width=px(page_w))
     memo(w, d + 1, 0, 0, 180, 9, '[s."Title"]', size=-24, bold=True, halign="haCenter")
     memo(w, d + 1, 180, 0, 53, 6, 'NO.[d."mReceiptNo"]', size=-15, bold=True, color=RED, halign="haRight")
+    memo(w, d + 1, 148, 0, 30, 9, '[补打]', size=-18, bold=True, color=RED, halign="haRight",
+         name="ReprintMark")
     memo(w, d + 1, 180, 6, 53, 5,
          '[Copy(<d."ReceiptDate">,1,4)] 年 [Copy(<d."ReceiptDate">,6,2)] 月 [Copy(<d."ReceiptDate">,9,2)] 日',
          size=-12, halign="haRight")

@@ -23,12 +23,19 @@ MessageRecorder::MessageRecorder()
     SetFileDialogPresenter([this](FileDialogKind, const QString&, const QString&, const QString&) {
         return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
     });
+    SetReasonPresenter([this](const ReasonQuestion& question) -> std::optional<QString> {
+        messages.append({MessageKind::Confirm, question.title, question.text});
+        if (!confirmAnswer)
+            return std::nullopt;
+        return reasonAnswer;
+    });
 }
 
 MessageRecorder::~MessageRecorder()
 {
     SetMessagePresenter({});
     SetFileDialogPresenter({});
+    SetReasonPresenter({});
 }
 
 QStringList MessageRecorder::texts(MessageKind kind) const

@@ -19,7 +19,9 @@ struct RecordedMessage
 
 /// Records every message box instead of showing it, answers confirmations
 /// with confirmAnswer, and answers file dialogs from fileAnswers (first in,
-/// first out; empty means cancelled).
+/// first out; empty means cancelled). A question with a reason is recorded
+/// as a confirmation and answered with reasonAnswer when confirmAnswer says
+/// Yes.
 class MessageRecorder
 {
 public:
@@ -28,6 +30,7 @@ public:
 
     QList<RecordedMessage> messages;
     bool confirmAnswer = true;
+    QString reasonAnswer;
     QStringList fileAnswers;
 
     void clear() { messages.clear(); }

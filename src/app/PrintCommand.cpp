@@ -1,12 +1,16 @@
 #include "app/PrintCommand.h"
 
 #include "core/DateFormats.h"
+#include "data/Backup.h"
 #include "data/Database.h"
 #include "data/ProgramFolder.h"
+#include "data/SchemaUpgrade.h"
 #include "receipts/ReceiptPrint.h"
 #include "report/ReportPainter.h"
 
 #include <QCommandLineParser>
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 
@@ -39,19 +43,43 @@ bool chooseTemplate(const QString& named, QString* file, QString* error)
     return true;
 }
 
-bool receiptData(const QString& receiptNo, QList<RowSet>* sets, QString* error)
+bool receiptData(const QString& receiptNo, QList<RowSet>* sets, ReceiptPrint::PrintMarks* marks,
+                 QString* error)
 {
     if (!QFileInfo::exists(DatabaseFile())) {
         *error = QStringLiteral("数据库不存在：") + DatabaseFile();
         return false;
     }
-    if (!ReceiptPrint::ReadPrintData(Db::Connection(), receiptNo, sets, error))
+    // A database of an older version is backed up and upgraded, as when
+    // the program starts; a newer one is refused.
+    const UpgradeOutcome upgraded = UpgradeDatabase(DatabaseFile(), BackupFolder());
+    if (upgraded.result == UpgradeOutcome::Refused || upgraded.result == UpgradeOutcome::Failed) {
+        *error = upgraded.error;
+        return false;
+    }
+    if (!ReceiptPrint::ReadPrintData(Db::Connection(), receiptNo, sets, error) ||
+        !ReceiptPrint::ReadPrintMarks(Db::Connection(), receiptNo, marks, error))
         return false;
     if (sets->size() < 2 || sets->at(1).rows.isEmpty()) {
         *error = QStringLiteral("收据“%1”不存在。").arg(receiptNo);
         return false;
     }
     return true;
+}
+
+// Written without a login: the log names the command and the system's user.
+bool recordPdf(const QString& receiptNo, const QString& templateFile, const QString& out, QString* error)
+{
+    const QString user = qEnvironmentVariable("USER", qEnvironmentVariable("USERNAME"));
+    const ReceiptPrint::Output output{receiptNo,
+                                      ReceiptPrint::Output::Pdf,
+                                      QFileInfo(templateFile).completeBaseName(),
+                                      QFileInfo(out).absoluteFilePath(),
+                                      1,
+                                      user.isEmpty() ? QStringLiteral("命令行 --pdf")
+                                                     : QStringLiteral("命令行 --pdf（%1）").arg(user),
+                                      QDateTime::currentDateTime()};
+    return ReceiptPrint::RecordOutput(Db::Connection(), output, error);
 }
 
 } // namespace
@@ -90,22 +118,30 @@ int RunPrintCommand(int argc, char** argv)
 
     QString templateFile;
     QList<RowSet> sets;
+    ReceiptPrint::PrintMarks marks;
     QString error;
+    const QString receiptNo = parser.value(QStringLiteral("receipt"));
     if (byReceipt) {
         if (!chooseTemplate(parser.value(QStringLiteral("template")), &templateFile, &error) ||
-            !receiptData(parser.value(QStringLiteral("receipt")), &sets, &error))
+            !receiptData(receiptNo, &sets, &marks, &error))
             return fail(error);
     } else {
         templateFile = parser.value(QStringLiteral("template-file"));
         sets = ReceiptPrint::SampleData(ReceiptPrint::ReferencedFields(templateFile));
     }
     const std::optional<ReceiptPrint::PreparedReport> prepared =
-        ReceiptPrint::PrepareReport(templateFile, sets, &error);
+        ReceiptPrint::PrepareReport(templateFile, sets, &error, marks);
     if (!prepared)
         return fail(error);
     for (const QString& warning : prepared->warnings)
         std::fprintf(stderr, "tallyquill: 注意：%s\n", warning.toLocal8Bit().constData());
     if (!report::renderToPdf(prepared->pages, out, &error))
         return fail(error);
+    if (byReceipt && !recordPdf(receiptNo, templateFile, out, &error)) {
+        // Every PDF of a stored receipt is in the log: one that cannot be
+        // logged is not left behind.
+        QFile::remove(out);
+        return fail(QStringLiteral("无法写入打印记录，没有生成 PDF：") + error);
+    }
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "app/LoginFrm.h"
 #include "app/MainFrm.h"
 #include "app/PrintCommand.h"
+#include "app/StartUpgrade.h"
 #include "core/DateFormats.h"
 #include "data/Backup.h"
 #include "data/ProgramFolder.h"
@@ -37,6 +38,10 @@ int main(int argc, char** argv)
     ApplyServerSettings(nullptr);
     if (!Db::OnServer() && !EnsureDatabase(&error))
         ShowError(QStringLiteral("无法创建数据库：") + error);
+    // A database of an older version is backed up and upgraded; one of a
+    // newer version is refused and left as it is.
+    if (!UpgradeAtStart())
+        return 1;
 
     if (!TfrmLogin::Execute())
         return 0;

@@ -5,6 +5,7 @@
 #include "data/Database.h"
 #include "data/DatabaseCopy.h"
 #include "data/ProgramFolder.h"
+#include "data/SchemaUpgrade.h"
 #include "data/ServerBackup.h"
 
 #include <QDir>
@@ -102,6 +103,11 @@ bool restoreDatabase(const QString& source, const QString& databaseFile, const Q
     if (!CopyDatabase(source, part.path(), CopySource::ChosenFile, error) ||
         !CheckDatabaseFile(part.path(), DatabaseCheck::TallyquillFull, error))
         return false;
+    // A backup of an older version takes the database's place upgraded; the
+    // chosen file stays as it was.
+    const UpgradeOutcome upgraded = UpgradeCopy(part.path());
+    if (upgraded.result != UpgradeOutcome::Current && upgraded.result != UpgradeOutcome::Upgraded)
+        return fail(error, upgraded.error);
     QString err;
     if (QFileInfo(databaseFile).exists() &&
         !MakeBackup(databaseFile, backupFolder, QDateTime::currentDateTime(), nullptr, &err))
@@ -178,6 +184,6 @@ bool RestoreCurrentDatabase(const QString& source, QString* error)
 bool RestoreDatabase(const QString& source, const QString& databaseFile, const QString& backupFolder,
                      QString* error)
 {
-    return restoreDatabase(QDir::cleanPath(source), QDir::cleanPath(databaseFile), QDir::cleanPath(backupFolder),
-                           error);
+    return restoreDatabase(QDir::cleanPath(source), QDir::cleanPath(databaseFile),
+                           QDir::cleanPath(backupFolder), error);
 }

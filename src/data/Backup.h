@@ -60,9 +60,10 @@ bool CheckRestoreFile(const QString& path, QString* error = nullptr);
 bool RestoreCurrentDatabase(const QString& source, QString* error = nullptr);
 
 /// Replaces @p databaseFile by a copy of @p source. The copy is made beside
-/// the database under a temporary name and checked like CheckRestoreFile;
-/// the current database is then kept as a backup in @p backupFolder, and
-/// the copy takes the database's name in one rename. On failure the
+/// the database under a temporary name, checked like CheckRestoreFile and,
+/// when it is of an older version, upgraded; the current database is then
+/// kept as a backup in @p backupFolder, and the copy takes the database's
+/// name in one rename. On failure the
 /// database stays exactly as it was.
 bool RestoreDatabase(const QString& source, const QString& databaseFile, const QString& backupFolder,
                      QString* error = nullptr);

@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
 #else
@@ -110,8 +112,9 @@ using Tables = QHash<QString, TableInfo>;
 bool readTables(const RawDb& db, Tables* out, QString* error)
 {
     QStringList names;
-    if (!db.texts("select name from sqlite_master where type = 'table' and name not like 'sqlite\\_%' escape '\\'",
-                  QString(), &names, error))
+    if (!db.texts(
+            "select name from sqlite_master where type = 'table' and name not like 'sqlite\\_%' escape '\\'",
+            QString(), &names, error))
         return false;
     for (const QString& name : std::as_const(names)) {
         QStringList columns;
@@ -125,40 +128,40 @@ bool readTables(const RawDb& db, Tables* out, QString* error)
     return true;
 }
 
-// The tables of a database this program makes today.
-const Tables& referenceTables()
+// The tables of a database of @p version as this program makes them.
+Tables referenceTables(int version)
 {
-    static const Tables tables = [] {
-        Tables out;
-        RawDb db;
-        if (!db.open(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr))
-            return out;
-        for (const QString& sql : Schema::CreateStatements())
-            sqlite3_exec(db.get(), sql.toUtf8().constData(), nullptr, nullptr, nullptr);
-        readTables(db, &out, nullptr);
+    Tables out;
+    RawDb db;
+    if (!db.open(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr))
         return out;
-    }();
-    return tables;
+    for (const QString& sql : Schema::CreateStatements(Db::Backend::Sqlite, version))
+        sqlite3_exec(db.get(), sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    readTables(db, &out, nullptr);
+    return out;
 }
 
-// Every table of the program must be there; a database of the current
-// version must also have every column (older versions gain theirs when
-// they are migrated).
+// Every table of the program must be there; a database of a version this
+// program knows must also have every column of that version (older ones
+// gain the rest when they are upgraded).
 bool checkTables(const RawDb& db, int version, QString* error)
 {
     Tables found;
     if (!readTables(db, &found, error))
         return false;
-    const Tables& reference = referenceTables();
+    const bool known = version >= 1 && version <= Schema::kVersion;
+    const Tables reference = referenceTables(std::clamp(version, 1, Schema::kVersion));
     for (auto want = reference.cbegin(); want != reference.cend(); ++want) {
         const auto have = found.constFind(want.key());
         if (have == found.cend())
             return fail(error, QStringLiteral("不是本程序的数据库（缺少表 %1）").arg(want->name));
-        if (version != Schema::kVersion)
+        if (!known)
             continue;
         for (auto column = want->columns.cbegin(); column != want->columns.cend(); ++column) {
             if (!have->columns.contains(column.key()))
-                return fail(error, QStringLiteral("不是本程序的数据库（表 %1 缺少列 %2）").arg(want->name, column.value()));
+                return fail(
+                    error,
+                    QStringLiteral("不是本程序的数据库（表 %1 缺少列 %2）").arg(want->name, column.value()));
         }
     }
     return true;
@@ -289,7 +292,8 @@ bool ReplaceFile(const QString& from, const QString& to, QString* error)
     if (!syncPath(from, O_RDONLY))
         return fail(error, QStringLiteral("无法写入磁盘（") + qt_error_string(errno) + QStringLiteral("）"));
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        return fail(error, QStringLiteral("无法替换数据库文件（") + qt_error_string(errno) + QStringLiteral("）"));
+        return fail(error,
+                    QStringLiteral("无法替换数据库文件（") + qt_error_string(errno) + QStringLiteral("）"));
     SyncFolder(QFileInfo(to).absolutePath());
     return true;
 #endif
@@ -323,7 +327,8 @@ bool SameFile(const QString& a, const QString& b)
     return !ca.isEmpty() && ca.compare(QFileInfo(b).canonicalFilePath(), Qt::CaseInsensitive) == 0;
 #else
     struct stat sa, sb;
-    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 ||
+        ::stat(QFile::encodeName(b).constData(), &sb) != 0)
         return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 #endif

@@ -19,6 +19,10 @@ QString RefusalText(Right right)
     case Right::DeleteStudents:
     case Right::DeleteProducts:
         return QStringLiteral("只有管理员才能删除数据");
+    case Right::VoidReceipt:
+        return QStringLiteral("只有管理员才能作废收据");
+    case Right::UnvoidReceipt:
+        return QStringLiteral("只有管理员才能取消作废");
     case Right::EditNumbering:
         return QStringLiteral("只有管理员才能修改收据单号");
     case Right::RestoreData:

@@ -13,6 +13,8 @@ enum class Right
     AddUser,        ///< "增加" in the user window
     CorrectReceipt, ///< opening a stored receipt in the editor from the list
     DeleteReceipts, ///< deleting one or all receipts in the list
+    VoidReceipt,    ///< "作废" of a receipt in the list
+    UnvoidReceipt,  ///< "取消作废" of a receipt in the list
     EditNumbering,  ///< "保存" of the numbering scheme
     DeleteStudents, ///< "删除", "全部删除" of the student window
     DeleteProducts, ///< "删除", "全部删除" of the charge item window

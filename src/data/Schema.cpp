@@ -1,10 +1,13 @@
 #include "data/Schema.h"
 
 #include "core/Pinyin.h"
+#include "data/Backup.h"
 #include "data/Database.h"
 #include "data/PasswordHash.h"
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
+#include "data/SchemaUpgrade.h"
+#include "data/ServerBackup.h"
 #include "data/SqlHelpers.h"
 
 #include <QDir>
@@ -51,6 +54,8 @@ ColumnTypes typesFor(Db::Backend backend)
             QStringLiteral(" text collate nocase not null"), QStringLiteral("blob")};
 }
 
+// The tables of the first version, as databases of that version have them:
+// never changed here, later versions change them by an upgrade step.
 // Identity texts compare without letter case; amounts are NUMERIC; dates are
 // "yyyy-MM-dd HH:mm:ss" text.
 QStringList tableStatements(Db::Backend backend)
@@ -187,36 +192,36 @@ QStringList LookupTables()
             QStringLiteral("tb_Cashier"), QStringLiteral("tb_Remark")};
 }
 
-QStringList CreateStatements(Db::Backend backend)
+QStringList CreateStatements(Db::Backend backend, int version)
 {
     QStringList out;
     if (backend == Db::Backend::Postgres)
         out << serverStatements();
-    return out + tableStatements(backend) + indexStatements();
+    return out + tableStatements(backend) + indexStatements() + StepStatements(backend, 1, version);
 }
 
-bool CreateInTransaction(QSqlDatabase db, QString* error)
+bool CreateInTransaction(QSqlDatabase db, QString* error, int version)
 {
     const Db::Backend backend = Db::ServerHandle(db) ? Db::Backend::Postgres : Db::Backend::Sqlite;
     QSqlQuery q(db);
-    for (const QString& sql : CreateStatements(backend)) {
+    for (const QString& sql : CreateStatements(backend, version)) {
         // Run as it stands: the server's function body is no place for placeholders.
         if (!q.exec(sql)) {
             *error = q.lastError().text();
             return false;
         }
     }
-    return insertPresetRows(db, error) && WriteVersion(db, kVersion, error);
+    return insertPresetRows(db, error) && WriteVersion(db, version, error);
 }
 
-bool CreateSchema(QSqlDatabase db, QString* error)
+bool CreateSchema(QSqlDatabase db, QString* error, int version)
 {
     QString err;
     {
         TransactionGuard tx(db);
         if (!tx.isActive()) {
             err = tx.errorText();
-        } else if (CreateInTransaction(db, &err)) {
+        } else if (CreateInTransaction(db, &err, version)) {
             if (tx.commit())
                 return true;
             err = tx.errorText();
@@ -287,6 +292,17 @@ bool PrepareServerDatabase(QSqlDatabase db, QString* error)
         *error = QStringLiteral("服务器上的数据库版本 %1 比本程序新，请使用新版程序").arg(version);
         return false;
     }
+    if (version < 1) {
+        *error = QStringLiteral("服务器上的数据库版本 %1 无法识别").arg(version);
+        return false;
+    }
+    // An older version is brought up to date inside the caller's
+    // transaction, under the same lock: the other desks wait and find it done.
+    if (version < kVersion && !RunUpgradeSteps(db, version, {}, error)) {
+        *error =
+            QStringLiteral("服务器上的数据库从第 %1 版升级失败，数据库没有改动：%2").arg(version).arg(*error);
+        return false;
+    }
     return true;
 }
 
@@ -318,7 +334,21 @@ bool WriteVersion(QSqlDatabase db, int version, QString* error)
 
 namespace {
 
-/// A server database gets its tables on the first connection of any desk.
+/// The version of a server database that has the program's tables; false
+/// for one that has none yet.
+bool serverVersion(QSqlDatabase db, int* version)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("select to_regclass('tb_meta') is not null")) || !q.next() ||
+        !q.value(0).toBool())
+        return false;
+    q.finish();
+    return Schema::ReadVersion(db, version, nullptr);
+}
+
+/// A server database gets its tables on the first connection of any desk,
+/// and one of an older version is dumped into the backup folder and then
+/// upgraded (without a dump it is left as it is).
 bool ensureServerDatabase(QString* error)
 {
     Db::ScopedConnection connection(Db::CurrentTarget(), Db::ScopedConnection::Options{});
@@ -327,6 +357,15 @@ bool ensureServerDatabase(QString* error)
         return false;
     }
     QSqlDatabase db = connection.database();
+    int version = 0;
+    if (serverVersion(db, &version) && version >= 1 && version < Schema::kVersion) {
+        QString err;
+        if (!DumpServer(Db::CurrentTarget().server, BackupFolder(), QDateTime::currentDateTime(), nullptr,
+                        &err)) {
+            *error = QStringLiteral("升级服务器上的数据库前无法备份（%1），数据库没有改动。").arg(err);
+            return false;
+        }
+    }
     TransactionGuard tx(db);
     if (!tx.isActive()) {
         *error = tx.errorText();

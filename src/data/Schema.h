@@ -10,20 +10,24 @@
 /// file with the rows that must exist beforehand.
 namespace Schema {
 
-/// The version written to PRAGMA user_version; later versions migrate from it.
-inline constexpr int kVersion = 1;
+/// The version of the tables this program makes and works on. A database of
+/// an older version is upgraded step by step (SchemaUpgrade.h).
+inline constexpr int kVersion = 2;
 
 /// The eleven lookup tables, in the order of the "基础资料" menu.
 QStringList LookupTables();
 
-/// The statements that create every table and index on @p backend.
-QStringList CreateStatements(Db::Backend backend = Db::Backend::Sqlite);
+/// The statements that create every table and index of @p version on
+/// @p backend: those of the first version, then every upgrade step up to
+/// @p version, so a new database and an upgraded one are alike.
+QStringList CreateStatements(Db::Backend backend = Db::Backend::Sqlite, int version = kVersion);
 
-/// Creates the tables and the preset rows in @p db (an empty database of
-/// either kind), in a transaction of its own.
-bool CreateSchema(QSqlDatabase db, QString* error);
+/// Creates the tables of @p version and the preset rows in @p db (an empty
+/// database of either kind) and marks it with that version, in a
+/// transaction of its own.
+bool CreateSchema(QSqlDatabase db, QString* error, int version = kVersion);
 /// The same inside the caller's transaction.
-bool CreateInTransaction(QSqlDatabase db, QString* error);
+bool CreateInTransaction(QSqlDatabase db, QString* error, int version = kVersion);
 
 /// A column of the program's tables spelt as its table declares it
 /// ("receiptno" gives "ReceiptNO": a server names a result's columns in
@@ -32,7 +36,7 @@ QString DeclaredColumnName(const QString& name);
 
 /// Inside the caller's transaction on a server database: makes the tables
 /// and preset rows when it is empty, refuses one that holds other tables and
-/// one of a newer version. Two desks doing this at once take turns.
+/// one of a newer version, and upgrades one of an older version. Two desks doing this at once take turns.
 bool PrepareServerDatabase(QSqlDatabase db, QString* error);
 
 /// The schema's version: SQLite keeps it in the file's header

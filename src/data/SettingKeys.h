@@ -25,6 +25,8 @@ inline constexpr SettingKey StatPaytype{"Main", "StatPaytype"};
 inline constexpr SettingKey StatAccount{"Main", "StatAccount"};
 inline constexpr SettingKey StatRecheck{"Main", "StatRecheck"};
 inline constexpr SettingKey StatCashier{"Main", "StatCashier"};
+inline constexpr SettingKey StatIncludeVoid{
+    "Main", "StatIncludeVoid"}; ///< void receipts counted too (off by default)
 
 // [SqlServer]: the database server's connection.
 inline constexpr SettingKey ServerDataSource{"SqlServer", "DataSource"};

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "data/Database.h"
+
 #include <QDate>
 #include <QDateTime>
+#include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 /// The few places where SQL differs between the program's own SQLite file
 /// and a PostgreSQL server, kept in one spot; each function answers for the
@@ -40,6 +44,16 @@ QString PinyinInitials(const QString& expression);
 /// True for a plain identifier (table or column name): letters, digits, '_'.
 /// Identifiers cannot be bound, so helpers that take them refuse anything else.
 bool IsIdentifier(const QString& name);
+
+/// The type of a table's generated whole-number key column on @p backend.
+QString KeyColumnType(Db::Backend backend);
+
+/// A text type whose comparisons ignore letter case (numbers, names).
+QString NoCaseTextType(Db::Backend backend);
+
+/// Statements that make the rows of @p table unchangeable on @p backend: an
+/// update or a delete fails with @p message, only inserts pass.
+QStringList ProtectRowsStatements(Db::Backend backend, const QString& table, const QString& message);
 
 /// Date-times are stored as "yyyy-MM-dd HH:mm:ss" text; the bounds of a date
 /// range are the first second of the first day and the last of the last day.

@@ -485,6 +485,9 @@ void GridEngine::buildGroups(GridResult& result) const
 void GridEngine::computeSummaries(GridResult& result) const
 {
     const size_t count = size_t(result.summaries.size());
+    const GridColumnData* uncounted = m_uncountedColumn >= 0 && m_uncountedColumn < m_store->columnCount()
+                                          ? &m_store->column(m_uncountedColumn)
+                                          : nullptr;
     result.totals.assign(count, {});
     result.groupSummaries.assign(result.groups.size() * count, {});
     for (size_t s = 0; s < count; ++s) {
@@ -493,13 +496,18 @@ void GridEngine::computeSummaries(GridResult& result) const
             continue;
         const GridColumnData& data = m_store->column(spec.column);
         Accumulator total;
-        for (quint32 row : result.rows)
-            total.add(data, data.entry(int(row)));
+        for (quint32 row : result.rows) {
+            if (!uncounted || uncounted->entry(int(row)) == 0)
+                total.add(data, data.entry(int(row)));
+        }
         result.totals[s] = total.value(spec.kind, data.kind());
         for (size_t g = 0; g < result.groups.size(); ++g) {
             Accumulator acc;
-            for (quint32 p = result.groups[g].first; p < result.groups[g].end; ++p)
-                acc.add(data, data.entry(int(result.rows[p])));
+            for (quint32 p = result.groups[g].first; p < result.groups[g].end; ++p) {
+                const quint32 row = result.rows[p];
+                if (!uncounted || uncounted->entry(int(row)) == 0)
+                    acc.add(data, data.entry(int(row)));
+            }
             result.groupSummaries[g * count + s] = acc.value(spec.kind, data.kind());
         }
     }

@@ -39,6 +39,9 @@ public:
     /// Group keys first (@p groupLevels of them), then sort keys.
     void setOrder(const QList<GridOrderKey>& keys, int groupLevels);
     void setSummaries(const QList<GridSummarySpec>& summaries);
+    /// Rows with a value in store column @p column (-1: none) count in no
+    /// summary, of the footer or of a group.
+    void setUncountedColumn(int column) { m_uncountedColumn = column; }
 
     std::shared_ptr<const GridResult> compute();
 
@@ -67,4 +70,5 @@ private:
     std::vector<std::vector<quint8>> m_entryMatch; ///< per find column
 
     QList<GridSummarySpec> m_summaries;
+    int m_uncountedColumn = -1;
 };

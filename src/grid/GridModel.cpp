@@ -26,6 +26,13 @@ QFont boldFont()
     return f;
 }
 
+QFont struckFont()
+{
+    QFont f;
+    f.setStrikeOut(true);
+    return f;
+}
+
 } // namespace
 
 GridModel::GridModel(GridView* view, QObject* parent) : QAbstractItemModel(parent), m_view(view)
@@ -234,6 +241,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
             return qint64(row);
         if (role == Qt::TextAlignmentRole && m_view->column(index.column()).kind != GridDataKind::Text)
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        if ((role == Qt::FontRole || role == Qt::ForegroundRole) && m_view->isStruck(row))
+            return role == Qt::FontRole ? QVariant(struckFont()) : QVariant(QColor(0x8C8C8C));
         return QVariant();
     }
     case RowKind::DetailHeading:

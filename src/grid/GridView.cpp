@@ -188,7 +188,9 @@ void GridView::markMastersWithDetails(int column, const GridColumnData& links) c
     const GridColumnData& keys = store.column(column);
     const GridView& detail = *m_detail;
     const std::vector<quint32>& detailRows = detail.m_result->rows;
-    auto detailKey = [&](quint32 position) { return links.entryText(links.entry(int(detailRows[position]))); };
+    auto detailKey = [&](quint32 position) {
+        return links.entryText(links.entry(int(detailRows[position])));
+    };
     m_hasDetails.assign(size_t(store.rowCount()), 0);
     auto d = detail.m_linkPositions.cbegin();
     const auto dEnd = detail.m_linkPositions.cend();
@@ -386,6 +388,21 @@ void GridView::endUpdate()
     }
 }
 
+void GridView::setUncountedField(const QString& field)
+{
+    m_uncountedField = field;
+    recompute();
+}
+
+bool GridView::isStruck(quint32 row) const
+{
+    const auto store = m_engine.store();
+    if (m_struckField.isEmpty() || !store)
+        return false;
+    const int column = store->columnOfField(m_struckField);
+    return column >= 0 && row < quint32(store->rowCount()) && store->column(column).entry(int(row)) != 0;
+}
+
 void GridView::recompute()
 {
     if (m_updateDepth > 0) {
@@ -415,6 +432,7 @@ void GridView::recompute()
         for (const GridSummaryField& s : std::as_const(m_summaries))
             summaries.append({store->columnOfField(s.field), s.kind});
         m_engine.setOrder(keys, levels);
+        m_engine.setUncountedColumn(m_uncountedField.isEmpty() ? -1 : store->columnOfField(m_uncountedField));
     }
     m_engine.setFind(m_findText, findColumns);
     m_engine.setSummaries(summaries);

@@ -152,6 +152,12 @@ public:
     void ungroup(const QString& field);
     void setSummaries(const QList<GridSummaryField>& summaries);
     QList<GridSummaryField> summaries() const { return m_summaries; }
+    /// Rows with a value in @p field count in no summary (void receipts).
+    void setUncountedField(const QString& field);
+    /// Rows with a value in @p field are drawn grey and struck through.
+    void setStruckField(const QString& field) { m_struckField = field; }
+    /// Whether store row @p row is drawn struck through.
+    bool isStruck(quint32 row) const;
     /// The footer summary of @p field formatted for display ("" for none).
     QString footerText(const QString& field) const;
     QString summaryText(const GridSummaryValue& value, const GridSummaryField& summary) const;
@@ -229,6 +235,8 @@ private:
     QList<GridSortField> m_sort;
     QStringList m_grouping;
     QList<GridSummaryField> m_summaries;
+    QString m_uncountedField;
+    QString m_struckField;
 
     bool m_allExpanded = false;
     QSet<QString> m_groupExceptions;  ///< expanded (or, when all are, collapsed) groups

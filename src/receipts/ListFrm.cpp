@@ -8,7 +8,9 @@
 #include "data/Roles.h"
 #include "data/Settings.h"
 #include "grid/DataGrid.h"
+#include "receipts/PrintLogFrm.h"
 #include "receipts/ReceiptListStore.h"
+#include "receipts/ReceiptVoid.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/RightCheck.h"
 #include "widgets/Showing.h"
@@ -76,6 +78,9 @@ void TfrmList::setupGrid()
     grid->setColumns(ReceiptListStore::ReceiptMainColumns());
     grid->setKeyField(QStringLiteral("ReceiptNO"));
     grid->setSummaries({{QStringLiteral("Total"), SummaryKind::Sum, QStringLiteral(",0.00")}});
+    // A void receipt stays listed, struck through, and counts in no sum.
+    grid->view()->setUncountedField(QStringLiteral("Status"));
+    grid->view()->setStruckField(QStringLiteral("Status"));
 }
 
 void TfrmList::setupPopupMenu()
@@ -87,7 +92,12 @@ void TfrmList::setupPopupMenu()
         GridLayoutEntries() +
             QList<TaggedEntry>{{nullptr, nullptr, 0},
                                {"mniDeleteSelected", "删除选中收据", int(GridPopupTag::DeleteSelected)},
-                               {"mniDeleteAll", "删除全部收据", int(GridPopupTag::DeleteAll)}},
+                               {"mniDeleteAll", "删除全部收据", int(GridPopupTag::DeleteAll)},
+                               {nullptr, nullptr, 0},
+                               {"mniVoid", "作废", int(GridPopupTag::Void)},
+                               {"mniUnvoid", "取消作废", int(GridPopupTag::Unvoid)},
+                               {nullptr, nullptr, 0},
+                               {"mniPrintLog", "打印记录", int(GridPopupTag::PrintLog)}},
         [this](int tag) { PopupClick(tag); });
     ui->tvList->setRowMenu(m_popup);
 }
@@ -179,8 +189,13 @@ void TfrmList::tvListCellDblClick()
     if (!CheckRight(CurrentUser, Right::CorrectReceipt))
         return;
     const QString receiptNo = currentReceiptNo();
-    if (!receiptNo.isEmpty())
-        emit openReceiptRequested(receiptNo);
+    if (receiptNo.isEmpty())
+        return;
+    if (ReceiptVoid::IsVoid(receiptNo)) {
+        ShowInfo(QStringLiteral("收据“%1”已作废，不能修改。").arg(receiptNo));
+        return;
+    }
+    emit openReceiptRequested(receiptNo);
 }
 
 void TfrmList::PopupClick(int tag)
@@ -204,30 +219,108 @@ void TfrmList::PopupClick(int tag)
     case GridPopupTag::DeleteAll:
         deleteAllClick();
         break;
+    case GridPopupTag::Void:
+        voidClick(true);
+        break;
+    case GridPopupTag::Unvoid:
+        voidClick(false);
+        break;
+    case GridPopupTag::PrintLog:
+        printLogClick();
+        break;
     }
 }
 
-// Deleting is for administrators, who are asked first.
-bool TfrmList::adminConfirms(const QString& question)
+// Deleting is for administrators, who are asked first; the answer carries
+// the reason the log keeps (it may be empty).
+std::optional<QString> TfrmList::adminConfirms(const QString& question)
 {
     if (!CheckRight(CurrentUser, Right::DeleteReceipts))
-        return false;
-    return ShowConfirm(question);
+        return std::nullopt;
+    return AskReason(
+        {MessageTitle(MessageKind::Confirm), question, QStringLiteral("删除原因（可不填）："), false});
 }
 
 void TfrmList::deleteSelectedClick()
 {
-    if (adminConfirms(ConfirmDeleteOneText()))
-        DeleteReceiptMainByNO();
+    if (const std::optional<QString> reason = adminConfirms(ConfirmDeleteOneText()))
+        DeleteReceiptMainByNO(*reason);
 }
 
 void TfrmList::deleteAllClick()
 {
-    if (adminConfirms(ConfirmDeleteAllText()))
-        DeleteAllReceipts();
+    if (const std::optional<QString> reason = adminConfirms(ConfirmDeleteAllText()))
+        DeleteAllReceipts(*reason);
 }
 
-void TfrmList::DeleteReceiptMainByNO()
+// The highlighted receipt as the void question shows it.
+QString TfrmList::receiptSummary() const
+{
+    const GridView* view = ui->tvList->view();
+    const qint64 row = view->focusedRow();
+    QStringList lines;
+    for (const char* field : {"ReceiptNO", "ReceiptDate", "StudentName", "Total"}) {
+        const int column = view->columnOfField(QLatin1String(field));
+        lines << view->columnCaption(column) + QStringLiteral("：") + view->text(quint32(row), column);
+    }
+    return lines.join(QLatin1Char('\r'));
+}
+
+void TfrmList::voidClick(bool voiding)
+{
+    if (!CheckRight(CurrentUser, voiding ? Right::VoidReceipt : Right::UnvoidReceipt))
+        return;
+    const QString receiptNo = currentReceiptNo();
+    if (receiptNo.isEmpty()) {
+        ShowInfo(voiding ? QStringLiteral("请先选择要作废的收据")
+                         : QStringLiteral("请先选择要取消作废的收据"));
+        return;
+    }
+    if (ReceiptVoid::IsVoid(receiptNo) == voiding) {
+        ShowInfo((voiding ? QStringLiteral("收据“%1”已经作废。") : QStringLiteral("收据“%1”没有作废。"))
+                     .arg(receiptNo));
+        return;
+    }
+    const ReasonQuestion question =
+        voiding ? ReasonQuestion{QStringLiteral("作废收据"),
+                                 QStringLiteral("确定要作废这张收据吗？\r\r") + receiptSummary() +
+                                     QStringLiteral(
+                                         "\r\r作废的收据仍保留在记录中，不计入合计和统计，不能再修改。"),
+                                 QStringLiteral("作废原因（必填）："),
+                                 true,
+                                 QStringLiteral("作废(&V)"),
+                                 QStringLiteral("取消")}
+                : ReasonQuestion{QStringLiteral("取消作废"),
+                                 QStringLiteral("确定要取消作废这张收据吗？\r\r") + receiptSummary(),
+                                 QStringLiteral("取消作废的原因（必填）："),
+                                 true,
+                                 QStringLiteral("取消作废(&U)"),
+                                 QStringLiteral("取消")};
+    const std::optional<QString> reason = AskReason(question);
+    if (!reason)
+        return;
+    QString error;
+    const bool ok = voiding ? ReceiptVoid::VoidReceipt(receiptNo, *reason, CurrentUser, &error)
+                            : ReceiptVoid::UnvoidReceipt(receiptNo, *reason, CurrentUser, &error);
+    if (!ok) {
+        ShowError(error);
+        return;
+    }
+    BindReceiptMain();
+}
+
+void TfrmList::printLogClick()
+{
+    const QString receiptNo = currentReceiptNo();
+    if (receiptNo.isEmpty()) {
+        ShowInfo(QStringLiteral("请先选择收据"));
+        return;
+    }
+    TfrmPrintLog log(receiptNo, this);
+    log.exec();
+}
+
+void TfrmList::DeleteReceiptMainByNO(const QString& reason)
 {
     // The number is taken from the focused row again: with no data row in
     // focus (none shown, or a group row) nothing is deleted.
@@ -236,24 +329,25 @@ void TfrmList::DeleteReceiptMainByNO()
         return;
     bool found = false;
     QString error;
-    if (!ReceiptListStore::DeleteReceipt(receiptNo, &found, &error)) {
+    if (!ReceiptListStore::DeleteReceipt(receiptNo, CurrentUser, reason, &found, &error)) {
         ShowMethodError(QStringLiteral("DeleteReceiptMainByNO"), error);
         return;
     }
     ui->tvList->view()->removeRowsWithKey(receiptNo);
 }
 
-void TfrmList::DeleteReceiptDetailByNO()
+void TfrmList::DeleteReceiptDetailByNO(const QString& reason)
 {
     QString error;
-    if (!ReceiptListStore::DeleteReceiptDetail(currentReceiptNo(), &error) && !error.isEmpty())
+    if (!ReceiptListStore::DeleteReceiptDetail(currentReceiptNo(), CurrentUser, reason, &error) &&
+        !error.isEmpty())
         ShowMethodError(QStringLiteral("ExecSql"), error);
 }
 
-void TfrmList::DeleteAllReceipts()
+void TfrmList::DeleteAllReceipts(const QString& reason)
 {
     QString error;
-    if (!ReceiptListStore::DeleteAllReceipts(&error)) {
+    if (!ReceiptListStore::DeleteAllReceipts(CurrentUser, reason, &error)) {
         ShowMethodError(QStringLiteral("DeleteAllReceipts"), error);
         return;
     }

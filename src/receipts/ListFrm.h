@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class DataGrid;
 class QMenu;
 class QRadioButton;
@@ -16,8 +18,9 @@ class TfrmList;
 /// receipt in hand; a double-click asks, for administrators, to open it in
 /// the editor (openReceiptRequested); the
 /// pop-up menu pmList expands and collapses groups, saves and restores the
-/// grid layout and deletes receipts. The group "当前模板" holds the
-/// printing controls.
+/// grid layout, deletes receipts, voids them and takes voids back, and
+/// lists a receipt's log ("打印记录"). A void receipt stays in the list,
+/// struck through, and counts in no sum. The group "当前模板" holds the printing controls.
 class TfrmList : public QWidget
 {
     Q_OBJECT
@@ -34,12 +37,13 @@ public:
     /// by the editor after it saved a receipt.
     void BindReceiptMain();
     /// Deletes the receipt of the focused row, its header and all its
-    /// lines in one step, and takes it off the list (no reload).
-    void DeleteReceiptMainByNO();
-    /// Deletes the lines of the receipt in hand.
-    void DeleteReceiptDetailByNO();
-    /// Deletes every receipt and reloads the list.
-    void DeleteAllReceipts();
+    /// lines in one step, logged with @p reason, and takes it off the list
+    /// (no reload).
+    void DeleteReceiptMainByNO(const QString& reason = QString());
+    /// Deletes the lines of the receipt in hand, logged with @p reason.
+    void DeleteReceiptDetailByNO(const QString& reason = QString());
+    /// Deletes every receipt, each logged with @p reason, and reloads the list.
+    void DeleteAllReceipts(const QString& reason = QString());
 
     DataGrid* grid() const;
     QMenu* popupMenu() const { return m_popup; }
@@ -73,9 +77,12 @@ private:
     void btnExportClick();
     void tvListCellDblClick();
     void PopupClick(int tag);
-    bool adminConfirms(const QString& question);
+    std::optional<QString> adminConfirms(const QString& question);
     void deleteSelectedClick();
     void deleteAllClick();
+    QString receiptSummary() const;
+    void voidClick(bool voiding);
+    void printLogClick();
     void setupTemplates();
     void showTemplates(const QStringList& names, int index);
     void showChosenTemplate(int index);

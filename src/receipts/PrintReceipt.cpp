@@ -1,6 +1,7 @@
 #include "receipts/PrintReceipt.h"
 
 #include "data/Database.h"
+#include "data/Records.h"
 #include "receipts/ReceiptPrint.h"
 #include "report/PreviewFrm.h"
 #include "report/ReportPrinter.h"
@@ -12,16 +13,18 @@
 
 namespace {
 
-// A print job that was sent stands even when counting it fails: the count
-// is reported, the printout is not taken back.
-void countPrint(const QString& receiptNo)
+/// One receipt on its way out: its data read once, the template chosen,
+/// and the marks, which change once it has gone out the first time.
+struct Job
 {
-    QString error;
-    if (!ReceiptPrint::CountPrint(Db::Connection(), receiptNo, QDateTime::currentDateTime(), &error))
-        ShowMethodError(QStringLiteral("ExecSql"), error);
-}
+    QString receiptNo;
+    QString templateName;
+    QString templateFile;
+    QList<RowSet> sets;
+    ReceiptPrint::PrintMarks marks;
+};
 
-std::optional<ReceiptPrint::PreparedReport> prepare(const QString& receiptNo)
+std::optional<Job> readJob(const QString& receiptNo)
 {
     const ReceiptPrint::TemplateChoice& templates = ReceiptPrint::Templates();
     if (templates.index() < 0) {
@@ -30,17 +33,42 @@ std::optional<ReceiptPrint::PreparedReport> prepare(const QString& receiptNo)
                 .arg(QDir::toNativeSeparators(ReceiptPrint::TemplateFolder())));
         return std::nullopt;
     }
-    QList<RowSet> sets;
+    Job job{receiptNo, templates.name(), templates.file(), {}, {}};
     QString error;
-    if (!ReceiptPrint::ReadPrintData(Db::Connection(), receiptNo, &sets, &error)) {
+    if (!ReceiptPrint::ReadPrintData(Db::Connection(), receiptNo, &job.sets, &error) ||
+        !ReceiptPrint::ReadPrintMarks(Db::Connection(), receiptNo, &job.marks, &error)) {
         ShowMethodError(QStringLiteral("PrintReport"), error);
         return std::nullopt;
     }
+    return job;
+}
+
+std::optional<ReceiptPrint::PreparedReport> prepare(const Job& job)
+{
+    QString error;
     std::optional<ReceiptPrint::PreparedReport> prepared =
-        ReceiptPrint::PrepareReport(templates.file(), sets, &error);
+        ReceiptPrint::PrepareReport(job.templateFile, job.sets, &error, job.marks);
     if (!prepared)
         ShowError(error);
     return prepared;
+}
+
+// An output that was made stands even when recording it fails: that is
+// reported, the printout is not taken back. From then on the receipt prints
+// as a reprint.
+void record(Job* job, ReceiptPrint::Output::Kind kind, const QString& device, int copies)
+{
+    ReceiptPrint::Output output{job->receiptNo,
+                                kind,
+                                job->templateName,
+                                device,
+                                copies,
+                                CurrentUser.Realname,
+                                QDateTime::currentDateTime()};
+    QString error;
+    if (!ReceiptPrint::RecordOutput(Db::Connection(), output, &error))
+        ShowMethodError(QStringLiteral("ExecSql"), error);
+    job->marks.reprint = true;
 }
 
 } // namespace
@@ -52,15 +80,33 @@ int PrintReceipt(const QString& receiptNo, bool preview, QWidget* parent)
         ShowInfo(QStringLiteral("请先选择要打印的收据"));
         return 0;
     }
-    const std::optional<ReceiptPrint::PreparedReport> prepared = prepare(number);
+    std::optional<Job> job = readJob(number);
+    if (!job)
+        return 0;
+    const std::optional<ReceiptPrint::PreparedReport> prepared = prepare(*job);
     if (!prepared)
         return 0;
     int printed = 0;
     if (preview) {
         report::TfrmPreview window(prepared->pages, number, prepared->warnings, parent);
-        QObject::connect(&window, &report::TfrmPreview::printed, &window, [&printed, number] {
-            countPrint(number);
-            ++printed;
+        // After its first output the preview shows, and prints, the reprint.
+        const auto again = [&window, &job](bool wasReprint) {
+            if (wasReprint)
+                return;
+            if (const auto reprint = prepare(*job))
+                window.setReport(reprint->pages);
+        };
+        QObject::connect(&window, &report::TfrmPreview::printed, &window,
+                         [&](const QString& printer, int copies) {
+                             const bool wasReprint = job->marks.reprint;
+                             record(&*job, ReceiptPrint::Output::Printer, printer, copies);
+                             ++printed;
+                             again(wasReprint);
+                         });
+        QObject::connect(&window, &report::TfrmPreview::savedPdf, &window, [&](const QString& file) {
+            const bool wasReprint = job->marks.reprint;
+            record(&*job, ReceiptPrint::Output::Pdf, file, 1);
+            again(wasReprint);
         });
         window.exec();
         return printed;
@@ -71,6 +117,6 @@ int PrintReceipt(const QString& receiptNo, bool preview, QWidget* parent)
         ShowError(error);
         return 0;
     }
-    countPrint(number);
+    record(&*job, ReceiptPrint::Output::Printer, report::printTarget(*printer), printer->copyCount());
     return 1;
 }

@@ -2,7 +2,9 @@
 
 #include "core/DateFormats.h"
 #include "data/Database.h"
+#include "data/Roles.h"
 #include "data/SqlDialect.h"
+#include "receipts/ReceiptLog.h"
 #include "receipts/ReceiptStore.h"
 
 #include <QSqlQuery>
@@ -11,16 +13,30 @@ namespace ReceiptListStore {
 
 namespace {
 
-// A receipt's header and lines go together or not at all.
-bool runTogether(const QList<Statement>& statements, int* firstRows, QString* error)
+bool fail(QString* error, const QString& text)
 {
+    if (error)
+        *error = text;
+    return false;
+}
+
+/// Logs the receipts @p where finds as deleted (@p action), then runs
+/// @p statements, all in one transaction: a deletion is logged or not made.
+/// @p firstRows gets the rows the first statement touched; when it touched
+/// none nothing is kept (no log row either).
+bool deleteLogged(const QString& action, const QString& where, const SqlParams& params, const TUser& actor,
+                  const QString& reason, const QList<Statement>& statements, int* firstRows, QString* error)
+{
+    if (error)
+        error->clear();
+    if (!HasRight(actor, Right::DeleteReceipts))
+        return fail(error, RefusalText(Right::DeleteReceipts));
     QSqlDatabase db = Db::Connection();
     TransactionGuard tx(db);
-    if (!tx.isActive()) {
-        if (error)
-            *error = tx.errorText();
+    if (!tx.isActive())
+        return fail(error, tx.errorText());
+    if (!ReceiptLog::AddRows(db, action, where, params, actor.Realname, ReceiptLog::Because(reason), error))
         return false;
-    }
     {
         QSqlQuery q(db);
         for (int i = 0; i < statements.size(); ++i) {
@@ -30,12 +46,9 @@ bool runTogether(const QList<Statement>& statements, int* firstRows, QString* er
                 *firstRows = q.numRowsAffected();
         }
     }
-    if (!tx.commit()) {
-        if (error)
-            *error = tx.errorText();
-        return false;
-    }
-    return true;
+    if (firstRows && *firstRows == 0)
+        return true; // the guard rolls the log row back
+    return tx.commit() || fail(error, tx.errorText());
 }
 
 } // namespace
@@ -64,7 +77,7 @@ std::optional<DateRange> QuickRange(int tag, const QDate& today)
 
 Statement ListStatement(const std::optional<DateRange>& range)
 {
-    // The list shows 23 of the header's 50 columns; naming them spares
+    // The list shows 24 of the header's 54 columns; naming them spares
     // reading the rest (a third of the time at a million receipts).
     QStringList fields;
     for (const GridColumnSpec& column : ReceiptMainColumns())
@@ -95,6 +108,7 @@ QList<GridColumnSpec> ReceiptMainColumns()
     };
     return {
         text("收据编号", "ReceiptNO", 120),
+        text("状态", "Status", 60),
         dateTime("开据日期", "ReceiptDate", 120),
         {QStringLiteral("Total"), QStringLiteral("合计金额"), 120, true, GridDataKind::Money, money},
         text("学校信息", "School", 120),
@@ -120,28 +134,35 @@ QList<GridColumnSpec> ReceiptMainColumns()
     };
 }
 
-bool DeleteReceipt(const QString& receiptNo, bool* found, QString* error)
+bool DeleteReceipt(const QString& receiptNo, const TUser& actor, const QString& reason, bool* found,
+                   QString* error)
 {
     int headers = 0;
     const bool ok =
-        runTogether({{QStringLiteral(" delete from tb_ReceiptMain\n where  ReceiptNO = ?"), {receiptNo}},
-                     {ReceiptStore::DeleteLinesStatement(), {receiptNo}}},
-                    &headers, error);
+        deleteLogged(ReceiptLog::kDeleted, QStringLiteral("ReceiptNO = ?"), {receiptNo}, actor, reason,
+                     {{QStringLiteral(" delete from tb_ReceiptMain\n where  ReceiptNO = ?"), {receiptNo}},
+                      {ReceiptStore::DeleteLinesStatement(), {receiptNo}}},
+                     &headers, error);
     if (found)
         *found = headers > 0;
     return ok;
 }
 
-bool DeleteReceiptDetail(const QString& receiptNo, QString* error)
+bool DeleteReceiptDetail(const QString& receiptNo, const TUser& actor, const QString& reason, QString* error)
 {
-    return ExecSql(ReceiptStore::DeleteLinesStatement(), {receiptNo}, error);
+    int lines = 0;
+    if (!deleteLogged(ReceiptLog::kLinesDeleted, QStringLiteral("ReceiptNO = ?"), {receiptNo}, actor, reason,
+                      {{ReceiptStore::DeleteLinesStatement(), {receiptNo}}}, &lines, error))
+        return false;
+    return lines > 0 || fail(error, QString());
 }
 
-bool DeleteAllReceipts(QString* error)
+bool DeleteAllReceipts(const TUser& actor, const QString& reason, QString* error)
 {
-    return runTogether({{QStringLiteral(" delete from tb_ReceiptMain "), {}},
-                        {QStringLiteral(" delete from tb_ReceiptDetail "), {}}},
-                       nullptr, error);
+    return deleteLogged(ReceiptLog::kDeleted, QStringLiteral("1 = 1"), {}, actor, reason,
+                        {{QStringLiteral(" delete from tb_ReceiptMain "), {}},
+                         {QStringLiteral(" delete from tb_ReceiptDetail "), {}}},
+                        nullptr, error);
 }
 
 } // namespace ReceiptListStore

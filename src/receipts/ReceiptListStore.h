@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Records.h"
 #include "data/SqlHelpers.h"
 #include "grid/GridStore.h"
 
@@ -11,6 +12,7 @@
 #include <optional>
 
 /// The statements of the receipt list: listing by date range and deleting.
+/// Every deletion leaves a row per receipt in the log (ReceiptLog.h).
 namespace ReceiptListStore {
 
 /// A date-time range; both ends belong to it.
@@ -35,18 +37,22 @@ struct Statement
 /// the receipts dated within it.
 Statement ListStatement(const std::optional<DateRange>& range);
 
-/// The 23 columns in which receipts are listed (list and statistics).
+/// The columns in which receipts are listed (list and statistics): the 23
+/// of the receipt and its state "状态" ("作废" for a void receipt).
 QList<GridColumnSpec> ReceiptMainColumns();
 
-/// Deletes one receipt, its header and all its lines, in one transaction.
-/// @p found is false when no header had that number (nothing changed).
-bool DeleteReceipt(const QString& receiptNo, bool* found, QString* error);
+/// Deletes one receipt, its header and all its lines, and logs it with
+/// @p actor and @p reason (may be empty), in one transaction. @p found is
+/// false when no header had that number (nothing changed). Refused for an
+/// actor who may not delete receipts.
+bool DeleteReceipt(const QString& receiptNo, const TUser& actor, const QString& reason, bool* found,
+                   QString* error);
 
-/// Deletes the lines of one receipt; false with an empty @p error when it
-/// had none, with the reason when the statement failed.
-bool DeleteReceiptDetail(const QString& receiptNo, QString* error);
+/// Deletes the lines of one receipt and logs it; false with an empty
+/// @p error when it had none, with the reason when that failed.
+bool DeleteReceiptDetail(const QString& receiptNo, const TUser& actor, const QString& reason, QString* error);
 
-/// Deletes every receipt with all lines, in one transaction.
-bool DeleteAllReceipts(QString* error);
+/// Deletes every receipt with all lines, each logged, in one transaction.
+bool DeleteAllReceipts(const TUser& actor, const QString& reason, QString* error);
 
 } // namespace ReceiptListStore

@@ -11,11 +11,53 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace ReceiptPrint {
 
 namespace {
 
 const QString kFr3 = QStringLiteral(".fr3");
+// The report variables of the marks; their values are also the texts printed.
+const QString kReprintVariable = QStringLiteral("补打");
+const QString kVoidVariable = QStringLiteral("作废");
+
+/// Gives the report variable @p name the text @p value, declaring it when
+/// the template does not.
+void setVariable(report::ReportTemplate* model, const QString& name, const QString& value)
+{
+    const QString expression = QLatin1Char('\'') + value + QLatin1Char('\'');
+    for (report::ReportVariable& v : model->variables) {
+        if (v.name.trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+            v.value = expression;
+            return;
+        }
+    }
+    model->variables.append({name, expression});
+}
+
+/// Draws @p text large and diagonal across every page, over what is there.
+void stampPages(report::LaidOutReport* pages, const QString& text)
+{
+    for (report::LaidOutPage& page : pages->pages) {
+        const double side = std::min(page.size.width(), page.size.height()) * 0.8;
+        report::LaidOutItem stamp;
+        stamp.kind = report::LaidOutItem::Text;
+        stamp.name = QStringLiteral("VoidStamp");
+        stamp.rect =
+            QRectF(QPointF(page.size.width() - side, page.size.height() - side) / 2, QSizeF(side, side));
+        stamp.text = text;
+        stamp.font.name = QStringLiteral("宋体");
+        stamp.font.height = -side * 0.38;
+        stamp.font.style = 1;
+        stamp.hAlign = report::HAlign::Center;
+        stamp.vAlign = report::VAlign::Center;
+        stamp.wordWrap = false;
+        stamp.rotation = 45;
+        stamp.textColor = QColor(210, 20, 20, 120);
+        page.items.append(stamp);
+    }
+}
 
 /// Reads a template file into @p model; false with the reason.
 bool readTemplate(const QString& templateFile, report::ReportTemplate* model, QString* error)
@@ -110,13 +152,18 @@ TemplateChoice& Templates()
 }
 
 std::optional<PreparedReport> PrepareReport(const QString& templateFile, const QList<RowSet>& sets,
-                                            QString* error)
+                                            QString* error, const PrintMarks& marks)
 {
     report::ReportTemplate model;
     if (!readTemplate(templateFile, &model, error))
         return std::nullopt;
+    const bool namesVoid = report::namesVariable(model, kVoidVariable);
+    setVariable(&model, kReprintVariable, marks.reprint ? kReprintVariable : QString());
+    setVariable(&model, kVoidVariable, marks.voided ? kVoidVariable : QString());
     PreparedReport prepared;
     prepared.pages = report::layoutReport(model, sets, &prepared.warnings);
+    if (marks.voided && !namesVoid)
+        stampPages(&prepared.pages, kVoidVariable);
     return prepared;
 }
 

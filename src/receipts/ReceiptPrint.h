@@ -83,10 +83,43 @@ TemplateChoice& Templates();
 /// False with @p error when a query fails.
 bool ReadPrintData(QSqlDatabase db, const QString& receiptNo, QList<RowSet>* sets, QString* error);
 
-/// Counts one printing: PrintTimes + 1 and LastPrint = @p when. True also
-/// when no row has that number (nothing to count); false with @p error when
-/// the statement fails.
-bool CountPrint(QSqlDatabase db, const QString& receiptNo, const QDateTime& when, QString* error);
+/// What a print shows beside the receipt's own data: "补打" on every print
+/// after the first (a print job or a PDF file made before), "作废" across a
+/// void receipt. Templates print them as the report variables <补打> and
+/// <作废> ("" when they do not apply); a template that names no <作废> gets
+/// the mark drawn across each page.
+struct PrintMarks
+{
+    bool reprint = false;
+    bool voided = false;
+};
+
+/// The marks of stored receipt @p receiptNo (none when it is not stored);
+/// false with @p error when the query fails.
+bool ReadPrintMarks(QSqlDatabase db, const QString& receiptNo, PrintMarks* marks, QString* error);
+
+/// One output of a receipt: a print job, or a PDF file written.
+struct Output
+{
+    enum Kind
+    {
+        Printer,
+        Pdf,
+    };
+    QString receiptNo;
+    Kind kind = Printer;
+    QString templateName;
+    QString device; ///< the printer, or the PDF file
+    int copies = 1;
+    QString who;
+    QDateTime when;
+};
+
+/// Records an output in one transaction: a print job counts (PrintTimes + 1,
+/// LastPrint = its time), and every output leaves a row in the log. True
+/// also when no receipt has that number (nothing to record); false with
+/// @p error when a statement fails.
+bool RecordOutput(QSqlDatabase db, const Output& output, QString* error);
 
 /// Row sets that let any template lay out without a database: "s" and "d"
 /// with plausible values in every field (three lines), and for every other
@@ -102,11 +135,12 @@ struct PreparedReport
     QStringList warnings;
 };
 
-/// Reads the template file and lays it out with @p sets. nullopt with
-/// @p error for a missing or empty file ("…不存在" naming it) and for a file
-/// that cannot be read (the reader's reason, with line and column).
+/// Reads the template file and lays it out with @p sets and @p marks.
+/// nullopt with @p error for a missing or empty file ("…不存在" naming it)
+/// and for a file that cannot be read (the reader's reason, with line and
+/// column).
 std::optional<PreparedReport> PrepareReport(const QString& templateFile, const QList<RowSet>& sets,
-                                            QString* error);
+                                            QString* error, const PrintMarks& marks = {});
 
 /// The data sets a template file names and the fields it uses of each (see
 /// report::referencedFields); none when the file cannot be read.

@@ -4,10 +4,13 @@
 
 #include "core/DateFormats.h"
 #include "core/Money.h"
+#include "data/Database.h"
 #include "data/RecordColumns.h"
 #include "data/Schema.h"
 #include "data/SqlHelpers.h"
 #include "receipts/Amounts.h"
+#include "receipts/ReceiptLog.h"
+#include "receipts/ReceiptVoid.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -265,13 +268,51 @@ bool ReadPrintData(QSqlDatabase db, const QString& receiptNo, QList<RowSet>* set
     return true;
 }
 
-bool CountPrint(QSqlDatabase db, const QString& receiptNo, const QDateTime& when, QString* error)
+bool ReadPrintMarks(QSqlDatabase db, const QString& receiptNo, PrintMarks* marks, QString* error)
 {
+    *marks = PrintMarks();
     QSqlQuery query(db);
-    return RunStatement(query,
-                        QStringLiteral("update tb_ReceiptMain set PrintTimes = PrintTimes + 1, LastPrint = ? "
-                                       "where ReceiptNO = ?"),
-                        {DateTimeToText(when), receiptNo}, error);
+    if (!RunStatement(
+            query,
+            QStringLiteral("select m.Status, m.PrintTimes,\n"
+                           "       exists (select 1 from tb_ReceiptLog l\n"
+                           "               where l.ReceiptNO = m.ReceiptNO and l.Action in (?, ?))\n"
+                           " from   tb_ReceiptMain m\n where  m.ReceiptNO = ?"),
+            {ReceiptLog::kPrinted, ReceiptLog::kPdf, receiptNo}, error))
+        return false;
+    if (query.next()) {
+        marks->voided = FieldText(query.value(0)) == ReceiptVoid::kVoidStatus;
+        marks->reprint = query.value(1).toLongLong() > 0 || query.value(2).toBool();
+    }
+    return true;
+}
+
+bool RecordOutput(QSqlDatabase db, const Output& output, QString* error)
+{
+    TransactionGuard tx(db);
+    if (!tx.isActive()) {
+        *error = tx.errorText();
+        return false;
+    }
+    if (output.kind == Output::Printer) {
+        QSqlQuery query(db);
+        if (!RunStatement(
+                query,
+                QStringLiteral("update tb_ReceiptMain set PrintTimes = PrintTimes + 1, LastPrint = ? "
+                               "where ReceiptNO = ?"),
+                {DateTimeToText(output.when), output.receiptNo}, error))
+            return false;
+    }
+    const ReceiptLog::Details details{QString(), output.templateName, output.device, output.copies,
+                                      output.when};
+    if (!ReceiptLog::AddRow(db, output.kind == Output::Printer ? ReceiptLog::kPrinted : ReceiptLog::kPdf,
+                            output.receiptNo, output.who, details, error))
+        return false;
+    if (!tx.commit()) {
+        *error = tx.errorText();
+        return false;
+    }
+    return true;
 }
 
 QList<RowSet> SampleData(const QHash<QString, QStringList>& fieldsBySet)

@@ -8,6 +8,7 @@
 #include "masterdata/StudentProduct.h"
 #include "receipts/Numbering.h"
 #include "receipts/ReceiptCheck.h"
+#include "receipts/ReceiptVoid.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -356,6 +357,16 @@ SaveOutcome UpdateReceipt(const ReceiptDraft& draft, const TUser& actor)
             if (!exists) {
                 *error =
                     QStringLiteral("收据“%1”已不存在（可能已被删除），无法修改。").arg(draft.main.ReceiptNO);
+                return false;
+            }
+            // A void receipt is kept as it was voided.
+            QSqlQuery state(db);
+            if (!RunStatement(
+                    state, QStringLiteral("select 1 from tb_ReceiptMain where ReceiptNO = ? and Status = ?"),
+                    {*receiptNo, ReceiptVoid::kVoidStatus}, error))
+                return false;
+            if (state.next()) {
+                *error = QStringLiteral("收据“%1”已作废，不能修改。").arg(*receiptNo);
                 return false;
             }
             QSqlQuery remove(db);

@@ -52,7 +52,7 @@ SaveOutcome SaveNewReceipt(const ReceiptDraft& draft, const TUser& actor);
 /// case) in one transaction: header fields and lines replaced (renumbered
 /// from 1), LastEditor = @p actor's name, LastEditTime = now; Creater,
 /// PrintTimes and LastPrint kept. No student is added and the counter stays.
-/// A receipt deleted meanwhile is refused.
+/// A receipt deleted or voided meanwhile is refused.
 SaveOutcome UpdateReceipt(const ReceiptDraft& draft, const TUser& actor);
 
 /// A stored receipt with all its lines in stored order (Id); amounts

@@ -83,6 +83,10 @@ QList<report::DataFieldInfo> TemplateFields()
     };
     for (const auto& c : ReceiptMainColumns())
         fields.append({d, c.name, describe(c.name), false});
+    fields.append({d, QStringLiteral("Status"), QStringLiteral("状态（作废的收据为“作废”）"), false});
+    fields.append({d, QStringLiteral("VoidReason"), QStringLiteral("作废原因"), false});
+    fields.append({d, QStringLiteral("VoidBy"), QStringLiteral("作废人"), false});
+    fields.append({d, QStringLiteral("VoidTime"), QStringLiteral("作废时间"), false});
     fields.append({d, QStringLiteral("mRemark"), QStringLiteral("收据备注"), false});
     for (const auto& c : StudentColumns())
         fields.append({d, c.name, describe(c.name), false});

@@ -152,6 +152,12 @@ void TfrmPreview::showPage(int index)
     zoomChanged(m_zoom->currentIndex());
 }
 
+void TfrmPreview::setReport(LaidOutReport report)
+{
+    m_report = std::move(report);
+    showPage(m_page);
+}
+
 void TfrmPreview::setZoom(int percent)
 {
     const int* found = std::find(std::begin(kZooms), std::end(kZooms), percent);
@@ -186,7 +192,7 @@ void TfrmPreview::btnPrintClick()
         ShowError(error);
         return;
     }
-    emit printed();
+    emit printed(printTarget(*printer), printer->copyCount());
 }
 
 void TfrmPreview::btnSavePdfClick()
@@ -197,8 +203,11 @@ void TfrmPreview::btnSavePdfClick()
     if (path.isEmpty())
         return;
     QString error;
-    if (!renderToPdf(m_report, path, &error))
+    if (!renderToPdf(m_report, path, &error)) {
         ShowError(error);
+        return;
+    }
+    emit savedPdf(path);
 }
 
 } // namespace report

@@ -15,7 +15,9 @@ class PageView;
 
 /// The print preview: the laid-out pages as they will print (the same
 /// painter draws both), paged and zoomed, printed to the default printer or
-/// saved as PDF. Emits printed() after every print job it sends.
+/// saved as PDF. Emits printed() after every print job it sends and
+/// savedPdf() after every PDF file it writes; the pages can be replaced
+/// meanwhile (a receipt prints as a reprint after its first print).
 class TfrmPreview : public QDialog
 {
     Q_OBJECT
@@ -27,9 +29,13 @@ public:
     int pageCount() const { return int(m_report.pages.size()); }
     /// Zoom in percent of the page's real size; 0 fits the whole page.
     void setZoom(int percent);
+    /// Shows and prints @p report from now on, on the page shown before.
+    void setReport(LaidOutReport report);
 
 signals:
-    void printed();
+    /// A print job went to @p printer, @p copies copies.
+    void printed(const QString& printer, int copies);
+    void savedPdf(const QString& file);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

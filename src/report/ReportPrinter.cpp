@@ -61,6 +61,11 @@ bool printReport(const LaidOutReport& report, QPrinter* printer, QString* error,
     return painter.end();
 }
 
+QString printTarget(const QPrinter& printer)
+{
+    return printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+}
+
 std::unique_ptr<QPrinter> defaultPrinter(QString* error)
 {
     std::unique_ptr<QPrinter> printer;
@@ -72,7 +77,8 @@ std::unique_ptr<QPrinter> defaultPrinter(QString* error)
             printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
     }
     if (!printer)
-        *error = QStringLiteral("未找到打印机。请先在系统中安装打印机并设为默认打印机，或在预览中另存为 PDF。");
+        *error =
+            QStringLiteral("未找到打印机。请先在系统中安装打印机并设为默认打印机，或在预览中另存为 PDF。");
     return printer;
 }
 

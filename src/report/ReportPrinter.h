@@ -26,6 +26,10 @@ enum class Correction
 bool printReport(const LaidOutReport& report, QPrinter* printer, QString* error,
                  Correction correction = Correction::Apply);
 
+/// Where a print job on @p printer goes: the printer's name, or the file of
+/// a printer that writes PDF.
+QString printTarget(const QPrinter& printer);
+
 /// The printer a print job goes to: the system's default printer, or null
 /// with @p error ("未找到打印机…") when none is installed.
 std::unique_ptr<QPrinter> defaultPrinter(QString* error);

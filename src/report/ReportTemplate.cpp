@@ -66,6 +66,35 @@ QColor toQColor(qint64 delphiColor, const QColor& systemFallback)
 
 namespace {
 
+/// Walks the template in file order: @p band for each band, @p object for
+/// each object, and @p expression with every expression (report variables,
+/// the bracketed parts of memo texts, barcode expressions, highlight
+/// conditions, band conditions and filters) where it stands.
+template <typename B, typename O, typename E>
+void walkExpressions(const ReportTemplate& report, B&& band, O&& object, E&& expression)
+{
+    const auto visit = [&](const ReportObject& o) {
+        object(o);
+        for (const QString& e : expressionsOf(o.text))
+            expression(e);
+        expression(o.expression);
+        expression(o.highlightCondition);
+    };
+    for (const ReportVariable& v : report.variables)
+        expression(v.value);
+    for (const ReportPage& page : report.pages) {
+        for (const ReportObject& o : page.objects)
+            visit(o);
+        for (const ReportBand& b : page.bands) {
+            band(b);
+            expression(b.condition);
+            expression(b.filter);
+            for (const ReportObject& o : b.objects)
+                visit(o);
+        }
+    }
+}
+
 class FieldCollector
 {
 public:
@@ -87,18 +116,6 @@ public:
         for (const FieldRef& ref : fieldsOf(text))
             add(ref.dataSet, ref.field);
     }
-    void memoText(const QString& text)
-    {
-        for (const QString& e : expressionsOf(text))
-            expression(e);
-    }
-    void object(const ReportObject& o)
-    {
-        add(o.dataSetName, o.dataField);
-        memoText(o.text);
-        expression(o.expression);
-        expression(o.highlightCondition);
-    }
     QHash<QString, QStringList> result() const { return m_out; }
 
 private:
@@ -110,20 +127,24 @@ private:
 QHash<QString, QStringList> referencedFields(const ReportTemplate& report)
 {
     FieldCollector c;
-    for (const ReportVariable& v : report.variables)
-        c.expression(v.value);
-    for (const ReportPage& page : report.pages) {
-        for (const ReportObject& o : page.objects)
-            c.object(o);
-        for (const ReportBand& band : page.bands) {
-            c.addSet(band.dataSetName);
-            c.expression(band.condition);
-            c.expression(band.filter);
-            for (const ReportObject& o : band.objects)
-                c.object(o);
-        }
-    }
+    walkExpressions(
+        report, [&c](const ReportBand& band) { c.addSet(band.dataSetName); },
+        [&c](const ReportObject& o) { c.add(o.dataSetName, o.dataField); },
+        [&c](const QString& e) { c.expression(e); });
     return c.result();
+}
+
+bool namesVariable(const ReportTemplate& report, const QString& name)
+{
+    for (const ReportVariable& v : report.variables) {
+        if (v.name.trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    bool named = false;
+    walkExpressions(
+        report, [](const ReportBand&) {}, [](const ReportObject&) {},
+        [&](const QString& e) { named = named || e.contains(name, Qt::CaseInsensitive); });
+    return named;
 }
 
 QString bandClassName(BandKind kind)

@@ -300,6 +300,10 @@ QColor toQColor(qint64 delphiColor, const QColor& systemFallback = Qt::black);
 /// to a band has an empty list. Scripts are not read.
 QHash<QString, QStringList> referencedFields(const ReportTemplate& report);
 
+/// Whether the template declares the report variable @p name or names it
+/// in one of its expressions (letter case does not count).
+bool namesVariable(const ReportTemplate& report, const QString& name);
+
 QString bandClassName(BandKind kind);
 bool bandKindFromClass(const QString& className, BandKind* kind);
 ObjectKind objectKindFromClass(const QString& className);

@@ -119,6 +119,8 @@ void TfrmStat::setupGrids()
     receipts->setColumns(StatStore::ReceiptColumns());
     receipts->setKeyField(QStringLiteral("ReceiptNO"));
     receipts->setSummaries({{QStringLiteral("Total"), SummaryKind::Sum, QStringLiteral(",0.00")}});
+    // Void receipts, when they are counted, show struck through.
+    receipts->view()->setStruckField(QStringLiteral("Status"));
     m_detail = receipts->addDetailView(QStringLiteral("tvStat_ReceiptDetail"), StatStore::DetailColumns(),
                                        QStringLiteral("ReceiptNO"), QStringLiteral("ReceiptNO"));
     ui->tvStat_Sale->setColumns(StatStore::SaleColumns());
@@ -140,6 +142,8 @@ void TfrmStat::connectSignals()
         QCheckBox* box = f.box;
         connect(box, &QCheckBox::clicked, this, [this, box] { checkBoxClick(box); });
     }
+    connect(ui->chkIncludeVoid, &QCheckBox::clicked, this,
+            [this](bool checked) { WriteIniBool(Setting::StatIncludeVoid, checked); });
     connect(ui->btnStat, &QPushButton::clicked, this, &TfrmStat::btnStatClick);
     connect(ui->btnExportReceipt, &QPushButton::clicked, this, &TfrmStat::btnExportReceiptClick);
     connect(ui->btnExportSale, &QPushButton::clicked, this, &TfrmStat::btnExportSaleClick);
@@ -181,6 +185,7 @@ void TfrmStat::readCheckBoxes()
         f.box->setChecked(ReadIniBool(f.key, true));
         f.input->setEnabled(f.box->isChecked());
     }
+    ui->chkIncludeVoid->setChecked(ReadIniBool(Setting::StatIncludeVoid, false));
 }
 
 void TfrmStat::checkBoxClick(QCheckBox* box)
@@ -213,6 +218,7 @@ StatStore::StatFilter TfrmStat::currentFilter() const
     filter.accountant = comboText(ui->chkAccountant, ui->cbbAccountant);
     filter.recheck = comboText(ui->chkRecheck, ui->cbbRecheck);
     filter.cashier = comboText(ui->chkCashier, ui->cbbCashier);
+    filter.includeVoid = ui->chkIncludeVoid->isChecked();
     return filter;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/DateFormats.h"
 #include "data/SqlDialect.h"
+#include "receipts/ReceiptVoid.h"
 
 namespace StatStore {
 
@@ -35,6 +36,10 @@ void addConditions(const StatFilter& filter, Statement& s)
             continue;
         terms << QStringLiteral("m.%1 = ?").arg(QLatin1String(t.column));
         s.params << (t.value->isNull() ? QString(QLatin1String("")) : *t.value);
+    }
+    if (!filter.includeVoid) {
+        terms << QStringLiteral("m.Status <> ?");
+        s.params << ReceiptVoid::kVoidStatus;
     }
     if (!terms.isEmpty())
         s.sql += QStringLiteral(" where  ") + terms.join(QStringLiteral("\n   and  ")) + QLatin1Char('\n');
@@ -80,8 +85,9 @@ Statement ReceiptStatement(const StatFilter& filter)
 Statement LinesStatement(const StatFilter& filter)
 {
     Statement s;
-    s.sql = QStringLiteral(" select d.%1, d.ReceiptNO, d.Code, d.Name, d.ProUnit, d.Num, d.Price, d.SubTotal\n")
-                .arg(SqlDialect::IndexColumn());
+    s.sql =
+        QStringLiteral(" select d.%1, d.ReceiptNO, d.Code, d.Name, d.ProUnit, d.Num, d.Price, d.SubTotal\n")
+            .arg(SqlDialect::IndexColumn());
     if (!filter.hasConditions()) {
         // Every line: one pass over the table, without a lookup per line.
         // Lines whose receipt is missing are left out when they are matched.
@@ -121,11 +127,11 @@ QList<GridColumnSpec> SaleColumns()
 
 QList<GridColumnSpec> TimetableColumns()
 {
-    return {column("ReceiptNO", "收据编号"),     column("ReceiptDate", "开据日期", 150),
-            column("StudentName", "学生姓名"),   column("Grade", "班级信息"),
-            column("Major", "上课内容"),         column("Teacher", "上课老师"),
-            column("Classtime", "上课时间"),     column("Classroom", "上课地点"),
-            column("Code", "收费编号"),          column("Name", "收费名称", 200)};
+    return {column("ReceiptNO", "收据编号"),   column("ReceiptDate", "开据日期", 150),
+            column("StudentName", "学生姓名"), column("Grade", "班级信息"),
+            column("Major", "上课内容"),       column("Teacher", "上课老师"),
+            column("Classtime", "上课时间"),   column("Classroom", "上课地点"),
+            column("Code", "收费编号"),        column("Name", "收费名称", 200)};
 }
 
 } // namespace StatStore

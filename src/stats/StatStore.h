@@ -19,9 +19,11 @@ using Statement = ReceiptListStore::Statement;
 
 /// The conditions of one run; an unset member is not a condition. Both date
 /// bounds belong to the range. A text matches the receipt's value exactly as
-/// given: no wildcards, and an empty text matches only empty values.
+/// given: no wildcards, and an empty text matches only empty values. Void
+/// receipts count only with includeVoid.
 struct StatFilter
 {
+    bool includeVoid = false;
     std::optional<QDateTime> begin;
     std::optional<QDateTime> end;
     std::optional<QString> paytype;
@@ -29,6 +31,9 @@ struct StatFilter
     std::optional<QString> recheck;
     std::optional<QString> cashier;
 
+    /// Conditions beyond the one on void receipts: a run without them reads
+    /// every line, and the lines of receipts not listed (void ones) are
+    /// left out when lines are matched to receipts.
     bool hasConditions() const;
 };
 

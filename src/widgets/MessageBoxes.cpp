@@ -1,5 +1,7 @@
 #include "widgets/MessageBoxes.h"
 
+#include "widgets/ReasonFrm.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
@@ -12,6 +14,7 @@ namespace {
 QMutex g_mutex;
 MessagePresenter g_presenter;
 FileDialogPresenter g_filePresenter;
+ReasonPresenter g_reasonPresenter;
 
 bool present(MessageKind kind, const QString& text)
 {
@@ -92,6 +95,25 @@ QString ConfirmDeleteAllText()
     return QStringLiteral("将删除全部数据，删除后不能恢复！\r\r选【是(Y)】继续删除，选【否(N)】取消操作");
 }
 
+void SetReasonPresenter(ReasonPresenter presenter)
+{
+    QMutexLocker lock(&g_mutex);
+    g_reasonPresenter = std::move(presenter);
+}
+
+std::optional<QString> AskReason(const ReasonQuestion& question)
+{
+    ReasonPresenter presenter;
+    {
+        QMutexLocker lock(&g_mutex);
+        presenter = g_reasonPresenter;
+    }
+    if (presenter)
+        return presenter(question);
+    std::fprintf(stderr, "[%s] %s\n", qUtf8Printable(question.title), qUtf8Printable(question.text));
+    return std::nullopt;
+}
+
 void SetFileDialogPresenter(FileDialogPresenter presenter)
 {
     QMutexLocker lock(&g_mutex);
@@ -155,10 +177,21 @@ QString chooseFile(FileDialogKind kind, const QString& title, const QString& sug
     return QFileDialog::getOpenFileName(owner, title, suggested, filter);
 }
 
+std::optional<QString> askReason(const ReasonQuestion& question)
+{
+    ReasonQuestion shown = question;
+    shown.text = displayText(shown.text);
+    TfrmReason dialog(shown, QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.reason();
+}
+
 } // namespace
 
 void InstallWidgetPresenters()
 {
     SetMessagePresenter(showBox);
     SetFileDialogPresenter(chooseFile);
+    SetReasonPresenter(askReason);
 }

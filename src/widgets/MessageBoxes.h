@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 /// The program's standard message boxes and file dialogs. Only windows show
 /// them: the core returns its outcome and the window reports it here. The
@@ -41,6 +42,25 @@ void ShowMethodError(const QString& method, const QString& error);
 /// The plain report of a failed grid load: "函数名：" routine "\r异常类名："
 /// type "\r异常信息：" message.
 void ShowRoutineError(const QString& routine, const QString& errorType, const QString& message);
+
+/// A question answered with a reason typed in a box beside it: the
+/// confirmation of a deletion (the reason may be empty), voiding a receipt
+/// and taking the void back (a reason is required).
+struct ReasonQuestion
+{
+    QString title;
+    QString text;  ///< the question, "\r" and "\r\n" as line breaks
+    QString label; ///< the caption of the reason box
+    bool required = false;
+    QString yes = QStringLiteral("是(&Y)");
+    QString no = QStringLiteral("否(&N)");
+};
+
+/// Shows the question; the reason typed (exactly as typed) when answered
+/// Yes, nothing when answered No or closed.
+using ReasonPresenter = std::function<std::optional<QString>(const ReasonQuestion& question)>;
+void SetReasonPresenter(ReasonPresenter presenter);
+std::optional<QString> AskReason(const ReasonQuestion& question);
 
 /// The texts of the two standard deletion questions.
 QString ConfirmDeleteOneText();

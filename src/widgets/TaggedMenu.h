@@ -28,6 +28,9 @@ enum class GridPopupTag
     RestoreLayout = 4,  ///< "恢复显示格式"
     DeleteSelected = 5, ///< "删除选中收据" (the receipt list)
     DeleteAll = 6,      ///< "删除全部收据" (the receipt list)
+    Void = 7,           ///< "作废" (the receipt list)
+    Unvoid = 8,         ///< "取消作废" (the receipt list)
+    PrintLog = 9,       ///< "打印记录" (the receipt list)
 };
 
 /// The entries every grid window's pop-up menu starts with: "展开节点",

@@ -1,11 +1,14 @@
 #include "WidgetTestSupport.h"
 
+#include "data/Database.h"
+#include "data/ProgramFolder.h"
 #include "data/SqlHelpers.h"
 #include "receipts/ReceiptPrint.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,11 +20,19 @@ struct Run
     QString errors;
 };
 
+// The home folder of the runs: backups made before an upgrade go there.
+QString home()
+{
+    static QTemporaryDir dir;
+    return dir.path();
+}
+
 Run run(const QStringList& arguments, const QString& programFolder = QString())
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), home());
     process.setProcessEnvironment(env);
     QString program = QStringLiteral(TQ_EXECUTABLE);
     // A copy beside a Data folder is a portable program using that folder.
@@ -145,6 +156,34 @@ private Q_SLOTS:
                 folder.path());
         QCOMPARE(r.status, 1);
         QVERIFY(r.errors.contains(QStringLiteral("R9")));
+    }
+
+    // A database of the previous release is backed up and upgraded before
+    // it is read, as when the program starts; a newer one is refused.
+    void databaseOfAnotherVersion()
+    {
+        TempProgramFolder folder(false);
+        QVERIFY(QDir().mkpath(ReceiptPrint::TemplateFolder()));
+        QVERIFY(QFile::copy(QStringLiteral(TQ_SOURCE_DIR "/Data/Template/A4收据.fr3"),
+                            ReceiptPrint::TemplateFile(QStringLiteral("A4收据"))));
+        QVERIFY(QFile::copy(QStringLiteral(TQ_SOURCE_DIR "/tests/fixtures/v1-database.db"), DatabaseFile()));
+        QFile(DatabaseFile()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        const QString pdf = folder.path() + QStringLiteral("old.pdf");
+        const QStringList arguments = {QStringLiteral("--pdf"), pdf, QStringLiteral("--receipt"),
+                                       QStringLiteral("SJ180601001")};
+        Run r = run(arguments, folder.path());
+        QVERIFY2(r.status == 0, qPrintable(r.errors));
+        QVERIFY(isPdf(pdf));
+        QCOMPARE(QueryToStrings(QStringLiteral("pragma user_version")), QStringList{"2"});
+        QVERIFY(!QDir(home()).entryList({QStringLiteral("*（备份目录）")}, QDir::Dirs).isEmpty());
+
+        QVERIFY(QSqlQuery(Db::Connection()).exec(QStringLiteral("pragma user_version = 9")));
+        Db::CloseConnections();
+        QFile::remove(pdf);
+        r = run(arguments, folder.path());
+        QCOMPARE(r.status, 1);
+        QVERIFY2(r.errors.contains(QStringLiteral("数据库版本 9 比本程序新")), qPrintable(r.errors));
+        QVERIFY(!QFile::exists(pdf));
     }
 
 private:

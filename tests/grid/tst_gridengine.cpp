@@ -61,6 +61,7 @@ private slots:
     void rankingStopsWhenCancelled();
     void linkOrderIsStableByText();
     void groupsWithCountsAndSums();
+    void rowsMarkedUncountedLeaveEverySum();
 };
 
 void TestGridEngine::formatsMoney_data()
@@ -234,8 +235,12 @@ void TestGridEngine::findAgreesWithPlainSearch()
 namespace {
 
 const QList<QPair<QString, qint64>> kPeople = {
-    {QStringLiteral("张三"), 0},   {QStringLiteral("李四"), 0},          {QStringLiteral("Wang Wu"), 0},
-    {QStringLiteral("单田芳"), 0}, {QStringLiteral("钢琴课·初级"), 0}, {QStringLiteral("Tom张"), 0},
+    {QStringLiteral("张三"), 0},
+    {QStringLiteral("李四"), 0},
+    {QStringLiteral("Wang Wu"), 0},
+    {QStringLiteral("单田芳"), 0},
+    {QStringLiteral("钢琴课·初级"), 0},
+    {QStringLiteral("Tom张"), 0},
     {QString(), 0},
 };
 
@@ -283,9 +288,9 @@ void TestGridEngine::findByInitialsNarrowsConsistently()
     const auto store = makeStore(rows, true);
     GridEngine typed;
     typed.setStore(store);
-    for (const QString& text : {QStringLiteral("z"), QStringLiteral("zs"), QStringLiteral("zs1"),
-                                QStringLiteral("zs12"), QStringLiteral("zs1"), QStringLiteral("s"),
-                                QStringLiteral("s39"), QStringLiteral("")}) {
+    for (const QString& text :
+         {QStringLiteral("z"), QStringLiteral("zs"), QStringLiteral("zs1"), QStringLiteral("zs12"),
+          QStringLiteral("zs1"), QStringLiteral("s"), QStringLiteral("s39"), QStringLiteral("")}) {
         typed.setFind(text, {0});
         GridEngine fresh;
         fresh.setStore(store);
@@ -435,6 +440,46 @@ void TestGridEngine::groupsWithCountsAndSums()
     // Sums follow the find box.
     engine.setFind(QStringLiteral("y"), {0});
     QCOMPARE(engine.compute()->totals[0].integer, qint64(200));
+}
+
+// Rows with a value in the uncounted column (void receipts) stay shown but
+// count in no sum, count, maximum or group summary.
+void TestGridEngine::rowsMarkedUncountedLeaveEverySum()
+{
+    auto store = std::make_shared<GridStore>(QList<GridColumnSpec>{
+        {QStringLiteral("Name"), {}, 100, true, GridDataKind::Text, {}, false},
+        {QStringLiteral("Total"), {}, 100, true, GridDataKind::Money, QStringLiteral(",0.00")},
+        {QStringLiteral("Status"), {}, 100, true, GridDataKind::Text, {}, false},
+    });
+    const struct
+    {
+        const char* name;
+        qint64 fen;
+        const char* status;
+    } rows[] = {{"x", 100, ""}, {"y", 250, "作废"}, {"x", 5, ""}, {"y", -50, ""}, {"x", 900, "作废"}};
+    for (const auto& row : rows) {
+        const QByteArray name = QByteArray(row.name), status = QByteArray(row.status);
+        store->column(0).appendText(name.constData(), int(name.size()));
+        store->column(1).appendInteger(row.fen);
+        status.isEmpty() ? store->column(2).appendNull()
+                         : store->column(2).appendText(status.constData(), int(status.size()));
+        store->rowAppended();
+    }
+    store->finish();
+    GridEngine engine;
+    engine.setStore(store);
+    engine.setOrder({{0, false}}, 1);
+    engine.setSummaries({{1, SummaryKind::Sum}, {1, SummaryKind::Count}, {1, SummaryKind::Max}});
+    engine.setUncountedColumn(2);
+    const auto r = engine.compute();
+    QCOMPARE(r->rows.size(), size_t(5)); // still shown
+    QCOMPARE(r->totals[0].integer, qint64(55));
+    QCOMPARE(r->totals[1].integer, qint64(3));
+    QCOMPARE(r->totals[2].integer, qint64(100));
+    QCOMPARE(r->groupSummary(0, 0).integer, qint64(105)); // x: 100 + 5, not 900
+    QCOMPARE(r->groupSummary(1, 0).integer, qint64(-50)); // y: -50, not 250
+    engine.setUncountedColumn(-1);
+    QCOMPARE(engine.compute()->totals[0].integer, qint64(1205));
 }
 
 QTEST_GUILESS_MAIN(TestGridEngine)

@@ -11,12 +11,16 @@
 #include "grid/GridTreeView.h"
 #include "receipts/EditFrm.h"
 #include "receipts/ListFrm.h"
+#include "receipts/PrintLogFrm.h"
 #include "receipts/ReceiptListStore.h"
+#include "receipts/ReceiptVoid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -24,6 +28,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 using ReceiptListStore::DateRange;
 
@@ -86,6 +91,9 @@ private slots:
     void showingRestoresLayoutAndTranslates();
     void exportOffersWindowCaption();
     void mainWindowOpensDoubleClickedReceipt();
+    void voidReceiptStaysListedAndCountsInNoSum();
+    void deletionAsksForAReasonTheLogKeeps();
+    void printLogListsTheReceiptsRows();
 
 private:
     std::unique_ptr<TfrmList> showList();
@@ -370,7 +378,9 @@ void TestListFrm::showingRestoresLayoutAndTranslates()
                         {pair[0], pair[1]}));
     auto list = showList();
     QCOMPARE(listedNumbers(list.get()), QStringList({"R003", "R001", "R002", "R004"}));
-    QCOMPARE(list->grid()->rows()->header()->sectionSize(2), 150);
+    QCOMPARE(list->grid()->rows()->header()->sectionSize(
+                 list->grid()->view()->columnOfField(QStringLiteral("Total"))),
+             150);
     QCOMPARE(list->grid()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("票据号"));
     QCOMPARE(list->popupMenu()->findChild<QAction*>(QStringLiteral("mniDeleteSelected"))->text(),
              QStringLiteral("删除这张收据"));
@@ -422,6 +432,111 @@ void TestListFrm::mainWindowOpensDoubleClickedReceipt()
     QVERIFY(main.editor()->isEditing());
     QCOMPARE(main.editor()->findChild<QLineEdit*>(QStringLiteral("edtReceiptNo"))->text(),
              QStringLiteral("R003"));
+}
+
+// An administrator voids the highlighted receipt with a reason: it stays
+// in the list, "作废" in its column "状态", struck through and grey, and
+// out of the footer's sum; it cannot be opened for correction. Taking the
+// void back (with a reason too) makes it count again.
+void TestListFrm::voidReceiptStaysListedAndCountsInNoSum()
+{
+    auto list = showList();
+    GridView* view = list->grid()->view();
+    QCOMPARE(view->footerText(QStringLiteral("Total")), QStringLiteral("1,362.06"));
+    clickRow(list.get(), 1); // R003, 1,234.56
+    m_messages->reasonAnswer = QStringLiteral("学生退费，重开收据");
+    trigger(list.get(), "mniVoid");
+    QCOMPARE(m_messages->messages.size(), 1);
+    QCOMPARE(m_messages->messages.first().title, QStringLiteral("作废收据"));
+    QVERIFY(m_messages->messages.first().text.contains(QStringLiteral("R003")));
+    waitBound(list.get());
+    QVERIFY(ReceiptVoid::IsVoid(QStringLiteral("R003")));
+    QCOMPARE(listedNumbers(list.get()), QStringList({"R004", "R003", "R002", "R001"}));
+    const int status = view->columnOfField(QStringLiteral("Status"));
+    QCOMPARE(list->grid()->model()->headerData(status, Qt::Horizontal).toString(), QStringLiteral("状态"));
+    QCOMPARE(view->text(view->result()->rows[1], status), QStringLiteral("作废"));
+    QCOMPARE(view->text(view->result()->rows[0], status), QString());
+    const QModelIndex voided = list->grid()->model()->index(1, 0);
+    QVERIFY(voided.data(Qt::FontRole).value<QFont>().strikeOut());
+    QVERIFY(!list->grid()->model()->index(0, 0).data(Qt::FontRole).value<QFont>().strikeOut());
+    QCOMPARE(view->footerText(QStringLiteral("Total")), QStringLiteral("127.50"));
+    SaveScreenshot(list.get(), QStringLiteral("list-with-void-receipt"));
+
+    // Not opened for correction, not voided twice.
+    m_messages->clear();
+    QSignalSpy open(list.get(), &TfrmList::openReceiptRequested);
+    QTreeView* rows = list->grid()->rows();
+    const QPoint at = rows->visualRect(list->grid()->model()->index(1, 1)).center();
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(open.count(), 0);
+    QCOMPARE(m_messages->texts(MessageKind::Info),
+             QStringList{QStringLiteral("收据“R003”已作废，不能修改。")});
+    m_messages->clear();
+    trigger(list.get(), "mniVoid");
+    QCOMPARE(m_messages->texts(MessageKind::Info), QStringList{QStringLiteral("收据“R003”已经作废。")});
+
+    // Taken back: counted again. An answer of No changes nothing.
+    m_messages->clear();
+    m_messages->confirmAnswer = false;
+    trigger(list.get(), "mniUnvoid");
+    QVERIFY(ReceiptVoid::IsVoid(QStringLiteral("R003")));
+    m_messages->confirmAnswer = true;
+    m_messages->reasonAnswer = QStringLiteral("误作废");
+    trigger(list.get(), "mniUnvoid");
+    waitBound(list.get());
+    QVERIFY(!ReceiptVoid::IsVoid(QStringLiteral("R003")));
+    QCOMPARE(view->footerText(QStringLiteral("Total")), QStringLiteral("1,362.06"));
+    QCOMPARE(QueryToStrings(QStringLiteral("select Action || ':' || Reason from tb_ReceiptLog order by Id")),
+             (QStringList{"作废:学生退费，重开收据", "取消作废:误作废"}));
+}
+
+// The confirmation of a deletion asks for a reason, which may be left
+// empty; the log keeps the receipt and the reason.
+void TestListFrm::deletionAsksForAReasonTheLogKeeps()
+{
+    auto list = showList();
+    clickRow(list.get(), 2); // R002
+    m_messages->reasonAnswer = QStringLiteral("重复录入");
+    trigger(list.get(), "mniDeleteSelected");
+    QCOMPARE(m_messages->texts(MessageKind::Confirm), QStringList{ConfirmDeleteOneText()});
+    m_messages->reasonAnswer.clear();
+    trigger(list.get(), "mniDeleteAll");
+    waitBound(list.get());
+    QCOMPARE(QueryToStrings(QStringLiteral("select ReceiptNO || ':' || Total || ':' || Who || ':' || Reason "
+                                           "from tb_ReceiptLog where Action = '删除' order by ReceiptNO")),
+             (QStringList{"R001:100:系统管理员:", "R002:20.5:系统管理员:重复录入",
+                          "R003:1234.56:系统管理员:", "R004:7:系统管理员:"}));
+}
+
+// "打印记录" lists every row the log has of the highlighted receipt.
+void TestListFrm::printLogListsTheReceiptsRows()
+{
+    QVERIFY(ExecSql(
+        QStringLiteral("insert into tb_ReceiptLog (LogTime, Who, Action, ReceiptNO, Template, Printer, "
+                       "Copies) values (?, '甲', '打印', 'R003', 'A4收据', 'HP', 2), "
+                       "(?, '乙', 'PDF', 'R003', 'A4收据', '/tmp/r3.pdf', 1), "
+                       "(?, '丙', '打印', 'R001', 'A4收据', 'HP', 1)"),
+        {QStringLiteral("2018-06-01 09:00:00"), QStringLiteral("2018-06-01 10:00:00"),
+         QStringLiteral("2018-06-01 11:00:00")}));
+    auto list = showList();
+    clickRow(list.get(), 1); // R003
+    int rows = -1;
+    QString caption, counts;
+    QTimer::singleShot(0, [&] {
+        auto* log = qobject_cast<TfrmPrintLog*>(QApplication::activeModalWidget());
+        if (!log)
+            return;
+        rows = log->grid()->view()->visibleRowCount();
+        caption = log->windowTitle();
+        counts = log->findChild<QLabel*>(QStringLiteral("lblCounts"))->text();
+        SaveScreenshot(log, QStringLiteral("print-log"));
+        log->reject();
+    });
+    trigger(list.get(), "mniPrintLog");
+    QCOMPARE(rows, 2);
+    QCOMPARE(caption, QStringLiteral("打印记录 - R003"));
+    QCOMPARE(counts, QStringLiteral("共 2 条记录：打印 1 次，另存为 PDF 1 次"));
 }
 
 QTEST_MAIN(TestListFrm)

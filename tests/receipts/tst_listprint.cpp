@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStandardPaths>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -40,6 +41,24 @@ int printTimes(const QString& no)
     const QStringList v =
         QueryToStrings(QStringLiteral("select PrintTimes from tb_ReceiptMain where ReceiptNO = ?"), {no});
     return v.isEmpty() ? -1 : v.first().toInt();
+}
+
+/// The text of a PDF file, as an independent reader sees it.
+QString pdfText(const QString& path)
+{
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"),
+                 {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    if (!reader.waitForFinished(30000))
+        return QStringLiteral("<pdftotext did not finish>");
+    return QString::fromUtf8(reader.readAllStandardOutput());
+}
+
+QStringList logRows()
+{
+    return QueryToStrings(
+        QStringLiteral("select Action || '|' || Template || '|' || Printer || '|' || Copies || '|' "
+                       "|| Who from tb_ReceiptLog order by Id"));
 }
 
 /// Runs @p act on the preview once it is open, then closes it.
@@ -272,6 +291,93 @@ private Q_SLOTS:
         QCOMPARE(box->currentIndex(), 0);
         QVERIFY(menu->actions().at(0)->isChecked());
         QCOMPARE(ReadIniInteger(QStringLiteral("Main"), QStringLiteral("TemplateIndex"), -1, kConfigIni), 1);
+    }
+
+    // The first output of a receipt is the original; every later print
+    // says "补打" beside the number. Each print is logged with its template,
+    // printer, copies and who.
+    void laterPrintsSayReprint()
+    {
+        const std::unique_ptr<TfrmList> list = shownList();
+        list->PrintReport(false);
+        const QString first = pdfText(m_pdf);
+        QVERIFY2(first.contains(QStringLiteral("NO.R1")), qPrintable(first));
+        QVERIFY(!first.contains(QStringLiteral("补打")));
+        list->PrintReport(false);
+        const QString second = pdfText(m_pdf);
+        QVERIFY2(second.contains(QStringLiteral("补打")), qPrintable(second));
+        QVERIFY(second.contains(QStringLiteral("NO.R1")));
+        const QString row = QStringLiteral("打印|A4收据|") + m_pdf + QStringLiteral("|1|超级管理员");
+        QCOMPARE(logRows(), (QStringList{row, row}));
+        QCOMPARE(printTimes(QStringLiteral("R1")), 2);
+    }
+
+    // In the preview the first print is the original; from then on the
+    // preview shows and prints the reprint. A PDF saved from it is logged
+    // as such and counts no print.
+    void previewTurnsToTheReprintAfterItsFirstPrint()
+    {
+        const std::unique_ptr<TfrmList> list = shownList();
+        const QString saved = m_dir.filePath(QStringLiteral("saved.pdf"));
+        m_messages->fileAnswers << saved;
+        QString first, second;
+        onPreview([&](report::TfrmPreview* preview) {
+            QPushButton* print = preview->findChild<QPushButton*>(QStringLiteral("btnPrint"));
+            print->click();
+            first = pdfText(m_pdf);
+            print->click();
+            second = pdfText(m_pdf);
+            preview->findChild<QPushButton*>(QStringLiteral("btnSavePdf"))->click();
+        });
+        QTest::mouseClick(list->findChild<QPushButton*>(QStringLiteral("btnPreview")), Qt::LeftButton);
+        QVERIFY2(!first.isEmpty() && !first.contains(QStringLiteral("补打")), qPrintable(first));
+        QVERIFY2(second.contains(QStringLiteral("补打")), qPrintable(second));
+        QVERIFY(pdfText(saved).contains(QStringLiteral("补打")));
+        const QString printed = QStringLiteral("打印|A4收据|") + m_pdf + QStringLiteral("|1|超级管理员");
+        QCOMPARE(logRows(),
+                 (QStringList{printed, printed,
+                              QStringLiteral("PDF|A4收据|") + saved + QStringLiteral("|1|超级管理员")}));
+        QCOMPARE(printTimes(QStringLiteral("R1")), 2);
+        QVERIFY2(m_messages->texts(MessageKind::Error).isEmpty(),
+                 qPrintable(m_messages->texts(MessageKind::Error).join(QLatin1Char('\n'))));
+    }
+
+    // A void receipt prints "作废" across the page: the shipped templates
+    // print their variable, a template that does not name it gets the
+    // program's mark.
+    void voidReceiptPrintsVoid_data()
+    {
+        QTest::addColumn<QString>("templateName");
+        QTest::newRow("shipped template") << "A4收据";
+        QTest::newRow("template without the variable") << "无标记";
+    }
+    void voidReceiptPrintsVoid()
+    {
+        QFETCH(QString, templateName);
+        QFile plain(ReceiptPrint::TemplateFile(QStringLiteral("无标记")));
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.write(
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+            "<TfrxReport><TfrxReportPage Name=\"Page1\" PaperWidth=\"150\" PaperHeight=\"100\">"
+            "<TfrxReportTitle Name=\"ReportTitle1\" Top=\"0\" Height=\"40\" Width=\"500\">"
+            "<TfrxMemoView Name=\"Memo1\" Left=\"0\" Top=\"0\" Width=\"300\" Height=\"30\" "
+            "Text=\"收据 [d.&#34;mReceiptNo&#34;]\"/></TfrxReportTitle></TfrxReportPage></TfrxReport>\n");
+        plain.close();
+        QVERIFY(ExecSql(QStringLiteral("update tb_ReceiptMain set Status = '作废' where ReceiptNO = 'R1'")));
+        const std::unique_ptr<TfrmList> list = shownList();
+        ReceiptPrint::Templates().refresh();
+        ReceiptPrint::Templates().choose(int(ReceiptPrint::Templates().names().indexOf(templateName)));
+        list->PrintReport(false);
+        QVERIFY2(m_messages->isEmpty(), qPrintable(m_messages->messages.value(0).text));
+        // The slanted mark comes out of the reader a character at a time, in
+        // either order.
+        const QString text = pdfText(m_pdf).remove(QRegularExpression(QStringLiteral("\\s")));
+        QVERIFY2(text.contains(QStringLiteral("作废")) || text.contains(QStringLiteral("废作")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(templateName == QStringLiteral("A4收据") ? QStringLiteral("NO.R1")
+                                                                        : QStringLiteral("收据R1")),
+                 qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("补打")));
     }
 
 private:

@@ -90,18 +90,43 @@ private Q_SLOTS:
         }
     }
 
-    void printingCountsOnce()
+    // A print job counts and is logged; a PDF file is logged and counts
+    // no print. Whatever went out first, every later output is a reprint,
+    // also for a receipt printed before the log existed.
+    void outputsAreCountedLoggedAndMarked()
     {
         TempProgramFolder folder;
         QVERIFY(addReceipt(QStringLiteral("R1"), QString(), {QStringLiteral("甲")}));
+        QVERIFY(addReceipt(QStringLiteral("R2"), QString(), {}));
+        QVERIFY(ExecSql(QStringLiteral("update tb_ReceiptMain set PrintTimes = 3 where ReceiptNO = 'R2'")));
         QString error;
+        ReceiptPrint::PrintMarks marks;
+        QVERIFY(ReceiptPrint::ReadPrintMarks(Db::Connection(), QStringLiteral("R1"), &marks, &error));
+        QVERIFY(!marks.reprint && !marks.voided);
+        QVERIFY(ReceiptPrint::ReadPrintMarks(Db::Connection(), QStringLiteral("r2"), &marks, &error));
+        QVERIFY(marks.reprint);
+
         const QDateTime when(QDate(2026, 12, 14), QTime(10, 11, 12));
-        QVERIFY(ReceiptPrint::CountPrint(Db::Connection(), QStringLiteral("r1"), when, &error));
-        QVERIFY(ReceiptPrint::CountPrint(Db::Connection(), QStringLiteral("R1"), when, &error));
-        QCOMPARE(QueryToStrings(QStringLiteral("select PrintTimes || ' ' || LastPrint from tb_ReceiptMain")),
-                 QStringList{QStringLiteral("2 2026-12-14 10:11:12")});
-        // A receipt deleted after it was chosen: nothing to count, no failure.
-        QVERIFY(ReceiptPrint::CountPrint(Db::Connection(), QStringLiteral("R9"), when, &error));
+        using Output = ReceiptPrint::Output;
+        QVERIFY(ReceiptPrint::RecordOutput(
+            Db::Connection(), {"R1", Output::Pdf, "A4收据", "/tmp/r1.pdf", 1, "王五", when}, &error));
+        QVERIFY(ReceiptPrint::ReadPrintMarks(Db::Connection(), QStringLiteral("R1"), &marks, &error));
+        QVERIFY(marks.reprint);
+        QVERIFY(ReceiptPrint::RecordOutput(
+            Db::Connection(), {"r1", Output::Printer, "三联套打", "HP LaserJet", 2, "王五", when}, &error));
+        QCOMPARE(QueryToStrings(QStringLiteral(
+                     "select PrintTimes || ' ' || LastPrint from tb_ReceiptMain where Id = 1")),
+                 QStringList{QStringLiteral("1 2026-12-14 10:11:12")});
+        QCOMPARE(QueryToStrings(
+                     QStringLiteral("select LogTime || '|' || Action || '|' || Who || '|' || Template || "
+                                    "'|' || Printer || '|' || Copies || '|' || ReceiptNO || '|' || "
+                                    "StudentName || '|' || Total from tb_ReceiptLog order by Id")),
+                 (QStringList{"2026-12-14 10:11:12|PDF|王五|A4收据|/tmp/r1.pdf|1|R1|张三|30",
+                              "2026-12-14 10:11:12|打印|王五|三联套打|HP LaserJet|2|R1|张三|30"}));
+        // A receipt deleted after it was chosen: nothing to record, no failure.
+        QVERIFY(ReceiptPrint::RecordOutput(Db::Connection(),
+                                           {"R9", Output::Printer, "A4收据", "HP", 1, "王五", when}, &error));
+        QCOMPARE(QueryToStrings(QStringLiteral("select count(*) from tb_ReceiptLog")), QStringList{"2"});
     }
 
     void templatesListedByName()

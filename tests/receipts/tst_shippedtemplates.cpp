@@ -92,6 +92,34 @@ private Q_SLOTS:
         QVERIFY2(tops.size() == 3, qPrintable(QString::number(tops.size())));
         QVERIFY(tops.at(0) < tops.at(1) && tops.at(1) < tops.at(2));
     }
+
+    // A reprint says "补打" beside the number and a void receipt has "作废"
+    // across the page, both from the templates' own variables (so not the
+    // program's mark); a first print of a valid receipt shows neither.
+    void marks_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("A4 receipt") << "A4收据.fr3";
+        QTest::newRow("three-part boxed form") << "三联套打.fr3";
+    }
+    void marks()
+    {
+        QFETCH(QString, file);
+        QString error;
+        const auto marked = ReceiptPrint::PrepareReport(kFolder + file, ReceiptPrint::SampleData({}), &error,
+                                                        ReceiptPrint::PrintMarks{true, true});
+        QVERIFY2(marked, qPrintable(error));
+        const QStringList shown = texts(marked->pages.pages.first());
+        QVERIFY(shown.contains(QStringLiteral("补打")));
+        QVERIFY(shown.contains(QStringLiteral("作废")));
+        for (const report::LaidOutItem& item : marked->pages.pages.first().items)
+            QVERIFY(item.name != QLatin1String("VoidStamp"));
+        const auto plain = ReceiptPrint::PrepareReport(kFolder + file, ReceiptPrint::SampleData({}), &error);
+        QVERIFY(plain);
+        const QStringList plainTexts = texts(plain->pages.pages.first());
+        QVERIFY(!plainTexts.contains(QStringLiteral("补打")));
+        QVERIFY(!plainTexts.contains(QStringLiteral("作废")));
+    }
 };
 
 QTEST_MAIN(TestShippedTemplates)

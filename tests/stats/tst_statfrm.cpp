@@ -70,6 +70,7 @@ private slots:
     void exportsCarryTheirNames();
     void chartsShowExactAmountsAndSaveAsPng();
     void saleChartOfThousandsOfItems();
+    void voidReceiptsOnlyWhenTheBoxSaysSo();
 
 private:
     std::unique_ptr<TfrmStat> showStat();
@@ -380,6 +381,33 @@ void TestStatFrm::exportsCarryTheirNames()
     for (const QStringList& row : *sheet)
         found = found || row.contains(cell);
     QVERIFY2(found, qPrintable(cell));
+}
+
+// "包含作废收据" is off at first: void receipts are counted nowhere. Ticked
+// (and remembered), they are listed struck through and counted.
+void TestStatFrm::voidReceiptsOnlyWhenTheBoxSaysSo()
+{
+    QVERIFY(ExecSql(QStringLiteral("update tb_ReceiptMain set Status = '作废' where ReceiptNO = 'R6'")));
+    auto stat = showStat();
+    auto* box = child<QCheckBox>(stat.get(), "chkIncludeVoid");
+    QCOMPARE(box->text(), QStringLiteral("包含作废收据"));
+    QVERIFY(!box->isChecked());
+    untickAllBut(stat.get(), {"chkPaytype"});
+    child<QComboBox>(stat.get(), "cbbPaytype")->setEditText(QStringLiteral("现金"));
+    runStat(stat.get());
+    QCOMPARE(shownKeys(stat->receiptGrid()), (QStringList{"R4", "R3", "R1"}));
+    QCOMPARE(stat->receiptGrid()->view()->footerText(QStringLiteral("Total")), QStringLiteral("20.40"));
+    QCOMPARE(stat->timetableGrid()->view()->visibleRowCount(), 3);
+
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+    QCOMPARE(ReadIniString(QStringLiteral("Main"), QStringLiteral("StatIncludeVoid"), QString(), kConfigIni),
+             QStringLiteral("1"));
+    runStat(stat.get());
+    QCOMPARE(shownKeys(stat->receiptGrid()), (QStringList{"R4", "R3", "R6", "R1"}));
+    QCOMPARE(stat->receiptGrid()->view()->footerText(QStringLiteral("Total")),
+             QStringLiteral("70,000,030.34"));
+    QCOMPARE(stat->timetableGrid()->view()->visibleRowCount(), 6);
+    QVERIFY(stat->receiptGrid()->model()->index(2, 0).data(Qt::FontRole).value<QFont>().strikeOut());
 }
 
 void TestStatFrm::chartsShowExactAmountsAndSaveAsPng()

@@ -140,6 +140,8 @@ private slots:
 
     void filters_data();
     void filters();
+    void voidReceiptsCountOnlyWhenAsked_data();
+    void voidReceiptsCountOnlyWhenAsked();
     void sameItemAtTwoPricesGivesTwoSaleRows();
     void linesFollowTheirReceiptsInOrder();
     void timetableRunsByLinePosition();
@@ -151,6 +153,8 @@ private slots:
     void totalsPerDayOrMonth();
 
 private:
+    void countsExactly(const StatFilter& filter, const QStringList& receipts);
+
     std::unique_ptr<TempProgramFolder> m_folder;
 };
 
@@ -213,7 +217,37 @@ void TestStatStore::filters()
 {
     QFETCH(StatFilter, filter);
     QFETCH(QStringList, receipts);
+    countsExactly(filter, receipts);
+}
 
+// Void receipts count in no view unless asked for: neither they nor their
+// lines, also when every line is read at once.
+void TestStatStore::voidReceiptsCountOnlyWhenAsked_data()
+{
+    QTest::addColumn<StatFilter>("filter");
+    QTest::addColumn<QStringList>("receipts");
+    StatFilter all;
+    all.includeVoid = false;
+    QTest::newRow("no other condition") << all << QStringList{"R1", "R3", "R4", "R5", "R7"};
+    all.includeVoid = true;
+    QTest::newRow("void ones included") << all << QStringList{"R1", "R2", "R3", "R4", "R5", "R6", "R7"};
+    StatFilter march = dates("2018-03-01 00:00:00", "2018-03-31 23:59:59");
+    QTest::newRow("with dates") << march << QStringList{"R1", "R3"};
+    march.includeVoid = true;
+    QTest::newRow("with dates, void ones included") << march << QStringList{"R1", "R2", "R3", "R6"};
+}
+
+void TestStatStore::voidReceiptsCountOnlyWhenAsked()
+{
+    QFETCH(StatFilter, filter);
+    QFETCH(QStringList, receipts);
+    QVERIFY(
+        ExecSql(QStringLiteral("update tb_ReceiptMain set Status = '作废' where ReceiptNO in ('R2', 'R6')")));
+    countsExactly(filter, receipts);
+}
+
+void TestStatStore::countsExactly(const StatFilter& filter, const QStringList& receipts)
+{
     qint64 expectedFen = 0;
     int expectedLines = 0;
     std::set<std::pair<QString, qint64>> expectedSales;

@@ -12,6 +12,7 @@
 #include "grid/GridView.h"
 #include "receipts/ListFrm.h"
 #include "receipts/ReceiptNoFrm.h"
+#include "receipts/ReceiptVoid.h"
 #include "users/Login.h"
 #include "users/UserFrm.h"
 #include "users/UserStore.h"
@@ -124,6 +125,8 @@ void TestRoles::roleTable_data()
         << "changeSuperAdministrator" << ordinary << kRoleUser << false << QString();
     both("mniDeleteSelected", true, deleteData);
     both("mniDeleteAll", true, deleteData);
+    both("mniVoid", true, QStringLiteral("只有管理员才能作废收据"));
+    both("mniUnvoid", true, QStringLiteral("只有管理员才能取消作废"));
     both("correctReceipt", true, QStringLiteral("只有管理员才能修改收据"));
     both("saveNumbering", true, QStringLiteral("只有管理员才能修改收据单号"));
     both("deleteStudents", true, deleteData);
@@ -254,6 +257,16 @@ bool TestRoles::receiptList(const QString& action)
         QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseRelease(rows->viewport(), Qt::LeftButton, {}, at);
         return open.count() == 1;
+    }
+    if (action == QLatin1String("mniVoid") || action == QLatin1String("mniUnvoid")) {
+        const QString no = list.currentReceiptNo();
+        const bool voiding = action == QLatin1String("mniVoid");
+        if (!voiding && !ExecSql(QStringLiteral("update tb_ReceiptMain set Status = ? where ReceiptNO = ?"),
+                                 {ReceiptVoid::kVoidStatus, no}))
+            m_fault = QStringLiteral("the receipt could not be made void first");
+        m_work.messages().reasonAnswer = QStringLiteral("核对后处理");
+        Child<QAction>(list.popupMenu(), action.toLatin1().constData())->trigger();
+        return ReceiptVoid::IsVoid(no) == voiding;
     }
     Child<QAction>(list.popupMenu(), action.toLatin1().constData())->trigger();
     return count(QStringLiteral("select count(*) from tb_ReceiptMain")) < before;

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "data/Records.h"
+
+#include <QString>
+
+/// Voiding a receipt (作废) and taking the void back. A void receipt stays
+/// stored under its number, marked in its Status ("作废") with the reason,
+/// who and when; it counts in no sum or statistics and cannot be
+/// corrected. Each void and each taking back is logged with its reason.
+namespace ReceiptVoid {
+
+/// The Status of a void receipt; a valid one has "".
+inline const QString kVoidStatus = QStringLiteral("作废");
+
+/// Voids @p receiptNo for @p actor with @p reason (stored as given; it must
+/// hold more than blanks), in one transaction with its log row. False with
+/// the reason in @p error: an actor who may not void, an empty reason, a
+/// receipt that is not stored or already void, a failed statement.
+bool VoidReceipt(const QString& receiptNo, const QString& reason, const TUser& actor, QString* error);
+
+/// Takes the void of @p receiptNo back, likewise; refused for a receipt
+/// that is not void.
+bool UnvoidReceipt(const QString& receiptNo, const QString& reason, const TUser& actor, QString* error);
+
+/// Whether the stored receipt @p receiptNo is void; false also when it is
+/// not stored or the question failed (@p error says so then).
+bool IsVoid(const QString& receiptNo, QString* error = nullptr);
+
+} // namespace ReceiptVoid
