@@ -2,6 +2,7 @@
 
 #include "data/TextRows.h"
 
+#include "core/Money.h"
 #include "data/Database.h"
 
 #include <sqlite3.h>
@@ -314,6 +315,48 @@ GridLoadResult LoadGridRows(const QString& databaseFile, const QString& sql, con
     result.store = std::move(store);
     ReturnFreedMemory();
     return result;
+}
+
+std::shared_ptr<GridStore> StoreFromValues(const QList<GridColumnSpec>& columns, int rows,
+                                           const std::function<QVariant(int row, int column)>& cell)
+{
+    auto store = std::make_shared<GridStore>(columns);
+    for (int row = 0; row < rows; ++row) {
+        for (int c = 0; c < store->columnCount(); ++c) {
+            const QVariant value = cell(row, c);
+            GridColumnData& column = store->column(c);
+            if (value.isNull()) {
+                column.appendNull();
+                continue;
+            }
+            bool ok = true;
+            switch (column.kind()) {
+            case GridDataKind::Text: {
+                const QByteArray text = value.toString().toUtf8();
+                column.appendText(text.constData(), int(text.size()));
+                break;
+            }
+            case GridDataKind::Money: {
+                const std::optional<qint64> fen = ParseFen(value.toString().toUtf8());
+                fen ? column.appendInteger(*fen) : column.appendNull();
+                break;
+            }
+            case GridDataKind::Integer: {
+                const qint64 v = value.toLongLong(&ok);
+                ok ? column.appendInteger(v) : column.appendNull();
+                break;
+            }
+            case GridDataKind::Number: {
+                const double v = value.toDouble(&ok);
+                ok ? column.appendNumber(v) : column.appendNull();
+                break;
+            }
+            }
+        }
+        store->rowAppended();
+    }
+    store->finish();
+    return store;
 }
 
 void ArrangeLoadedStore(GridStore& store, const GridLoadPlan& plan)

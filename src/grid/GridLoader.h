@@ -5,8 +5,10 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 /// What a view needs loaded: its store's columns, the columns it sorts
@@ -32,6 +34,12 @@ struct GridLoadResult
 /// rows ordered by its link column, so the interface thread does not have to.
 GridLoadResult LoadGridRows(const QString& databaseFile, const QString& sql, const SqlParams& params,
                             const GridLoadPlan& plan, const std::atomic<bool>* cancel = nullptr);
+
+/// A store of rows worked out in memory, as a query would have given them:
+/// @p cell gives the value of a row in a column (null for none); texts go
+/// to text columns, money and numbers as numbers or their text.
+std::shared_ptr<GridStore> StoreFromValues(const QList<GridColumnSpec>& columns, int rows,
+                                           const std::function<QVariant(int row, int column)>& cell);
 
 /// Readies a finished store as the plan asks: ranks its sort and group
 /// columns and orders its rows for the link, so the interface thread does

@@ -8,6 +8,7 @@
 #include "data/Roles.h"
 #include "data/Settings.h"
 #include "grid/DataGrid.h"
+#include "receipts/NumberRegisterFrm.h"
 #include "receipts/ReceiptListStore.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/RightCheck.h"
@@ -20,6 +21,9 @@
 namespace {
 
 TfrmList* g_instance = nullptr;
+
+// The pop-up menu's entry that opens the register of receipt numbers.
+constexpr int kNumberRegisterTag = 7;
 
 } // namespace
 
@@ -90,7 +94,9 @@ void TfrmList::setupPopupMenu()
                       {"mniRestoreCxGridStyle", "恢复显示格式", 4},
                       {nullptr, nullptr, 0},
                       {"mniDeleteSelected", "删除选中收据", 5},
-                      {"mniDeleteAll", "删除全部收据", 6}},
+                      {"mniDeleteAll", "删除全部收据", 6},
+                      {nullptr, nullptr, 0},
+                      {"mniNumberRegister", "收据号登记", kNumberRegisterTag}},
                      [this](int tag) { PopupClick(tag); });
     ui->tvList->setRowMenu(m_popup);
 }
@@ -206,6 +212,9 @@ void TfrmList::PopupClick(int tag)
         break;
     case 6:
         deleteAllClick();
+        break;
+    case kNumberRegisterTag:
+        TfrmNumberRegister::ShowInstance(window());
         break;
     default:
         break;
