@@ -31,12 +31,46 @@ const QString kDeletedAction = QStringLiteral("删除");
 /// A number taken apart by the scheme.
 struct Parsed
 {
-    QString prefix;
-    QString key;      ///< the prefix without letter case, as numbers compare
-    QString datePart; ///< "yyMMdd", or "" for a scheme without one
-    QDate date;       ///< of the date part (invalid without one)
+    int prefix = -1; ///< its place in Prefixes
+    QDate date;      ///< of the date part (invalid without one)
     qint64 counter = 0;
     int width = 0; ///< digits the counter was written with
+};
+
+/// The prefixes met, each once, letter case aside (numbers compare so):
+/// numbers name theirs by its place, so taking 200,000 numbers apart
+/// copies a prefix only when it is new, and numbers sort by whole numbers.
+class Prefixes
+{
+public:
+    int find(QStringView prefix)
+    {
+        if (m_last >= 0 && prefix.compare(m_texts.at(m_last), Qt::CaseInsensitive) == 0)
+            return m_last;
+        const QString key = prefix.toString().toLower();
+        auto it = m_places.constFind(key);
+        if (it == m_places.cend()) {
+            it = m_places.insert(key, int(m_texts.size()));
+            m_texts << prefix.toString();
+        }
+        return m_last = *it;
+    }
+    const QString& text(int place) const { return m_texts.at(place); }
+    /// Each prefix's rank in the order of its letters, letter case aside.
+    std::vector<int> ranks() const
+    {
+        QStringList keys = m_places.keys();
+        std::sort(keys.begin(), keys.end());
+        std::vector<int> out(size_t(m_texts.size()));
+        for (int i = 0; i < keys.size(); ++i)
+            out[size_t(m_places.value(keys.at(i)))] = i;
+        return out;
+    }
+
+private:
+    QStringList m_texts;          ///< as first met
+    QHash<QString, int> m_places; ///< by the prefix in small letters
+    int m_last = -1;
 };
 
 bool allDigits(QStringView text)
@@ -87,7 +121,6 @@ bool parseTail(QStringView rest, bool withDate, const Width& width, Parsed* p)
         p->date = datePartDate(rest.left(6));
         if (!p->date.isValid())
             return false;
-        p->datePart = rest.left(6).toString();
         rest = rest.mid(6);
     }
     if (!allDigits(rest) || rest.size() > kMaxCounterDigits || !width.fits(rest))
@@ -97,27 +130,34 @@ bool parseTail(QStringView rest, bool withDate, const Width& width, Parsed* p)
     return true;
 }
 
-std::optional<Parsed> parse(const QString& number, const NumberingScheme& scheme)
+/// Takes numbers apart by one scheme.
+struct Parser
 {
-    Parsed p;
-    const Width width(scheme.beginNum);
-    if (number.startsWith(scheme.preCustom, Qt::CaseInsensitive) &&
-        parseTail(QStringView(number).mid(scheme.preCustom.size()), scheme.preDate, width, &p)) {
-        p.prefix = number.left(scheme.preCustom.size());
-    } else if (scheme.preDate) {
-        // Another prefix: what stands before the digits the number ends with.
-        qsizetype start = number.size();
-        while (start > 0 && number.at(start - 1).isDigit() && number.at(start - 1).unicode() < 128)
-            --start;
-        if (!parseTail(QStringView(number).mid(start), true, width, &p))
-            return std::nullopt;
-        p.prefix = number.left(start);
-    } else {
-        return std::nullopt;
+    const NumberingScheme& scheme;
+    Width width;
+    Prefixes* prefixes;
+
+    std::optional<Parsed> operator()(const QString& number) const
+    {
+        Parsed p;
+        const QStringView text(number);
+        qsizetype prefixSize = scheme.preCustom.size();
+        if (!number.startsWith(scheme.preCustom, Qt::CaseInsensitive) ||
+            !parseTail(text.mid(prefixSize), scheme.preDate, width, &p)) {
+            if (!scheme.preDate)
+                return std::nullopt;
+            // Another prefix: what stands before the digits the number ends with.
+            prefixSize = text.size();
+            while (prefixSize > 0 && text.at(prefixSize - 1).isDigit() &&
+                   text.at(prefixSize - 1).unicode() < 128)
+                --prefixSize;
+            if (!parseTail(text.mid(prefixSize), true, width, &p))
+                return std::nullopt;
+        }
+        p.prefix = prefixes->find(text.left(prefixSize));
+        return p;
     }
-    p.key = p.prefix.toLower();
-    return p;
-}
+};
 
 struct Item
 {
@@ -126,18 +166,28 @@ struct Item
     QDate day;
 };
 
-bool precedes(const Parsed& a, const Parsed& b)
+/// Numbers in order: by prefix (@p ranks of their places), date part, counter.
+bool precedes(const std::vector<int>& ranks, const Parsed& a, const Parsed& b)
 {
-    if (a.key != b.key)
-        return a.key < b.key;
+    if (a.prefix != b.prefix)
+        return ranks[size_t(a.prefix)] < ranks[size_t(b.prefix)];
     if (a.date != b.date)
         return a.date < b.date;
     return a.counter < b.counter;
 }
 
+bool sameNumber(const Parsed& a, const Parsed& b)
+{
+    return a.prefix == b.prefix && a.date == b.date && a.counter == b.counter && a.width == b.width;
+}
+
+// The day of a "yyyy-MM-dd HH:mm:ss" text.
 QDate receiptDay(const QString& receiptDate)
 {
-    return QDate::fromString(receiptDate.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (receiptDate.size() < 10)
+        return QDate();
+    const QStringView text(receiptDate);
+    return QDate(text.left(4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt());
 }
 
 Entry entryOf(const Found& f, const QString& prefix, const QDate& day)
@@ -156,7 +206,8 @@ Entry entryOf(const Found& f, const QString& prefix, const QDate& day)
 
 /// The counter values skipped between @p prev and @p next (both of one
 /// prefix, @p prev first), as a run written like @p next's number.
-std::optional<Entry> missingBetween(const Parsed& prev, const Parsed& next, const QDate& day)
+std::optional<Entry> missingBetween(const Prefixes& prefixes, const Parsed& prev, const Parsed& next,
+                                    const QDate& day)
 {
     qint64 first = prev.counter + 1;
     int width = prev.width;
@@ -168,31 +219,33 @@ std::optional<Entry> missingBetween(const Parsed& prev, const Parsed& next, cons
     const qint64 last = next.counter - 1;
     if (first > last)
         return std::nullopt;
+    const QString head = prefixes.text(next.prefix) +
+                         (next.date.isValid() ? next.date.toString(QStringLiteral("yyMMdd")) : QString());
     const auto write = [&](qint64 counter) {
-        return next.prefix + next.datePart + QString::number(counter).rightJustified(width, QLatin1Char('0'));
+        return head + QString::number(counter).rightJustified(width, QLatin1Char('0'));
     };
     Entry e;
     e.receiptNo = write(first);
     e.lastNo = first == last ? QString() : write(last);
     e.count = last - first + 1;
     e.state = State::Missing;
-    e.prefix = next.prefix;
+    e.prefix = prefixes.text(next.prefix);
     e.day = day;
     return e;
 }
 
 /// Where each prefix stood before the range: its highest number there.
-QHash<QString, Parsed> lastBefore(const NumberingScheme& scheme, const QStringList& numbers)
+QHash<int, Parsed> lastBefore(const Parser& parse, const QStringList& numbers)
 {
-    QHash<QString, Parsed> out;
+    QHash<int, Parsed> out;
     for (const QString& number : numbers) {
-        const std::optional<Parsed> p = parse(number, scheme);
+        const std::optional<Parsed> p = parse(number);
         if (!p)
             continue;
-        auto it = out.find(p->key);
+        auto it = out.find(p->prefix);
         if (it == out.end())
-            out.insert(p->key, *p);
-        else if (precedes(*it, *p))
+            out.insert(p->prefix, *p);
+        else if (it->date < p->date || (it->date == p->date && it->counter < p->counter))
             *it = *p;
     }
     return out;
@@ -228,7 +281,9 @@ QList<Range> rangesOf(const QList<Entry>& entries)
 {
     QList<Range> out;
     for (const Entry& e : entries) {
-        if (out.isEmpty() || out.last().day != e.day || out.last().prefix.toLower() != e.prefix.toLower()) {
+        if (out.isEmpty() || out.last().day != e.day ||
+            (!out.last().prefix.isSharedWith(e.prefix) &&
+             QString::compare(out.last().prefix, e.prefix, Qt::CaseInsensitive) != 0)) {
             Range r;
             r.prefix = e.prefix;
             r.day = e.day;
@@ -248,23 +303,13 @@ QList<Range> rangesOf(const QList<Entry>& entries)
     return out;
 }
 
-/// A number found both stored and deleted was stored again: it counts as
-/// stored. Of several deletions of one number the last counts.
-QList<const Found*> distinctNumbers(const QList<Found>& found)
+/// Whether a number found again takes the place of @p earlier, as found
+/// before it (stored numbers come first): a number both stored and deleted
+/// was stored again and counts as stored; of several deletions of one
+/// number the last counts.
+bool replaces(const Found& earlier)
 {
-    QHash<QString, int> at;
-    QList<const Found*> out;
-    for (const Found& f : found) {
-        const QString key = f.receiptNo.toLower();
-        const auto it = at.constFind(key);
-        if (it == at.cend()) {
-            at.insert(key, int(out.size()));
-            out << &f;
-        } else if (out.at(*it)->state == State::Deleted) {
-            out[*it] = &f;
-        }
-    }
-    return out;
+    return earlier.state == State::Deleted;
 }
 
 // --- reading -------------------------------------------------------------
@@ -304,6 +349,7 @@ bool load(const QString& databaseFile, const QString& sql, const SqlParams& para
 /// and (at @p stateColumn) the receipt's Status.
 void appendFound(const GridStore& store, State state, int stateColumn, QList<Found>* out)
 {
+    const QByteArray voidStatus = kVoidStatus.toUtf8();
     for (int row = 0; row < store.rowCount(); ++row) {
         Found f;
         f.receiptNo = store.column(0).text(row);
@@ -312,7 +358,8 @@ void appendFound(const GridStore& store, State state, int stateColumn, QList<Fou
         f.total = store.column(3).text(row);
         f.reason = store.column(4).text(row);
         f.state = state;
-        if (stateColumn >= 0 && store.column(stateColumn).text(row) == kVoidStatus)
+        if (stateColumn >= 0 &&
+            store.column(stateColumn).entryText(store.column(stateColumn).entry(row)) == voidStatus)
             f.state = State::Voided;
         out->append(f);
     }
@@ -372,29 +419,54 @@ Register Build(const NumberingScheme& scheme, const QDate& from, const QDate& to
     Register r;
     r.from = from;
     r.to = to;
+    Prefixes prefixes;
+    const Parser parse{scheme, Width(scheme.beginNum), &prefixes};
     std::vector<Item> items;
-    for (const Found* f : distinctNumbers(found)) {
-        if (const std::optional<Parsed> p = parse(f->receiptNo, scheme)) {
-            const QDate day = p->date.isValid() ? p->date : receiptDay(f->receiptDate);
-            items.push_back({f, *p, day});
-        } else {
-            r.outside << entryOf(*f, QString(), receiptDay(f->receiptDate));
+    items.reserve(size_t(found.size()));
+    QHash<QString, int> outsideAt; // numbers of no scheme, in small letters
+    for (const Found& f : found) {
+        if (const std::optional<Parsed> p = parse(f.receiptNo)) {
+            const QDate day = p->date.isValid() ? p->date : receiptDay(f.receiptDate);
+            items.push_back({&f, *p, day});
+            continue;
+        }
+        const QString key = f.receiptNo.toLower();
+        const auto it = outsideAt.constFind(key);
+        if (it == outsideAt.cend()) {
+            outsideAt.insert(key, int(r.outside.size()));
+            r.outside << entryOf(f, QString(), receiptDay(f.receiptDate));
+        } else if (r.outside.at(*it).state == State::Deleted) { // as replaces()
+            r.outside[*it] = entryOf(f, QString(), receiptDay(f.receiptDate));
         }
     }
+    const QHash<int, Parsed> start = lastBefore(parse, before);
+    const std::vector<int> ranks = prefixes.ranks();
+    // A stable sort: a number found twice keeps the order found in.
     std::stable_sort(items.begin(), items.end(),
-                     [](const Item& a, const Item& b) { return precedes(a.parsed, b.parsed); });
-    const QHash<QString, Parsed> start = lastBefore(scheme, before);
-    const Parsed* prev = nullptr;
+                     [&ranks](const Item& a, const Item& b) { return precedes(ranks, a.parsed, b.parsed); });
+    // The same number twice stands side by side now: one of them is kept.
+    std::vector<Item> distinct;
+    distinct.reserve(items.size());
     for (const Item& item : items) {
-        if (!prev || prev->key != item.parsed.key) {
-            const auto it = start.constFind(item.parsed.key);
+        if (!distinct.empty() && sameNumber(distinct.back().parsed, item.parsed)) {
+            if (replaces(*distinct.back().found))
+                distinct.back() = item;
+            continue;
+        }
+        distinct.push_back(item);
+    }
+    r.entries.reserve(qsizetype(distinct.size()) + 64);
+    const Parsed* prev = nullptr;
+    for (const Item& item : distinct) {
+        if (!prev || prev->prefix != item.parsed.prefix) {
+            const auto it = start.constFind(item.parsed.prefix);
             prev = it == start.cend() ? nullptr : &*it;
         }
         if (prev) {
-            if (std::optional<Entry> gap = missingBetween(*prev, item.parsed, item.day))
+            if (std::optional<Entry> gap = missingBetween(prefixes, *prev, item.parsed, item.day))
                 r.entries << *gap;
         }
-        r.entries << entryOf(*item.found, item.parsed.prefix, item.day);
+        r.entries << entryOf(*item.found, prefixes.text(item.parsed.prefix), item.day);
         prev = &item.parsed;
     }
     std::sort(r.outside.begin(), r.outside.end(),
@@ -504,9 +576,16 @@ namespace {
 
 template <typename Row> using Getter = QVariant (*)(const Row&);
 
+// Consecutive rows mostly share their day: its text is made once for them.
 QString dayText(const QDate& day)
 {
-    return day.toString(QStringLiteral("yyyy-MM-dd"));
+    thread_local QDate last;
+    thread_local QString text;
+    if (day != last || text.isNull()) {
+        last = day;
+        text = day.toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    return text;
 }
 
 QVariant textOrNull(const QString& text)
