@@ -1,3 +1,13 @@
+# tq_use_pch(<target> <donor>)
+# Compiling Qt's headers again for every file is most of a build. A few
+# targets precompile them: tq_core and tq_ui for the program's layers
+# (src/CMakeLists.txt), tq_testpch and tq_testpch_ui for the tests
+# (tests/CMakeLists.txt). Every other target reuses the set of its kind
+# instead of making its own.
+function(tq_use_pch target donor)
+  target_precompile_headers(${target} REUSE_FROM ${donor})
+endfunction()
+
 # tq_add_library(<name> CORE|UI SOURCES <files...> [LIBS <targets...>])
 # Adds one layer of the program as a static library. A CORE library builds on
 # tq_core and cannot reach widgets (Qt Widgets is not on its include path or
@@ -8,8 +18,10 @@ function(tq_add_library name layer)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   if(layer STREQUAL "CORE")
     target_link_libraries(${name} PUBLIC tq_core ${ARG_LIBS})
+    tq_use_pch(${name} tq_core)
   elseif(layer STREQUAL "UI")
     target_link_libraries(${name} PUBLIC tq_ui ${ARG_LIBS})
+    tq_use_pch(${name} tq_ui)
   else()
     message(FATAL_ERROR "tq_add_library(${name}): layer must be CORE or UI")
   endif()
@@ -18,21 +30,68 @@ endfunction()
 # tq_add_test(<name> SOURCES <files...> [LIBS <targets...>])
 # Adds a Qt Test program, registers it with CTest and runs it headless. A
 # test whose libraries are all core links the core test support only, so a
-# widget reached for by core code fails to link there.
+# widget reached for by core code fails to link there. It compiles with the
+# Qt headers of its layer precompiled (tq_testpch, tq_testpch_ui).
+#
+# Linking is much of a build, so the test programs of one folder and layer
+# (tests/<folder>, core or widgets) share one executable,
+# tq_tests_<folder>[_ui] (tests/TestMain.h), which runs the program named
+# by its first argument. Each program is a library <name> whose main() (from
+# QTEST_MAIN) is renamed tq_test_main_<name>; it stays a target of its own
+# for target_compile_definitions() and the like, and a test of its own for
+# CTest (ctest -R <name>). The build puts a link <name> beside the shared
+# executable, so build/tests/<folder>/<name> runs the program as before.
+# Without objcopy each program is an executable of its own.
 function(tq_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
   set(support tq_testsupport)
   foreach(lib IN LISTS ARG_LIBS)
     if(TARGET ${lib})
       get_target_property(_libs ${lib} INTERFACE_LINK_LIBRARIES)
-      if(lib STREQUAL "tq_ui" OR "tq_ui" IN_LIST _libs)
+      if(lib STREQUAL "tq_ui" OR "tq_ui" IN_LIST _libs OR "tq_widgets" IN_LIST _libs OR "Qt6::Widgets" IN_LIST _libs)
         set(support tq_testsupport_ui)
       endif()
     endif()
   endforeach()
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${support} Qt6::Test)
-  add_test(NAME ${name} COMMAND ${name})
+  set(pch tq_testpch)
+  if(support STREQUAL "tq_testsupport_ui")
+    set(pch tq_testpch_ui)
+  endif()
+
+  if(NOT CMAKE_OBJCOPY)
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${support} Qt6::Test)
+    tq_use_pch(${name} ${pch})
+    add_test(NAME ${name} COMMAND ${name})
+  else()
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS} ${support} Qt6::Test)
+    tq_use_pch(${name} ${pch})
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND ${CMAKE_OBJCOPY} --redefine-sym main=tq_test_main_${name} $<TARGET_FILE:${name}>
+      VERBATIM)
+
+    get_filename_component(_folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    set(group tq_tests_${_folder})
+    if(support STREQUAL "tq_testsupport_ui")
+      string(APPEND group _ui)
+    endif()
+    if(NOT TARGET ${group})
+      # The list of programs is complete only when the whole project is read.
+      set(_main ${CMAKE_CURRENT_BINARY_DIR}/${group}_main.cpp)
+      file(GENERATE OUTPUT ${_main} CONTENT
+        "#define TQ_TEST_PROGRAMS(X) X($<JOIN:$<TARGET_PROPERTY:${group},TQ_TEST_PROGRAMS>,) X(>)\n#include \"TestMain.h\"\n")
+      add_executable(${group} ${_main})
+      target_include_directories(${group} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+      set_target_properties(${group} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    endif()
+    set_property(TARGET ${group} APPEND PROPERTY TQ_TEST_PROGRAMS ${name})
+    target_link_libraries(${group} PRIVATE ${name})
+    add_custom_command(TARGET ${group} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE_NAME:${group}> $<TARGET_FILE_DIR:${group}>/${name}
+      VERBATIM)
+    add_test(NAME ${name} COMMAND ${group} ${name})
+  endif()
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8"
     TIMEOUT 600)

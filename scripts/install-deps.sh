@@ -20,8 +20,10 @@ PACKAGES=(
   libfreexl-dev
   # barcodes and QR codes of report templates
   libzint-dev
-  # fonts that carry the Chinese interface
-  fonts-noto-cjk
+  # fonts that carry the Chinese interface; Qt's own dialogs in Chinese
+  fonts-noto-cjk qt6-translations-l10n
+  # the Latin faces printed text falls back on (Noto CJK's Latin is not searchable in PDFs)
+  fonts-dejavu-core fonts-urw-base35
   # headless windows and independent readers used by the tests
   xvfb xauth gnumeric poppler-utils sqlite3
 )

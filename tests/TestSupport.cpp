@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 TempProgramFolder::TempProgramFolder(bool withDatabase)
 {
@@ -29,6 +30,20 @@ QString TempProgramFolder::path() const
 QString TempProgramFolder::dataPath(const QString& relative) const
 {
     return DataPath(relative);
+}
+
+QString SharedFixtures(const QString& sub)
+{
+    return QDir::cleanPath(QStringLiteral(TQ_SOURCE_DIR "/../shared/fixtures/") + sub);
+}
+
+QString MissingFolderReason(const QString& folder)
+{
+    if (QFileInfo(folder).isDir())
+        return QString();
+    return QStringLiteral("folder %1 is missing: these files from other programs are not part of the "
+                          "repository and are read from beside it when they are there")
+        .arg(QDir::toNativeSeparators(folder));
 }
 
 QByteArray FileBytes(const QString& path)

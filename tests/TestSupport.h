@@ -23,6 +23,22 @@ private:
     bool m_ok = false;
 };
 
+/// Real files made by other programs that the project may not carry lie
+/// beside the repository, in ../shared/fixtures/<sub>; a clone of the
+/// repository alone has no such folder. Its path, whether it is there or not.
+QString SharedFixtures(const QString& sub);
+/// Why a test needs @p folder, for QSKIP when it is missing ("" when it is there).
+QString MissingFolderReason(const QString& folder);
+
+/// Skips the calling test function (or, in a _data function, every row of
+/// it) when the shared fixture folder @p sub is missing, naming the folder.
+#define SKIP_WITHOUT_SHARED(sub)                                                                             \
+    do {                                                                                                     \
+        const QString reason_ = MissingFolderReason(SharedFixtures(QStringLiteral(sub)));                    \
+        if (!reason_.isEmpty())                                                                              \
+            QSKIP(qPrintable(reason_));                                                                      \
+    } while (false)
+
 /// The bytes of a file ("" when it cannot be read).
 QByteArray FileBytes(const QString& path);
 /// Writes @p bytes as the whole file; false when that failed.

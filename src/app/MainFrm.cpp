@@ -283,7 +283,9 @@ void TfrmMain::mniHelperClick(int tag)
         openHelpAddress(Setting::HelpWangWang);
         break;
     case HelperMenu::Calculator:
-        StartCalculator();
+        // A desktop may come without any calculator: say which to install.
+        if (!StartCalculator())
+            ShowInfo(QStringLiteral("没有找到计算器程序，请安装 gnome-calculator 或 galculator"));
         break;
     case HelperMenu::Help:
         TfrmHelp::ShowInstance(this);

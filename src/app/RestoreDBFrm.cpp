@@ -39,6 +39,16 @@ void TfrmRestoreDB::connectSignals()
     connect(ui->btnSelect, &QAbstractButton::clicked, this, &TfrmRestoreDB::btnSelectClick);
     connect(ui->btnOpen, &QPushButton::clicked, this, &TfrmRestoreDB::btnOpenClick);
     connect(ui->btnRestore, &QPushButton::clicked, this, &TfrmRestoreDB::btnRestoreClick);
+    // What was said about one file is not said about another.
+    connect(ui->edtPath, &QLineEdit::textChanged, this,
+            [this] { ui->lblMsg->setText(QStringLiteral("提示:")); });
+}
+
+// Opened again, the window starts afresh: an earlier failure is history.
+void TfrmRestoreDB::showEvent(QShowEvent* event)
+{
+    ui->lblMsg->setText(QStringLiteral("提示:"));
+    TfrmBase::showEvent(event);
 }
 
 void TfrmRestoreDB::btnSelectClick()
@@ -84,7 +94,11 @@ void TfrmRestoreDB::btnRestoreClick()
     Q_EMIT databaseRestored();
 }
 
+// A reason may name a long path: it wraps at its folders instead of
+// widening the window past the screen.
 void TfrmRestoreDB::restoreFailed(const QString& reason)
 {
-    ui->lblMsg->setText(QStringLiteral("提示: 还原数据失败：") + reason);
+    QString shown = reason;
+    shown.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+    ui->lblMsg->setText(QStringLiteral("提示: 还原数据失败：") + shown);
 }

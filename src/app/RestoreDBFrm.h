@@ -30,6 +30,9 @@ Q_SIGNALS:
     /// The database file has been replaced; nothing may use the old data.
     void databaseRestored();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void connectSignals();
     void btnSelectClick();

@@ -1,3 +1,4 @@
+#include "app/DesignCommand.h"
 #include "app/LoginFrm.h"
 #include "app/MainFrm.h"
 #include "app/PrintCommand.h"
@@ -8,6 +9,7 @@
 #include "data/Schema.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/ProgramIcon.h"
+#include "widgets/QtTranslations.h"
 
 #include <QApplication>
 
@@ -15,11 +17,14 @@ int main(int argc, char** argv)
 {
     if (IsPrintCommand(argc, argv))
         return RunPrintCommand(argc, argv);
+    if (IsDesignCommand(argc, argv))
+        return RunDesignCommand(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tallyquill"));
     InstallDateFormats();
     InstallWidgetPresenters();
     InstallProgramIcon();
+    InstallQtTranslations();
 
     // First start: the data folder with the files the program ships, and
     // the database with its tables and preset rows. Existing files are left

@@ -128,7 +128,12 @@ const Target& StudentTarget()
                                RecordSql::Names(StudentColumns()),
                                {QStringLiteral("Grade"), QStringLiteral("StudentName")},
                                QStringLiteral("StudentName"),
-                               {}};
+                               {},
+                               {QStringLiteral("学校信息"), QStringLiteral("班级信息"),
+                                QStringLiteral("学生姓名"), QStringLiteral("学生电话"),
+                                QStringLiteral("身份证号"), QStringLiteral("现住地址"),
+                                QStringLiteral("上课内容"), QStringLiteral("上课老师"),
+                                QStringLiteral("上课时间"), QStringLiteral("上课地点")}};
     return target;
 }
 
@@ -138,7 +143,9 @@ const Target& ProductTarget()
                                RecordSql::Names(ProductColumns()),
                                {QStringLiteral("Code"), QStringLiteral("Name")},
                                QStringLiteral("Name"),
-                               checkPrice};
+                               checkPrice,
+                               {QStringLiteral("收费编号"), QStringLiteral("收费名称"),
+                                QStringLiteral("单位"), QStringLiteral("单价"), QStringLiteral("备注")}};
     return target;
 }
 
@@ -178,6 +185,42 @@ QString ResultText(int total, const Outcome& outcome)
     if (!outcome.refused.isEmpty())
         text += QStringLiteral("，失败 %1").arg(outcome.refused.size());
     return text;
+}
+
+bool HeadingMatches(const Target& target, const QStringList& heading)
+{
+    if (target.titles.isEmpty())
+        return true;
+    // A few characters of difference: "姓名", "学生姓名（必填）"; a
+    // sentence that merely mentions a title is no title.
+    constexpr qsizetype kSlack = 4;
+    for (const QString& cell : heading) {
+        const QString text = cell.trimmed();
+        if (text.isEmpty())
+            continue;
+        for (const QString& title : target.titles) {
+            if (text.compare(title, Qt::CaseInsensitive) == 0)
+                return true;
+            if (text.size() >= 2 && qAbs(text.size() - title.size()) <= kSlack &&
+                (title.contains(text, Qt::CaseInsensitive) || text.contains(title, Qt::CaseInsensitive)))
+                return true;
+        }
+    }
+    return false;
+}
+
+QString HeadingMismatchQuestion(const QStringList& heading)
+{
+    constexpr qsizetype kShown = 60;
+    QStringList cells;
+    for (const QString& cell : heading) {
+        if (!cell.trimmed().isEmpty())
+            cells << cell.trimmed();
+    }
+    QString shown = cells.join(QStringLiteral("、"));
+    if (shown.size() > kShown)
+        shown = shown.left(kShown) + QStringLiteral("…");
+    return QStringLiteral("第一行与模板的列标题不符：%1，仍要导入吗？").arg(shown);
 }
 
 QString RefusalList(const QList<Refusal>& refused, int maxLines)

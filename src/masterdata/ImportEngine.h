@@ -25,6 +25,7 @@ struct Target
     /// Returns why a row cannot be stored ("" when it can); may put a cell
     /// into the form the database keeps (fields order).
     std::function<QString(QStringList* cells)> check;
+    QStringList titles; ///< the column titles of the shipped template workbook
 };
 
 /// School, Grade, StudentName, StudentPhone, IDCard, Address, Major,
@@ -55,6 +56,16 @@ struct Outcome
 
 /// Called now and then with the rows done so far; returning false cancels.
 using Progress = std::function<bool(int done)>;
+
+/// Whether @p heading, a sheet's first row, looks like a title row of
+/// @p target: one of its cells is one of the template's column titles, or
+/// one of them with a few characters more or less ("姓名" for "学生姓名").
+bool HeadingMatches(const Target& target, const QStringList& heading);
+
+/// The question asked before importing a sheet whose first row, to be left
+/// out as titles, matches none of the template's titles (a text file named
+/// .xls, a sheet without a title row).
+QString HeadingMismatchQuestion(const QStringList& heading);
 
 /// Imports @p rows (cells in the order of target.fields; missing cells
 /// read as empty, further ones are ignored). @p firstRow is the number of

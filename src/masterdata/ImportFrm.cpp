@@ -86,16 +86,38 @@ bool TfrmImport::LoadWorkbook(const QString& path)
     }
     ui->edtExcel->setText(path);
     m_sheet->setSheet(std::move(*rows));
+    fitColumns();
     ui->lblMsg->setText(QStringLiteral("总数：%1").arg(m_sheet->total()));
     return true;
+}
+
+// Phone and identity numbers show whole; a long address does not push the
+// other columns out of sight.
+void TfrmImport::fitColumns()
+{
+    constexpr int kMaxWidth = 320;
+    QTableView* sg = ui->sg;
+    sg->resizeColumnsToContents();
+    for (int c = 0; c < m_sheet->columnCount(); ++c) {
+        if (sg->columnWidth(c) > kMaxWidth)
+            sg->setColumnWidth(c, kMaxWidth);
+    }
 }
 
 void TfrmImport::btnImportClick()
 {
     // An open cell editor hands its text to the grid first.
     ui->sg->setCurrentIndex(QModelIndex());
+    // The first row is left out as titles: a sheet whose first row is no
+    // title row (a text file named .xls, say) is imported only when wanted.
+    const bool firstIsTitle = ui->chkFirstTitle->isChecked();
+    if (firstIsTitle && m_sheet->total() > 0 && !Import::HeadingMatches(m_target, m_sheet->heading()) &&
+        !ShowConfirm(Import::HeadingMismatchQuestion(m_sheet->heading()))) {
+        ui->lblMsg->setText(QStringLiteral("导入结果: 已取消，没有导入任何数据"));
+        return;
+    }
     int firstRow = 1;
-    const QList<QStringList> rows = m_sheet->importRows(!ui->chkFirstTitle->isChecked(), &firstRow);
+    const QList<QStringList> rows = m_sheet->importRows(!firstIsTitle, &firstRow);
     reportOutcome(runImport(rows, firstRow));
 }
 

@@ -34,6 +34,7 @@ signals:
 
 private:
     void setupGrid();
+    void fitColumns();
     void connectSignals();
     void btnSelectClick();
     void btnImportClick();

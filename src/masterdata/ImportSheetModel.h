@@ -19,6 +19,8 @@ public:
     bool isLoaded() const { return m_loaded; }
     /// The rows below the heading.
     int total() const { return int(m_rows.size()); }
+    /// The sheet's first row, shown as the heading.
+    const QStringList& heading() const { return m_heading; }
 
     /// The rows to import, cells of columns 1, 2, ...: those below the
     /// heading, with @p withHeading the heading first. @p firstRow receives

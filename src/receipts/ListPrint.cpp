@@ -5,6 +5,7 @@
 
 #include "core/Shell.h"
 #include "grid/DataGrid.h"
+#include "receipts/EditTemplate.h"
 #include "receipts/PrintReceipt.h"
 #include "receipts/ReceiptPrint.h"
 #include "widgets/MessageBoxes.h"
@@ -60,8 +61,6 @@ void TfrmList::btnOpenTemplateFolderClick()
         OpenWithShell(ReceiptPrint::TemplateFolder());
 }
 
-// Until the program has a report designer of its own, the template opens
-// in the program the desktop has for it.
 void TfrmList::btnEditTemplateClick()
 {
     const QString file = ReceiptPrint::Templates().file();
@@ -69,7 +68,7 @@ void TfrmList::btnEditTemplateClick()
         ShowInfo(QStringLiteral("请先选择模板"));
         return;
     }
-    OpenWithShell(file);
+    EditTemplate(file, currentReceiptNo(), window());
 }
 
 void TfrmList::PrintReport(bool isPreview)

@@ -58,6 +58,12 @@ struct LaidOutPage
 {
     QSizeF size;  ///< pixels at 96 dpi
     QList<LaidOutItem> items;
+    /// The page's background picture (an image file), stretched over the
+    /// paper: on screen when backgroundVisible, on paper and in PDF files
+    /// only when backgroundPrintable.
+    QByteArray background;
+    bool backgroundVisible = false;
+    bool backgroundPrintable = false;
 };
 
 struct LaidOutReport

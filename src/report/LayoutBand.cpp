@@ -1,6 +1,7 @@
 #include "LayoutEngine.h"
 
 #include "DelphiStream.h"
+#include "DesignView.h"
 #include "ReportText.h"
 
 #include <QBuffer>
@@ -125,6 +126,25 @@ bool shiftBelowGrown(const QList<const ReportObject*>& sources, QList<LaidOutIte
     return true;
 }
 
+/// A memo whose width follows its text grows or shrinks from the side its
+/// alignment leaves free.
+void fitWidth(HAlign align, double width, QRectF* rect)
+{
+    const QRectF r = rect->normalized();
+    switch (align) {
+    case HAlign::Right:
+        *rect = QRectF(r.right() - width, r.top(), width, r.height());
+        break;
+    case HAlign::Center:
+        *rect = QRectF(r.center().x() - width / 2, r.top(), width, r.height());
+        break;
+    case HAlign::Left:
+    case HAlign::Block:
+        *rect = QRectF(r.left(), r.top(), width, r.height());
+        break;
+    }
+}
+
 }  // namespace
 
 double LayoutEngine::bandWidth(const ReportBand& band) const
@@ -147,6 +167,8 @@ double LayoutEngine::evaluateBand(const ReportBand& band, QList<LaidOutItem>* it
         LaidOutItem item;
         if (!makeItem(o, band, &item))
             continue;
+        if (item.kind == LaidOutItem::Text && o.autoWidth && o.rotation % 180 == 0)
+            fitWidth(o.hAlign, textWidth(item), &item.rect);
         if (item.kind == LaidOutItem::Text && band.stretched && o.stretchMode != StretchMode::None) {
             const double needed = textExtent(item);
             if (o.stretchMode == StretchMode::ActualHeight || needed > item.rect.height())
@@ -196,42 +218,72 @@ void LayoutEngine::applyAlign(const ReportObject& o, double bw, double bh, QRect
     }
 }
 
-bool LayoutEngine::makeItem(const ReportObject& o, const ReportBand& band, LaidOutItem* item)
+LaidOutItem styledItem(const ReportObject& o, const ReportFont& parentFont)
 {
-    item->name = o.name;
-    item->rect = QRectF(o.left, o.top, o.width, o.height);
-    item->frame = o.frame;
-    item->fill = toQColor(o.fillColor, Qt::white);
+    LaidOutItem item;
+    item.name = o.name;
+    item.rect = QRectF(o.left, o.top, o.width, o.height);
+    item.frame = o.frame;
+    item.fill = toQColor(o.fillColor, Qt::white);
     switch (o.kind) {
     case ObjectKind::Memo:
     case ObjectKind::SysMemo:
-        item->kind = LaidOutItem::Text;
-        fillMemo(o, band, item);
-        return true;
+    case ObjectKind::Other:
+        item.kind = LaidOutItem::Text;
+        item.font = o.parentFont ? parentFont : o.font;
+        item.textColor = toQColor(item.font.color, Qt::black);
+        item.hAlign = o.hAlign;
+        item.vAlign = o.vAlign;
+        item.wordWrap = o.wordWrap;
+        item.gapX = o.gapX;
+        item.gapY = o.gapY;
+        item.lineSpacing = o.lineSpacing;
+        item.rotation = o.rotation;
+        break;
     case ObjectKind::Picture:
-        item->kind = LaidOutItem::Picture;
-        return fillPicture(o, item);
+        item.kind = LaidOutItem::Picture;
+        item.center = o.center;
+        item.stretched = o.stretched;
+        item.keepAspectRatio = o.keepAspectRatio;
+        break;
     case ObjectKind::Line:
-        item->kind = LaidOutItem::Line;
-        item->diagonal = o.diagonal;
-        if (!o.diagonal) {
-            // An undecided line follows its longer side.
-            if (o.frame.typ == 0)
-                item->frame.typ = std::abs(o.width) >= std::abs(o.height) ? 4 : 1;
-        }
-        return true;
+        item.kind = LaidOutItem::Line;
+        item.diagonal = o.diagonal;
+        // An undecided line follows its longer side.
+        if (!o.diagonal && o.frame.typ == 0)
+            item.frame.typ = std::abs(o.width) >= std::abs(o.height) ? 4 : 1;
+        break;
     case ObjectKind::Shape:
-        item->kind = LaidOutItem::Shape;
-        item->shape = o.shape;
-        item->curve = o.curve;
-        if (item->frame.typ == 0)
-            item->frame.typ = 15;  // a shape's outline is always drawn
-        return true;
+        item.kind = LaidOutItem::Shape;
+        item.shape = o.shape;
+        item.curve = o.curve;
+        if (item.frame.typ == 0)
+            item.frame.typ = 15; // a shape's outline is always drawn
+        break;
     case ObjectKind::Barcode:
-    case ObjectKind::Barcode2D: {
-        item->kind = LaidOutItem::Barcode;
-        item->barType = o.barType.isEmpty() ? QStringLiteral("bcCode39") : o.barType;
-        item->rotation = o.rotation;
+    case ObjectKind::Barcode2D:
+        item.kind = LaidOutItem::Barcode;
+        item.barType = o.barType.isEmpty() ? QStringLiteral("bcCode39") : o.barType;
+        item.rotation = o.rotation;
+        break;
+    }
+    return item;
+}
+
+bool LayoutEngine::makeItem(const ReportObject& o, const ReportBand& band, LaidOutItem* item)
+{
+    if (o.kind == ObjectKind::Other) {
+        warnOnce(QStringLiteral("不支持的报表对象 %1（%2）未打印").arg(o.name, o.className));
+        return false;
+    }
+    *item = styledItem(o, band.font);
+    switch (item->kind) {
+    case LaidOutItem::Text:
+        fillMemo(o, item);
+        return true;
+    case LaidOutItem::Picture:
+        return fillPicture(o, item);
+    case LaidOutItem::Barcode:
         if (!o.dataField.isEmpty())
             item->barData = m_ctx.field(o.dataSetName, o.dataField).value_or(QVariant()).toString();
         else if (!o.expression.isEmpty())
@@ -239,15 +291,14 @@ bool LayoutEngine::makeItem(const ReportObject& o, const ReportBand& band, LaidO
         else
             item->barData = expandText(o.text, m_ctx, {}, &m_exprWarnings);
         return true;
-    }
-    case ObjectKind::Other:
-        warnOnce(QStringLiteral("不支持的报表对象 %1（%2）未打印").arg(o.name, o.className));
-        return false;
+    case LaidOutItem::Line:
+    case LaidOutItem::Shape:
+        return true;
     }
     return false;
 }
 
-void LayoutEngine::fillMemo(const ReportObject& o, const ReportBand& band, LaidOutItem* item)
+void LayoutEngine::fillMemo(const ReportObject& o, LaidOutItem* item)
 {
     const DisplayFormat format = displayFormat(o);
     QString text;
@@ -264,15 +315,6 @@ void LayoutEngine::fillMemo(const ReportObject& o, const ReportBand& band, LaidO
     if (o.hideZeros && isZeroNumber(text))
         text.clear();
     item->text = text;
-    item->font = o.parentFont ? band.font : o.font;
-    item->textColor = toQColor(item->font.color, Qt::black);
-    item->hAlign = o.hAlign;
-    item->vAlign = o.vAlign;
-    item->wordWrap = o.wordWrap;
-    item->gapX = o.gapX;
-    item->gapY = o.gapY;
-    item->lineSpacing = o.lineSpacing;
-    item->rotation = o.rotation;
     if (!o.highlightCondition.trimmed().isEmpty()
         && truthy(m_ctx.evaluateExpression(bareExpression(o.highlightCondition)))) {
         item->textColor = toQColor(o.highlightFontColor, Qt::black);
@@ -283,9 +325,6 @@ void LayoutEngine::fillMemo(const ReportObject& o, const ReportBand& band, LaidO
 
 bool LayoutEngine::fillPicture(const ReportObject& o, LaidOutItem* item)
 {
-    item->center = o.center;
-    item->stretched = o.stretched;
-    item->keepAspectRatio = o.keepAspectRatio;
     QByteArray image;
     if (!o.dataField.isEmpty()) {
         const QVariant v = m_ctx.field(o.dataSetName, o.dataField).value_or(QVariant());

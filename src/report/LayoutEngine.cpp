@@ -1,5 +1,7 @@
 #include "LayoutEngine.h"
 
+#include "DelphiStream.h"
+
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -128,6 +130,7 @@ void LayoutEngine::buildTree(const ReportPage& page)
 void LayoutEngine::runPage(const ReportPage& page)
 {
     m_page = &page;
+    m_background.clear();
     buildTree(page);
     m_firstPage = true;
     startPage();
@@ -158,17 +161,23 @@ void LayoutEngine::runNode(const DataNode& node)
         return;
     m_ctx.pushScope();
     m_running.append(&node);
+    // The header waits for the first row, the last row for the footer.
+    Keep headerKeep(this, band.keepHeader && node.header);
     printBand(node.header);
-    runRows(node, dataSet, rows);
+    Keep footerKeep(this, false);
+    runRows(node, dataSet, rows, &headerKeep, &footerKeep);
     printBand(node.footer);
+    footerKeep.end();
     m_running.removeLast();
     m_ctx.popScope();
 }
 
-void LayoutEngine::runRows(const DataNode& node, int dataSet, int rows)
+void LayoutEngine::runRows(const DataNode& node, int dataSet, int rows, Keep* headerKeep, Keep* footerKeep)
 {
     QList<QVariant> groupValues;
     for (int r = 0; r < rows && !m_stopped; ++r) {
+        if (r == rows - 1 && node.band->keepFooter && node.footer)
+            footerKeep->begin();
         if (dataSet >= 0)
             m_ctx.setRow(dataSet, r);
         if (!node.band->filter.trimmed().isEmpty()) {
@@ -182,7 +191,9 @@ void LayoutEngine::runRows(const DataNode& node, int dataSet, int rows)
         m_ctx.recordRow(node.band->name);
         if (node.band->startNewPage && m_pageHasBody)
             newPage();
+        Keep rowKeep(this, node.band->keepTogether && !node.children.isEmpty());
         printBand(node.band);
+        headerKeep->end();
         for (const DataNode* child : node.children)
             runNode(*child);
     }
@@ -234,13 +245,15 @@ bool LayoutEngine::printBand(const ReportBand* band, int childDepth)
         m_stopped = true;
         return false;
     }
+    Keep childKeep(this, band->keepChild && !band->child.isEmpty());
     QList<LaidOutItem> items;
     const double height = evaluateBand(*band, &items);
     const bool endless = m_page->endlessHeight;
     if (!endless && !m_noBreak && m_y + height > m_bottom + 0.01 && m_pageHasBody) {
         if (band->isData())
             m_ctx.moveLastRowToNextPage(band->name);
-        newPage();
+        if (!moveKeptBlock())
+            newPage();
         if (m_stopped)
             return false;
         items.clear();
@@ -263,6 +276,49 @@ bool LayoutEngine::printBand(const ReportBand* band, int childDepth)
     return true;
 }
 
+void LayoutEngine::beginKeep()
+{
+    if (m_keepDepth++ > 0)
+        return;
+    m_keepPage = int(m_out.pages.size()) - 1;
+    m_keepItem = m_out.pages.isEmpty() ? 0 : m_out.pages.last().items.size();
+    m_keepTop = m_y;
+    m_keepMovable = m_pageHasBody || m_titleOnPage;
+}
+
+void LayoutEngine::endKeep()
+{
+    if (m_keepDepth > 0)
+        --m_keepDepth;
+}
+
+bool LayoutEngine::moveKeptBlock()
+{
+    // Only a block with something above it on its page can gain by moving;
+    // one that starts the page breaks where it must.
+    if (m_keepDepth == 0 || !m_keepMovable || m_keepPage != int(m_out.pages.size()) - 1)
+        return false;
+    QList<LaidOutItem>& items = m_out.pages.last().items;
+    const QList<LaidOutItem> kept = items.mid(m_keepItem);
+    items.resize(m_keepItem);
+    const double height = m_y - m_keepTop;
+    newPage();
+    if (m_stopped)
+        return true;
+    const double shift = m_y - m_keepTop;
+    m_keepPage = int(m_out.pages.size()) - 1;
+    m_keepItem = m_out.pages.last().items.size();
+    m_keepTop = m_y;
+    m_keepMovable = false;
+    for (LaidOutItem item : kept) {
+        item.rect.translate(0, shift);
+        m_out.pages.last().items.append(std::move(item));
+    }
+    m_y += height;
+    m_pageHasBody = m_pageHasBody || !kept.isEmpty();
+    return true;
+}
+
 void LayoutEngine::startPage()
 {
     if (m_out.pages.size() >= MaxPages) {
@@ -273,6 +329,13 @@ void LayoutEngine::startPage()
     const ReportPage& p = *m_page;
     LaidOutPage page;
     page.size = QSizeF(p.paperWidth * PixelsPerMm, p.paperHeight * PixelsPerMm);
+    if (!p.backPicture.isEmpty() && (p.backPictureVisible || p.backPicturePrintable)) {
+        if (m_background.isEmpty())
+            m_background = delphi::imageFromPictureStream(p.backPicture);
+        page.background = m_background;
+        page.backgroundVisible = p.backPictureVisible;
+        page.backgroundPrintable = p.backPicturePrintable;
+    }
     m_out.pages.append(page);
     m_ctx.setPage(int(m_out.pages.size()));
     m_ctx.startPage();
@@ -288,6 +351,7 @@ void LayoutEngine::startPage()
     placePageObjects();
 
     const ReportBand* title = m_firstPage ? bandOf(BandKind::ReportTitle) : nullptr;
+    m_titleOnPage = title != nullptr;
     const ReportBand* header = bandOf(BandKind::PageHeader);
     if (header && m_firstPage && !header->printOnFirstPage)
         header = nullptr;

@@ -5,6 +5,7 @@
 #include "widgets/MessageBoxes.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -45,7 +46,7 @@ protected:
         painter.translate(sheet.topLeft());
         painter.scale(m_scale, m_scale);
         painter.setClipRect(QRectF(QPointF(0, 0), m_page->size));
-        paintPage(&painter, *m_page);
+        paintPage(&painter, *m_page, nullptr, PageOutput::Screen);
     }
 
 private:
@@ -108,6 +109,9 @@ void TfrmPreview::setupUi(const QStringList& warnings)
     m_scroll->setBackgroundRole(QPalette::Mid);
     m_view = new PageView(m_scroll);
     m_scroll->setWidget(m_view);
+    // "整页" fits the page to the room the window gives it, which is known
+    // only once the window has its size (and changes with it).
+    m_scroll->viewport()->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
@@ -165,6 +169,13 @@ void TfrmPreview::zoomChanged(int comboIndex)
         scale = std::clamp(scale, 0.1, 4.0);
     }
     m_view->setPage(page, scale);
+}
+
+bool TfrmPreview::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_zoom->currentIndex() == 0)
+        zoomChanged(0);
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmPreview::btnPrintClick()

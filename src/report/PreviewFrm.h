@@ -31,6 +31,9 @@ public:
 signals:
     void printed();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void setupUi(const QStringList& warnings);
     void connectSignals();

@@ -178,6 +178,9 @@ void bindBand(A& a, ReportBand& b)
     bindFont(a, b.font);
     bindFrame(a, b.frame);
     a.color("Fill.BackColor|Color", b.fillColor, ColorNone);
+    a.boolean("KeepChild", b.keepChild, false);
+    a.boolean("KeepFooter", b.keepFooter, false);
+    a.boolean("KeepHeader", b.keepHeader, false);
     a.boolean("KeepTogether", b.keepTogether, false);
     a.boolean("PrintOnFirstPage", b.printOnFirstPage, true);
     a.boolean("ReprintOnNewPage", b.reprintOnNewPage, false);
@@ -203,6 +206,9 @@ void bindPage(A& a, ReportPage& p)
     a.number("ColumnWidth", p.columnWidth, 0, 0, MaxPaperMm);
     a.boolean("EndlessHeight", p.endlessHeight, false);
     a.boolean("TitleBeforeHeader", p.titleBeforeHeader, true);
+    a.hex("BackPicture.PropData", p.backPicture);
+    a.boolean("BackPictureVisible", p.backPictureVisible, true);
+    a.boolean("BackPicturePrintable", p.backPicturePrintable, true);
     bindFont(a, p.font);
 }
 

@@ -3,6 +3,7 @@
 #include "Barcode.h"
 #include "DisplayFormat.h"
 #include "Expression.h"
+#include "PdfText.h"
 #include "ReportText.h"
 
 #include <QFileInfo>
@@ -112,6 +113,22 @@ void drawPicture(QPainter* p, const LaidOutItem& item)
     p->restore();
 }
 
+void drawBackground(QPainter* p, const LaidOutPage& page, PageOutput output)
+{
+    const bool shown = output == PageOutput::Screen ? page.backgroundVisible : page.backgroundPrintable;
+    if (!shown || page.background.isEmpty())
+        return;
+    const QImage image = QImage::fromData(page.background);
+    if (image.isNull())
+        return;
+    p->save();
+    p->setRenderHint(QPainter::SmoothPixmapTransform);
+    p->drawImage(QRectF(QPointF(0, 0), page.size), image);
+    p->restore();
+}
+
+} // namespace
+
 void paintItem(QPainter* p, const LaidOutItem& item, QStringList* warnings)
 {
     const QRectF r = item.rect.normalized();
@@ -133,13 +150,12 @@ void paintItem(QPainter* p, const LaidOutItem& item, QStringList* warnings)
     drawFrame(p, r, item.frame);
 }
 
-}  // namespace
-
-void paintPage(QPainter* painter, const LaidOutPage& page, QStringList* warnings)
+void paintPage(QPainter* painter, const LaidOutPage& page, QStringList* warnings, PageOutput output)
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::TextAntialiasing);
+    drawBackground(painter, page, output);
     for (const LaidOutItem& item : page.items)
         paintItem(painter, item, warnings);
     painter->restore();
@@ -172,7 +188,12 @@ bool renderToPdf(const LaidOutReport& report, const QString& path, QString* erro
         paintPage(&painter, report.pages[i]);
         painter.restore();
     }
-    return painter.end();
+    if (!painter.end()) {
+        if (error)
+            *error = QStringLiteral("无法写入 PDF 文件：") + QFileInfo(path).absoluteFilePath();
+        return false;
+    }
+    return fixPdfText(path, report, error);
 }
 
 bool renderToPng(const LaidOutPage& page, const QString& path, int dpi, QString* error)

@@ -1,5 +1,6 @@
 #include "report/ReportPrinter.h"
 
+#include "report/PrinterCalibration.h"
 #include "report/ReportPainter.h"
 
 #include <QPageSize>
@@ -29,7 +30,7 @@ QPageLayout layoutFor(const LaidOutPage& page)
 
 } // namespace
 
-bool printReport(const LaidOutReport& report, QPrinter* printer, QString* error)
+bool printReport(const LaidOutReport& report, QPrinter* printer, QString* error, Correction correction)
 {
     if (report.pages.isEmpty()) {
         *error = QStringLiteral("没有可打印的页面。");
@@ -37,6 +38,8 @@ bool printReport(const LaidOutReport& report, QPrinter* printer, QString* error)
     }
     printer->setFullPage(true);
     printer->setPageLayout(layoutFor(report.pages.first()));
+    const PrinterCalibration calibration =
+        correction == Correction::Apply ? printerCalibration(printer->printerName()) : PrinterCalibration{};
     QPainter painter;
     if (!painter.begin(printer)) {
         *error = QStringLiteral("无法开始打印：打印机“%1”不可用。").arg(printer->printerName());
@@ -48,7 +51,9 @@ bool printReport(const LaidOutReport& report, QPrinter* printer, QString* error)
             printer->newPage();
         }
         painter.save();
-        const double scale = printer->resolution() / 96.0;
+        const double dotsPerMm = printer->resolution() / 25.4;
+        painter.translate(calibration.offsetXMm * dotsPerMm, calibration.offsetYMm * dotsPerMm);
+        const double scale = printer->resolution() / 96.0 * calibration.scalePercent / 100;
         painter.scale(scale, scale);
         paintPage(&painter, report.pages.at(i));
         painter.restore();
@@ -68,6 +73,21 @@ std::unique_ptr<QPrinter> defaultPrinter(QString* error)
     }
     if (!printer)
         *error = QStringLiteral("未找到打印机。请先在系统中安装打印机并设为默认打印机，或在预览中另存为 PDF。");
+    return printer;
+}
+
+std::unique_ptr<QPrinter> namedPrinter(const QString& name, QString* error)
+{
+    std::unique_ptr<QPrinter> printer;
+    if (factory()) {
+        printer = factory()();
+    } else {
+        const QPrinterInfo info = QPrinterInfo::printerInfo(name);
+        if (!info.isNull())
+            printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    }
+    if (!printer)
+        *error = QStringLiteral("找不到打印机“%1”。").arg(name);
     return printer;
 }
 

@@ -216,7 +216,10 @@ struct ReportBand
     QString child;     ///< name of the Child band printed after this one
     bool stretched = false;
     bool startNewPage = false;
-    bool keepTogether = false;
+    bool keepTogether = false; ///< data band: printed on one page with its detail bands
+    bool keepChild = false;    ///< printed on one page with its child band
+    bool keepHeader = false;   ///< data band: its header stays with the first row
+    bool keepFooter = false;   ///< data band: its footer stays with the last row
     bool printOnFirstPage = true;
     bool reprintOnNewPage = false;
     bool visible = true;
@@ -246,6 +249,12 @@ struct ReportPage
     double columnWidth = 0;
     bool endlessHeight = false;
     bool titleBeforeHeader = true;
+    /// A picture behind the whole page (a scan of a pre-printed form), as a
+    /// `Picture.PropData` stream; shown on screen when visible, printed only
+    /// when printable.
+    QByteArray backPicture;
+    bool backPictureVisible = true;
+    bool backPicturePrintable = true;
     ReportFont font;
     QList<ReportBand> bands;     ///< in file order; the layout orders them by Top
     QList<ReportObject> objects; ///< placed on the page itself: printed on every page

@@ -16,6 +16,10 @@ QFont toQFont(const ReportFont& font);
 /// 90 or 270 degrees the box's height is the line width and the width is returned.
 double textExtent(const LaidOutItem& item);
 
+/// Width the text of @p item needs on one line per paragraph (gaps included),
+/// for memos whose width follows their text.
+double textWidth(const LaidOutItem& item);
+
 /// Paints the text of @p item inside its rect (alignment, gaps, rotation, clipping).
 void drawMemoText(QPainter* painter, const LaidOutItem& item);
 

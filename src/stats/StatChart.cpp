@@ -5,15 +5,19 @@
 #include "widgets/MessageBoxes.h"
 
 #include <QBarCategoryAxis>
+#include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QCursor>
 #include <QDateTimeAxis>
+#include <QEvent>
 #include <QFileInfo>
-#include <QHorizontalBarSeries>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -36,6 +40,28 @@ QValueAxis* amountAxis()
     return axis;
 }
 
+/// Room of the chart that the bars do not get: the amount axis, margins.
+constexpr int kBesideBars = 140;
+
+// Names under their bars are broken into lines as wide as a bar's share of
+// the chart: on one line, twenty of them leave each no more than "…".
+// Chinese breaks between any two characters, other text between words.
+QString wrapped(const QString& label, const QFont& font, qreal width)
+{
+    QTextLayout layout(label, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << label.mid(line.textStart(), line.textLength()).trimmed().toHtmlEscaped();
+    }
+    layout.endLayout();
+    return lines.join(QStringLiteral("<br>"));
+}
+
 // Rounded bounds need a range: all zero would give none.
 void niceRange(QValueAxis* axis, double max)
 {
@@ -46,17 +72,23 @@ void niceRange(QValueAxis* axis, double max)
 
 } // namespace
 
-StatChart::StatChart(QWidget* parent) : QWidget(parent), m_view(new QChartView(this))
+StatChart::StatChart(QWidget* parent)
+    : QWidget(parent), m_view(new QChartView(this)), m_others(new QLabel(this))
 {
     m_view->setObjectName(QStringLiteral("chartView"));
     m_view->setRenderHint(QPainter::Antialiasing);
     m_view->setMinimumHeight(220);
+    m_view->installEventFilter(this);
+    m_others->setObjectName(QStringLiteral("lblOthers"));
     m_exportButton = new QPushButton(QStringLiteral("导出图片"), this);
     m_exportButton->setObjectName(QStringLiteral("btnExportChart"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
-    layout->addWidget(m_exportButton, 0, Qt::AlignRight);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_others, 1);
+    bottom->addWidget(m_exportButton);
+    layout->addLayout(bottom);
     connect(m_exportButton, &QPushButton::clicked, this, &StatChart::exportClick);
     clear();
 }
@@ -73,7 +105,14 @@ void StatChart::replaceChart(QChart* chart)
 void StatChart::clear()
 {
     m_tips.clear();
+    m_items.clear();
+    m_others->clear();
     replaceChart(new QChart);
+}
+
+QString StatChart::othersText() const
+{
+    return m_others->text();
 }
 
 void StatChart::showTip(int index)
@@ -83,38 +122,65 @@ void StatChart::showTip(int index)
         QToolTip::showText(QCursor::pos(), text, m_view);
 }
 
+bool StatChart::eventFilter(QObject* watched, QEvent* event)
+{
+    // The names are wrapped anew when a bar's share of the width changes.
+    if (watched == m_view && event->type() == QEvent::Resize && !m_items.isEmpty() &&
+        std::abs(labelWidth(m_bars) - m_labelWidth) >= 6)
+        showItemAmounts(QList<StatFigures::ItemAmount>(m_items));
+    return QWidget::eventFilter(watched, event);
+}
+
+// The chart gives each name the width of the bars over one more than their
+// number, less its padding.
+qreal StatChart::labelWidth(int bars) const
+{
+    return std::max<qreal>(24, qreal(m_view->width() - kBesideBars) / (std::max(1, bars) + 1) - 14);
+}
+
 void StatChart::showItemAmounts(const QList<StatFigures::ItemAmount>& items)
 {
     clear();
     if (items.isEmpty())
         return;
+    m_items = items;
     double max = 0;
     auto* set = new QBarSet(QStringLiteral("金额"));
     QStringList categories;
-    // Horizontal bars run from the bottom up: the largest item goes last so
-    // that it stands on top.
-    for (qsizetype i = items.size() - 1; i >= 0; --i) {
-        const StatFigures::ItemAmount& item = items.at(i);
-        QString label = item.code.isEmpty()
-                            ? item.name
-                            : item.name + QStringLiteral("（") + item.code + QStringLiteral("）");
+    // Largest first, from the left, each name under its bar.
+    for (const StatFigures::ItemAmount& item : items) {
+        if (item.others > 0) {
+            m_others->setText(
+                QStringLiteral("其他 %1 项合计：%2").arg(item.others).arg(amountText(item.fen)));
+            continue;
+        }
+        QString label = item.code.isEmpty() ? item.name : item.name + QStringLiteral("（") + item.code +
+                                                               QStringLiteral("）");
         categories << label;
         *set << double(item.fen) / 100.0;
         max = std::max(max, double(item.fen) / 100.0);
         m_tips << label + QStringLiteral("：") + amountText(item.fen);
     }
-    auto* series = new QHorizontalBarSeries;
+    auto* series = new QBarSeries;
     series->append(set);
     connect(series, &QAbstractBarSeries::hovered, this,
             [this](bool status, int index) { status ? showTip(index) : QToolTip::hideText(); });
     auto* chart = new QChart;
     chart->addSeries(series);
-    chart->setTitle(QStringLiteral("收费项目金额（前20项，其余合为“其他”）"));
+    chart->setTitle(m_others->text().isEmpty()
+                        ? QStringLiteral("收费项目金额")
+                        : QStringLiteral("收费项目金额（前%1项）").arg(categories.size()));
     auto* names = new QBarCategoryAxis;
     names->append(categories);
-    chart->addAxis(names, Qt::AlignLeft);
+    chart->addAxis(names, Qt::AlignBottom); // gives the axis the chart's font
+    m_bars = int(categories.size());
+    m_labelWidth = labelWidth(m_bars);
+    QStringList lines;
+    for (const QString& label : std::as_const(categories))
+        lines << wrapped(label, names->labelsFont(), m_labelWidth);
+    names->setCategories(lines);
     QValueAxis* amounts = amountAxis();
-    chart->addAxis(amounts, Qt::AlignBottom);
+    chart->addAxis(amounts, Qt::AlignLeft);
     series->attachAxis(names);
     series->attachAxis(amounts);
     niceRange(amounts, max);

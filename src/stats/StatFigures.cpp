@@ -71,7 +71,7 @@ QList<ItemAmount> ItemAmounts(const GridStore& sales, int largest)
         auto it = index.find(key);
         if (it == index.end()) {
             it = index.insert(key, int(items.size()));
-            items.append({key.first, key.second, 0});
+            items.append({key.first, key.second, 0, 0});
         }
         items[*it].fen += amounts.integerValue(amounts.entry(row));
     }
@@ -80,7 +80,7 @@ QList<ItemAmount> ItemAmounts(const GridStore& sales, int largest)
     });
     if (items.size() <= largest)
         return items;
-    ItemAmount rest{QString(), QStringLiteral("其他"), 0};
+    ItemAmount rest{QString(), QStringLiteral("其他"), 0, int(items.size() - largest)};
     for (qsizetype i = largest; i < items.size(); ++i)
         rest.fen += items.at(i).fen;
     items.resize(largest);

@@ -20,6 +20,7 @@ struct ItemAmount
     QString code;
     QString name;
     qint64 fen = 0;
+    int others = 0; ///< "其他": how many items it holds (0 for one item)
 };
 
 /// The amount per charge item over the sale rows (fields Code, Name,

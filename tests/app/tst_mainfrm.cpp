@@ -156,6 +156,43 @@ private Q_SLOTS:
         QCOMPARE(g_opened, QStringList{QStringLiteral("https://example.org/qq")});
     }
 
+    // Without a calculator on the desktop the user learns which to install.
+    void calculatorMissingIsSaid_data()
+    {
+        QTest::addColumn<QString>("installed");
+        QTest::addColumn<int>("infos");
+        QTest::newRow("none") << QString() << 1;
+        QTest::newRow("galculator") << QStringLiteral("galculator") << 0;
+    }
+    void calculatorMissingIsSaid()
+    {
+        QFETCH(QString, installed);
+        QFETCH(int, infos);
+        TempProgramFolder folder;
+        CurrentUser = userNamed(QStringLiteral("系统管理员"), kRoleAdmin);
+        MessageRecorder recorder;
+        TfrmMain main;
+        // No calculator can be installed here: a script stands in for one.
+        QTemporaryDir bin;
+        const QString started = bin.filePath(QStringLiteral("started"));
+        if (!installed.isEmpty()) {
+            const QString script = bin.filePath(installed);
+            QVERIFY(WriteFileBytes(script, "#!/bin/sh\n: > '" + started.toUtf8() + "'\n"));
+            QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toUtf8());
+        main.menuAction(QStringLiteral("mniCalculator"))->trigger();
+        qputenv("PATH", path);
+        QCOMPARE(recorder.texts(MessageKind::Info).size(), infos);
+        if (infos) {
+            QCOMPARE(recorder.texts(MessageKind::Info).first(),
+                     QStringLiteral("没有找到计算器程序，请安装 gnome-calculator 或 galculator"));
+        } else {
+            QTRY_VERIFY(QFile::exists(started));
+        }
+    }
+
     void backupFolderMissingIsReported()
     {
         TempProgramFolder folder;

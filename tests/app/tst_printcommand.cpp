@@ -58,6 +58,17 @@ bool isPdf(const QString& path)
     return f.open(QIODevice::ReadOnly) && f.read(5) == "%PDF-" && f.size() > 500;
 }
 
+// The text of a PDF as pdftotext (poppler, independent of Qt) extracts it.
+QString pdfText(const QString& pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    if (!process.waitForFinished(30000))
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
 } // namespace
 
 class TestPrintCommand : public QObject
@@ -66,24 +77,22 @@ class TestPrintCommand : public QObject
 private Q_SLOTS:
     // Templates of our own and templates made with other programs render
     // with sample data.
-    void anyTemplateWithSampleData_data()
+    void ownTemplatesWithSampleData_data()
     {
         QTest::addColumn<QString>("file");
         for (const char* name : {"A4收据.fr3", "三联套打.fr3"})
             QTest::newRow(name) << QStringLiteral(TQ_SOURCE_DIR "/Data/Template/") + QString::fromUtf8(name);
-        const QDir wild(QStringLiteral(TQ_SOURCE_DIR "/../shared/fixtures/fr3"));
+    }
+    void ownTemplatesWithSampleData() { rendersWithSampleData(); }
+    void otherProgramsTemplatesWithSampleData_data()
+    {
+        QTest::addColumn<QString>("file");
+        SKIP_WITHOUT_SHARED("fr3");
+        const QDir wild(SharedFixtures(QStringLiteral("fr3")));
         for (const QString& name : wild.entryList(QDir::Files))
             QTest::newRow(qPrintable(name)) << wild.filePath(name);
     }
-    void anyTemplateWithSampleData()
-    {
-        QFETCH(QString, file);
-        QTemporaryDir out;
-        const QString pdf = out.filePath(QStringLiteral("out.pdf"));
-        const Run r = run({QStringLiteral("--pdf"), pdf, QStringLiteral("--template-file"), file});
-        QVERIFY2(r.status == 0, qPrintable(r.errors));
-        QVERIFY(isPdf(pdf));
-    }
+    void otherProgramsTemplatesWithSampleData() { rendersWithSampleData(); }
 
     void refusals_data()
     {
@@ -135,6 +144,13 @@ private Q_SLOTS:
                     folder.path());
         QVERIFY2(r.status == 0, qPrintable(r.errors));
         QVERIFY(isPdf(pdf));
+        // The date "2026 年 12 月 14 日" can be found in the PDF as written,
+        // not as look-alike radicals (⽉ ⽇) whatever the locale.
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("月")) && text.contains(QStringLiteral("日")),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("⽉")) && !text.contains(QStringLiteral("⽇")),
+                 qPrintable(text));
         QCOMPARE(QueryToStrings(QStringLiteral("select PrintTimes from tb_ReceiptMain")), QStringList{"0"});
         r = run({QStringLiteral("--pdf"), pdf, QStringLiteral("--receipt"), QStringLiteral("R9")},
                 folder.path());
@@ -168,6 +184,18 @@ private Q_SLOTS:
         QCOMPARE(r.status, 1);
         QVERIFY2(r.errors.contains(QStringLiteral("数据库版本 9 比本程序新")), qPrintable(r.errors));
         QVERIFY(!QFile::exists(pdf));
+    }
+
+private:
+    // The template of the current row renders to a PDF with sample data.
+    static void rendersWithSampleData()
+    {
+        QFETCH(QString, file);
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("out.pdf"));
+        const Run r = run({QStringLiteral("--pdf"), pdf, QStringLiteral("--template-file"), file});
+        QVERIFY2(r.status == 0, qPrintable(r.errors));
+        QVERIFY(isPdf(pdf));
     }
 };
 

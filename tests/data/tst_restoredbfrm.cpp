@@ -153,6 +153,25 @@ private Q_SLOTS:
         QCOMPARE(FileBytes(DatabaseFile()), before);
     }
 
+    // What was said about one file is gone when another is chosen or the
+    // window is opened again.
+    void anEarlierFailureIsNotShownAgain()
+    {
+        const QString text = m_home.path() + QStringLiteral("/notes.bak");
+        QVERIFY(WriteFileBytes(text, "not a database"));
+        restoreWith(text);
+        QCOMPARE(message(), QStringLiteral("提示: 还原数据失败：不是数据库文件"));
+        m_messages->fileAnswers << m_backup;
+        QTest::mouseClick(Child<QToolButton>(m_window, "btnSelect"), Qt::LeftButton);
+        QCOMPARE(message(), QStringLiteral("提示:"));
+
+        restoreWith(text);
+        QVERIFY(message() != QStringLiteral("提示:"));
+        m_window->hide();
+        m_window->show();
+        QCOMPARE(message(), QStringLiteral("提示:"));
+    }
+
     void answeringNoChangesNothing()
     {
         m_messages->confirmAnswer = false;

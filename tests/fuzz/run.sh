@@ -11,7 +11,7 @@ mkdir -p "$work/corpus" "$work/seeds"
 
 cmake --build "$root/build" --target tq_fuzz_seeds -j2
 "$root/build/tests/fuzz/tq_fuzz_seeds" "$work/seeds"
-cp "$root"/../shared/fixtures/xls/*.xls "$root"/../shared/fixtures/xls-damaged/*.xls "$work/seeds/"
+cp "$root"/tests/fixtures/xls/*.xls "$root"/tests/fixtures/xls-damaged/*.xls "$work/seeds/"
 
 cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DTQ_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null

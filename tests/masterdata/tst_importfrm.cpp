@@ -40,6 +40,9 @@ private Q_SLOTS:
     void workbooksFromOtherPrograms();
     void openPathShowsTheTemplates();
     void shippedTemplates();
+    void firstRowUnlikeTheTitlesIsAskedAbout_data();
+    void firstRowUnlikeTheTitlesIsAskedAbout();
+    void columnsFitTheirContent();
 
 private:
     QString writeStudents(const QString& name, int count);
@@ -240,7 +243,7 @@ void TestImportFrm::unreadableFilesChangeNothing()
         }
         file.close();
     } else if (kind != QLatin1String("missing")) {
-        bad = QStringLiteral(TQ_SOURCE_DIR "/../shared/fixtures/xls-damaged/") + kind;
+        bad = QStringLiteral(TQ_SOURCE_DIR "/tests/fixtures/xls-damaged/") + kind;
         QVERIFY(QFile::exists(bad));
     }
     TfrmImportStudent w(nullptr);
@@ -270,7 +273,7 @@ void TestImportFrm::workbooksFromOtherPrograms_data()
 void TestImportFrm::workbooksFromOtherPrograms()
 {
     QFETCH(QString, file);
-    const QString path = QStringLiteral(TQ_SOURCE_DIR "/../shared/fixtures/xls/") + file;
+    const QString path = QStringLiteral(TQ_SOURCE_DIR "/tests/fixtures/xls/") + file;
     TfrmImportStudent w(nullptr);
     m_messages->fileAnswers << path;
     select(&w);
@@ -312,6 +315,83 @@ void TestImportFrm::shippedTemplates()
         titles << products.sheet()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
     QCOMPARE(titles, (QStringList{"收费编号", "收费名称", "单位", "单价", "备注"}));
     QVERIFY(m_messages->isEmpty());
+}
+
+void TestImportFrm::firstRowUnlikeTheTitlesIsAskedAbout_data()
+{
+    QTest::addColumn<QByteArray>("text"); // saved as a file named .xls
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QStringList>("stored");
+    const QByteArray readme = "Tallyquill 的数据目录\n\n"
+                              "Data.db\t数据库\t收据\t学生\t收费项目\n"
+                              "Config.ini\t设置\n"
+                              "Template/\t收据打印模板\t模板\n";
+    QTest::newRow("a text file, answered no") << readme << false << true << QStringList();
+    // Read as one column: nothing that names a student.
+    QTest::newRow("a text file, answered yes") << readme << true << true << QStringList();
+    // Tab-separated text is how many systems export "Excel" files.
+    QTest::newRow("exported table with the template's titles")
+        << QByteArray("学校信息\t班级信息\t学生姓名\n一中\t一班\t张三\n") << true << false
+        << QStringList{"张三"};
+    QTest::newRow("titles of its own")
+        << QByteArray("学校,班级,姓名（必填）\n一中,一班,张三\n") << true << false << QStringList{"张三"};
+    QTest::newRow("no title row, answered no")
+        << QByteArray("一中\t一班\t张三\n一中\t一班\t李四\n") << false << true << QStringList();
+}
+
+// With "第一行是标题，不导入" ticked, a first row that names none of the
+// template's columns is no title row: the user is asked before anything
+// is stored.
+void TestImportFrm::firstRowUnlikeTheTitlesIsAskedAbout()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, answer);
+    QFETCH(bool, asked);
+    QFETCH(QStringList, stored);
+    const QString path = m_folder->path() + QStringLiteral("学生.xls");
+    QVERIFY(WriteFileBytes(path, text));
+    TfrmImportStudent w(nullptr);
+    m_messages->fileAnswers << path;
+    select(&w);
+    QVERIFY2(m_messages->isEmpty(), qPrintable(m_messages->messages.value(0).text));
+    m_messages->confirmAnswer = answer;
+    import(&w);
+    const QStringList questions = m_messages->texts(MessageKind::Confirm);
+    QCOMPARE(questions.size(), asked ? 1 : 0);
+    if (asked) {
+        const QString first = QString::fromUtf8(text.left(text.indexOf('\n'))).replace(u'\t', u'、');
+        QCOMPARE(questions.first(), QStringLiteral("第一行与模板的列标题不符：%1，仍要导入吗？").arg(first));
+    }
+    QCOMPARE(names(), stored);
+    if (answer)
+        QVERIFY2(message(&w).startsWith(QStringLiteral("导入结果: 总数 ")), qPrintable(message(&w)));
+    else
+        QCOMPARE(message(&w), QStringLiteral("导入结果: 已取消，没有导入任何数据"));
+}
+
+// Telephone and identity numbers show whole; a long address is held back.
+void TestImportFrm::columnsFitTheirContent()
+{
+    const QString phone = QStringLiteral("13812345678");
+    const QString id = QStringLiteral("11010519491231002X");
+    const QString address = QStringLiteral("北京市朝阳区").repeated(20);
+    const QString path = m_folder->path() + QStringLiteral("a.xls");
+    QVERIFY(WriteWorkbook(path,
+                          TextRows({{"学校信息", "班级信息", "学生姓名", "学生电话", "身份证号", "现住地址"},
+                                    {"一中", "一班", "张三", phone, id, address}})));
+    TfrmImportStudent w(nullptr);
+    w.resize(982, 655);
+    w.show();
+    m_messages->fileAnswers << path;
+    select(&w);
+    QTableView* sg = child<QTableView>(&w, "sg");
+    const QFontMetrics metrics(sg->font());
+    QVERIFY(sg->columnWidth(4) > metrics.horizontalAdvance(phone));
+    QVERIFY(sg->columnWidth(5) > metrics.horizontalAdvance(id));
+    QVERIFY(sg->columnWidth(6) < metrics.horizontalAdvance(address));
+    QVERIFY(sg->columnWidth(6) >= 100);
+    SaveScreenshot(&w, QStringLiteral("frmImportStudent-columns"));
 }
 
 QTEST_MAIN(TestImportFrm)

@@ -6,6 +6,8 @@
 #include "data/Records.h"
 #include "data/Settings.h"
 #include "data/SqlHelpers.h"
+#include "designer/DesignDocument.h"
+#include "designer/DesignerFrm.h"
 #include "grid/DataGrid.h"
 #include "grid/GridView.h"
 #include "receipts/ListFrm.h"
@@ -21,7 +23,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -126,6 +131,51 @@ private Q_SLOTS:
         QVERIFY2(m_messages->isEmpty(), qPrintable(m_messages->messages.value(0).text));
     }
 
+    // "修改" opens the designer on the chosen template; what it saves there
+    // is what the list's next preview shows.
+    void editTemplateInTheDesigner()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        const std::unique_ptr<TfrmList> list = shownList();
+        QString opened;
+        QTimer::singleShot(0, [&opened] {
+            auto* window = qobject_cast<designer::TfrmDesigner*>(QApplication::activeModalWidget());
+            if (!window)
+                return;
+            opened = QFileInfo(window->fileName()).fileName();
+            designer::DesignDocument* doc = window->document();
+            const report::ReportPage& page = doc->page();
+            for (int b = 0; b < page.bands.size(); ++b) {
+                for (int i = 0; i < page.bands[b].objects.size(); ++i) {
+                    if (page.bands[b].objects[i].name == QLatin1String("Memo1"))
+                        doc->changeObjects({{b, i}}, QStringLiteral("文本"), [](report::ReportObject& o) {
+                            o.text = QStringLiteral("改过的抬头");
+                        });
+                }
+            }
+            window->findChild<QAction*>(QStringLiteral("actSave"))->trigger();
+            window->findChild<QAction*>(QStringLiteral("actClose"))->trigger();
+        });
+        QTest::mouseClick(list->findChild<QPushButton*>(QStringLiteral("btnEditTemplate")), Qt::LeftButton);
+        QCOMPARE(opened, QStringLiteral("A4收据.fr3"));
+        QVERIFY(QFile::exists(ReceiptPrint::TemplateFolder() + QStringLiteral("/A4收据.fr3.bak")));
+
+        const QString pdf = m_dir.filePath(QStringLiteral("preview.pdf"));
+        m_messages->fileAnswers = {pdf};
+        onPreview([](report::TfrmPreview* preview) {
+            preview->findChild<QPushButton*>(QStringLiteral("btnSavePdf"))->click();
+        });
+        QTest::mouseClick(list->findChild<QPushButton*>(QStringLiteral("btnPreview")), Qt::LeftButton);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000));
+        const QString shown = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(shown.contains(QStringLiteral("改过的抬头")) && shown.contains(QStringLiteral("教材费")),
+                 qPrintable(shown.left(300)));
+        QVERIFY2(m_messages->isEmpty(), qPrintable(m_messages->messages.value(0).text));
+    }
+
     // The editor prints the receipt it stored, whatever the list has in hand.
     void theEditorPrintsWhatItStored()
     {
@@ -150,6 +200,28 @@ private Q_SLOTS:
         QCOMPARE(printTimes(stored), 1);
         QCOMPARE(printTimes(QStringLiteral("R1")), 0);
         QVERIFY(QFileInfo(m_pdf).size() > 1000);
+    }
+
+    // The preview opens on the whole page, fitted to the window it opens in.
+    void previewOpensOnTheWholePage()
+    {
+        const std::unique_ptr<TfrmList> list = shownList();
+        QSize page, room;
+        onPreview([&](report::TfrmPreview* preview) {
+            page = preview->findChild<QWidget*>(QStringLiteral("pageView"))->size();
+            room = preview->findChild<QScrollArea*>(QStringLiteral("scrollPages"))->viewport()->size();
+            SaveScreenshot(preview, QStringLiteral("preview-first-open"));
+        });
+        list->PrintReport(true);
+        QVERIFY2(room.height() > 300,
+                 qPrintable(QStringLiteral("%1x%2").arg(room.width()).arg(room.height())));
+        // An A4 page fits by its height, with a small margin around it.
+        QVERIFY2(page.height() <= room.height() && page.height() >= room.height() - 48,
+                 qPrintable(QStringLiteral("page %1x%2 in %3x%4")
+                                .arg(page.width())
+                                .arg(page.height())
+                                .arg(room.width())
+                                .arg(room.height())));
     }
 
     void noPrinterIsSaid()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestSupport.h"
+
 #include "report/ReportIo.h"
 
 #include <QBuffer>
@@ -7,13 +9,18 @@
 #include <QFile>
 #include <QStringList>
 
-/// The real templates of the shared fixture folder and small helpers around them.
+/// The real templates of other report tools and small helpers around them.
+/// The project does not carry those templates: they are read from the shared
+/// fixture folder beside the repository, and the tests that need them skip
+/// when it is missing (SKIP_WITHOUT_TEMPLATES).
 namespace fixtures {
 
 inline QString folder()
 {
-    return QStringLiteral(TQ_FIXTURES);
+    return SharedFixtures(QStringLiteral("fr3"));
 }
+
+#define SKIP_WITHOUT_TEMPLATES() SKIP_WITHOUT_SHARED("fr3")
 
 inline QStringList templateFiles()
 {

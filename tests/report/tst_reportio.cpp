@@ -84,6 +84,7 @@ const ReportObject* firstObject(const ReportTemplate& t)
 void TestReportIo::fixturesRoundTrip_data()
 {
     QTest::addColumn<QString>("file");
+    SKIP_WITHOUT_TEMPLATES();
     const QStringList files = fixtures::templateFiles();
     QCOMPARE(files.size(), 10);
     for (const QString& f : files)
@@ -124,17 +125,23 @@ void TestReportIo::ownTemplatesRoundTrip_data()
         "<TfrxBarCodeView BarType=\"bcCode128B\" Expression=\"&#60;d.&#34;No&#34;&#62;\" Zoom=\"2,5\"/>"
         "<TfrxSysMemoView Text=\"[SUM(&#60;d.&#34;x&#34;&#62;,MD)]\" Highlight.Condition=\"Value &#62; 0\"/>"
         "<TfrxRichView Name=\"R\" RichEdit=\"abc\"/></TfrxReportTitle></TfrxReportPage></TfrxReport>");
+    QTest::newRow("page background and the keep flags of bands") << QByteArray(
+        "<TfrxReport><TfrxReportPage BackPicture.PropData=\"0A0B\" BackPictureVisible=\"False\" "
+        "BackPicturePrintable=\"False\"><TfrxMasterData Name=\"M\" KeepChild=\"True\" "
+        "KeepFooter=\"True\" KeepHeader=\"True\" KeepTogether=\"True\"/></TfrxReportPage></TfrxReport>");
     // A data set named in the root's binary stream with a control character
     // in its name (a form feed instead of the "l" of "tblRelCaixa").
     QFile real(fixtures::folder() + QStringLiteral("/08-RelatorioRecibo.fr3"));
-    if (real.open(QIODevice::ReadOnly))
-        QTest::newRow("control character in a data set of the stream")
-            << real.readAll().replace("74626C52656C4361697861", "74620C52656C4361697861");
+    real.open(QIODevice::ReadOnly);
+    QTest::newRow("control character in a data set of the stream")
+        << real.readAll().replace("74626C52656C4361697861", "74620C52656C4361697861");
 }
 
 void TestReportIo::ownTemplatesRoundTrip()
 {
     QFETCH(QByteArray, bytes);
+    if (bytes.isEmpty())
+        SKIP_WITHOUT_TEMPLATES();
     ReportTemplate first, second;
     QString errors;
     QVERIFY2(fixtures::loadBytes(bytes, &first, &errors), qPrintable(errors));
@@ -212,6 +219,7 @@ void TestReportIo::defaultsAndBandOrder()
     QCOMPARE(t.pages[0].leftMargin, 10.0);
 
     // Bands are kept in file order with their Top; objects keep band-relative positions.
+    SKIP_WITHOUT_TEMPLATES();
     ReportTemplate f;
     QVERIFY(fixtures::loadFile(fixtures::folder() + "/01-02-CustomerSales-MasterDetail.fr3", &f, &errors));
     QStringList kinds;
@@ -225,6 +233,7 @@ void TestReportIo::defaultsAndBandOrder()
 
 void TestReportIo::dataSetsBothForms()
 {
+    SKIP_WITHOUT_TEMPLATES();
     ReportTemplate element, stream;
     QString errors;
     QVERIFY(
@@ -242,6 +251,7 @@ void TestReportIo::dataSetsBothForms()
 
 void TestReportIo::inlinePictures()
 {
+    SKIP_WITHOUT_TEMPLATES();
     for (const char* file : {"31-BOMPriceRpt_Out.fr3", "08-RelatorioRecibo.fr3"}) {
         ReportTemplate t;
         QString errors;
@@ -278,17 +288,6 @@ void TestReportIo::unknownAttributesKept()
 
 void TestReportIo::writerOutput()
 {
-    ReportTemplate t;
-    QString errors;
-    QVERIFY(fixtures::loadFile(fixtures::folder() + "/14-jlyda.fr3", &t, &errors));
-    const QByteArray saved = fixtures::saveBytes(t);
-    QVERIFY(saved.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\""));
-    QVERIFY(
-        QString::fromUtf8(saved).contains("Font.Name=\"华文新魏\"")); // GBK in the file, UTF-8 when written
-    QVERIFY(!saved.contains(",") ||
-            !QRegularExpression("=\"-?\\d+,\\d+\"").match(QString::fromUtf8(saved)).hasMatch());
-    QVERIFY(!saved.contains("GapY=\"1\"")); // defaults are left out
-    QVERIFY(!saved.contains("WordWrap=\"True\""));
     // A model made in code is written in the current form.
     ReportTemplate made;
     made.version = "5.0";
@@ -310,9 +309,21 @@ void TestReportIo::writerOutput()
     QVERIFY(text.contains("<TfrxReportTitle Height=\"30.5\">"));
     QVERIFY(text.contains("<TfrxMemoView Name=\"Title\" Width=\"100.25\" Text=\"a&#13;&#10;b\"/>"));
     ReportTemplate back;
+    QString errors;
     QVERIFY(fixtures::loadBytes(text, &back, &errors));
     band.className = "TfrxReportTitle";
     QCOMPARE(back.pages[0].bands[0].objects[0], memo);
+
+    // A template of another program is written back in the same form.
+    SKIP_WITHOUT_TEMPLATES();
+    ReportTemplate t;
+    QVERIFY(fixtures::loadFile(fixtures::folder() + "/14-jlyda.fr3", &t, &errors));
+    const QByteArray saved = fixtures::saveBytes(t);
+    QVERIFY(saved.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\""));
+    QVERIFY(QString::fromUtf8(saved).contains("Font.Name=\"华文新魏\""));  // GBK in the file, UTF-8 when written
+    QVERIFY(!saved.contains(",") || !QRegularExpression("=\"-?\\d+,\\d+\"").match(QString::fromUtf8(saved)).hasMatch());
+    QVERIFY(!saved.contains("GapY=\"1\""));      // defaults are left out
+    QVERIFY(!saved.contains("WordWrap=\"True\""));
 }
 
 void TestReportIo::shiftMode_data()
@@ -375,12 +386,14 @@ void TestReportIo::badInput_data()
     QTest::addColumn<QString>("message");
     QFile f(fixtures::folder() + "/01-02-CustomerSales-MasterDetail.fr3");
     f.open(QIODevice::ReadOnly);
+    // Rows cut from the real template are null without it, and skip.
     const QByteArray real = f.readAll();
-    QTest::newRow("empty file") << QByteArray() << "没有模板内容";
-    QTest::newRow("truncated in the middle") << real.left(real.size() / 2) << "第 42 行";
-    QTest::newRow("truncated inside an attribute") << real.left(2000) << "第 ";
-    QTest::newRow("mismatched end tag")
-        << QByteArray("<TfrxReport><TfrxReportPage></TfrxReport>") << "不匹配";
+    QTest::newRow("empty file") << QByteArray("") << "没有模板内容";
+    QTest::newRow("truncated in the middle")
+        << (real.isEmpty() ? QByteArray() : real.left(real.size() / 2)) << "第 42 行";
+    QTest::newRow("truncated inside an attribute")
+        << (real.isEmpty() ? QByteArray() : real.left(2000)) << "第 ";
+    QTest::newRow("mismatched end tag") << QByteArray("<TfrxReport><TfrxReportPage></TfrxReport>") << "不匹配";
     QTest::newRow("attribute without quotes") << QByteArray("<TfrxReport Version=5/>") << "引号";
     QTest::newRow("not a template") << QByteArray("<html><body/></html>") << "不是报表模板";
     QTest::newRow("binary garbage") << QByteArray("\x00\x01<\xff\xfe\x00>", 8) << "第 1 行";
@@ -399,6 +412,8 @@ void TestReportIo::badInput()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
+    if (bytes.isNull())
+        SKIP_WITHOUT_TEMPLATES();
     ReportTemplate t;
     t.version = "untouched";
     QString errors;
@@ -433,6 +448,7 @@ void TestReportIo::oversizedFile()
 void TestReportIo::streamedTemplate()
 {
     // Larger than one piece of a streamed read.
+    SKIP_WITHOUT_TEMPLATES();
     QFile f(fixtures::folder() + "/31-BOMPriceRpt_Out.fr3");
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();

@@ -1,13 +1,18 @@
 #include "ReportFixtures.h"
 
+#include "report/DelphiStream.h"
 #include "report/ReportLayout.h"
 #include "report/ReportPainter.h"
+#include "report/ReportText.h"
 
 #include <QBuffer>
 #include <QImage>
-#include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QLocale>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace report;
@@ -150,6 +155,13 @@ private slots:
     void groups();
     void childRowCountAndDetail();
     void stretchedBand();
+    void keepFlags_data();
+    void keepFlags();
+    void keptBlockTallerThanAPage();
+    void autoWidth_data();
+    void autoWidth();
+    void backPicture_data();
+    void backPicture();
     void shiftBelowStretched_data();
     void shiftBelowStretched();
     void thousandsBelowAGrowingMemo();
@@ -160,6 +172,8 @@ private slots:
     void pictures_data();
     void pictures();
     void missingDataSet();
+    void pdfTextAsWritten_data();
+    void pdfTextAsWritten();
     void fixturesLayOutAndRender_data();
     void fixturesLayOutAndRender();
 };
@@ -279,6 +293,201 @@ void TestReportLayout::stretchedBand()
     // The max-height memo follows the stretched band; the next band starts below it.
     QCOMPARE(itemOf(p, "Side", 0)->rect.bottom(), first.bottom());
     QCOMPARE(itemOf(p, "Long", 1)->rect.top(), first.bottom());
+}
+
+namespace {
+
+/// A title that leaves about 47 px of the A4 page, then @p bands.
+QByteArray nearlyFullPage(int titleHeight, const char* bands)
+{
+    return QByteArray(R"(<TfrxReport><TfrxReportPage>
+      <TfrxReportTitle Name="T" Top="0" Height=")") +
+           QByteArray::number(titleHeight) + R"(">
+        <TfrxMemoView Name="TT" Width="50" Height="20" Text="t"/></TfrxReportTitle>)" +
+           bands + "</TfrxReportPage></TfrxReport>";
+}
+
+/// The texts of one page, in print order.
+QString pageText(const LaidOutReport& r, int page)
+{
+    QStringList out;
+    if (page < r.pages.size()) {
+        for (const LaidOutItem& i : r.pages[page].items)
+            out << i.text;
+    }
+    return out.join(' ');
+}
+
+} // namespace
+
+void TestReportLayout::keepFlags_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("page1");
+    QTest::addColumn<QString>("page2");
+
+    // A master row with three detail rows of 20 px each after a 1000 px title:
+    // the row and one detail row fit on the first page.
+    const char* masterDetail = R"(
+      <TfrxMasterData Name="M" Top="1020" Height="20" RowCount="1" %1>
+        <TfrxMemoView Name="MT" Width="50" Height="20" Text="m[Line#]"/></TfrxMasterData>
+      <TfrxDetailData Name="D" Top="1060" Height="20" RowCount="3">
+        <TfrxMemoView Name="DT" Width="50" Height="20" Text="d[Line#]"/></TfrxDetailData>)";
+    QTest::newRow("details split from their row")
+        << nearlyFullPage(1000, QString(masterDetail).arg("").toUtf8()) << "t m1 d1"
+        << "d2 d3";
+    QTest::newRow("KeepTogether: the row goes with its details")
+        << nearlyFullPage(1000, QString(masterDetail).arg("KeepTogether=\"True\"").toUtf8()) << "t"
+        << "m1 d1 d2 d3";
+
+    // Two rows fit after the title, the footer does not.
+    const char* footer = R"(
+      <TfrxMasterData Name="M" Top="1020" Height="20" RowCount="2" %1>
+        <TfrxMemoView Name="MT" Width="50" Height="20" Text="r[Line#]"/></TfrxMasterData>
+      <TfrxFooter Name="F" Top="1060" Height="20"><TfrxMemoView Name="FT" Width="50" Height="20" Text="f"/></TfrxFooter>)";
+    QTest::newRow("footer alone on the next page")
+        << nearlyFullPage(1000, QString(footer).arg("").toUtf8()) << "t r1 r2"
+        << "f";
+    QTest::newRow("KeepFooter: the last row goes with the footer")
+        << nearlyFullPage(1000, QString(footer).arg("KeepFooter=\"True\"").toUtf8()) << "t r1"
+        << "r2 f";
+
+    // The header fits after the title, the first row does not.
+    const char* header = R"(
+      <TfrxHeader Name="H" Top="1020" Height="20"><TfrxMemoView Name="HT" Width="50" Height="20" Text="h"/></TfrxHeader>
+      <TfrxMasterData Name="M" Top="1060" Height="20" RowCount="2" %1>
+        <TfrxMemoView Name="MT" Width="50" Height="20" Text="r[Line#]"/></TfrxMasterData>)";
+    QTest::newRow("header alone at the foot of the page")
+        << nearlyFullPage(1010, QString(header).arg("").toUtf8()) << "t h"
+        << "r1 r2";
+    QTest::newRow("KeepHeader: the header goes with the first row")
+        << nearlyFullPage(1010, QString(header).arg("KeepHeader=\"True\"").toUtf8()) << "t"
+        << "h r1 r2";
+
+    // A band fits, its child band does not.
+    const char* child = R"(
+      <TfrxMasterData Name="M" Top="1020" Height="20" RowCount="1" Child="C" %1>
+        <TfrxMemoView Name="MT" Width="50" Height="20" Text="m"/></TfrxMasterData>
+      <TfrxChild Name="C" Top="1060" Height="20"><TfrxMemoView Name="CT" Width="50" Height="20" Text="c"/></TfrxChild>)";
+    QTest::newRow("child band alone on the next page")
+        << nearlyFullPage(1010, QString(child).arg("").toUtf8()) << "t m"
+        << "c";
+    QTest::newRow("KeepChild: the band goes with its child")
+        << nearlyFullPage(1010, QString(child).arg("KeepChild=\"True\"").toUtf8()) << "t"
+        << "m c";
+}
+
+void TestReportLayout::keepFlags()
+{
+    QFETCH(QByteArray, xml);
+    const ReportTemplate t = parse(xml);
+    QVERIFY(!t.pages.isEmpty());
+    const LaidOutReport r = layoutReport(t, {}, nullptr);
+    QCOMPARE(r.pages.size(), 2);
+    QTEST(pageText(r, 0), "page1");
+    QTEST(pageText(r, 1), "page2");
+    // What moved sits at the top of the body, directly below the margin.
+    QCOMPARE(r.pages[1].items.first().rect.top(), Margin);
+}
+
+// A kept block that does not fit on a page of its own moves once, then breaks.
+void TestReportLayout::keptBlockTallerThanAPage()
+{
+    const LaidOutReport r = layoutReport(parse(nearlyFullPage(1000, R"(
+      <TfrxMasterData Name="M" Top="1020" Height="20" RowCount="1" KeepTogether="True">
+        <TfrxMemoView Name="MT" Width="50" Height="20" Text="m"/></TfrxMasterData>
+      <TfrxDetailData Name="D" Top="1060" Height="20" RowCount="120">
+        <TfrxMemoView Name="DT" Width="50" Height="20" Text="d"/></TfrxDetailData>)")),
+                                         {}, nullptr);
+    QCOMPARE(pageText(r, 0), QStringLiteral("t"));
+    QCOMPARE(r.pages.size(), 4); // 52 rows a page: the row and 51 details, then 52 and 17
+    QCOMPARE(textsOf(r, "DT").size(), 120);
+    QCOMPARE(textsOf(r, "MT").size(), 1);
+}
+
+void TestReportLayout::autoWidth_data()
+{
+    QTest::addColumn<QByteArray>("attributes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("anchor"); // 0 left, 1 right, 2 centre edge that stays
+    QTest::newRow("left: grows to the right") << QByteArray() << "a text longer than the box" << 0;
+    QTest::newRow("right: grows to the left")
+        << QByteArray("HAlign=\"haRight\"") << "a text longer than the box" << 1;
+    QTest::newRow("centre: grows both ways")
+        << QByteArray("HAlign=\"haCenter\"") << "a text longer than the box" << 2;
+    QTest::newRow("a short text shrinks the box") << QByteArray() << "x" << 0;
+    QTest::newRow("several lines: the widest") << QByteArray() << "x&#13;&#10;a much longer second line" << 0;
+}
+
+void TestReportLayout::autoWidth()
+{
+    QFETCH(QByteArray, attributes);
+    QFETCH(QString, text);
+    QFETCH(int, anchor);
+    const QByteArray xml = R"(<TfrxReport><TfrxReportPage><TfrxReportTitle Name="T" Height="40">
+        <TfrxMemoView Name="A" Left="100" Width="50" Height="20" AutoWidth="True" )" +
+                           attributes + " Text=\"" + text.toUtf8() + R"("/>
+        <TfrxMemoView Name="B" Left="100" Width="50" Height="20" )" +
+                           attributes + " Text=\"" + text.toUtf8() +
+                           R"("/></TfrxReportTitle></TfrxReportPage></TfrxReport>)";
+    const LaidOutReport r = layoutReport(parse(xml), {}, nullptr);
+    const LaidOutItem* fitted = itemOf(r.pages.first(), "A");
+    const LaidOutItem* fixed = itemOf(r.pages.first(), "B");
+    QVERIFY(fitted && fixed);
+    QCOMPARE(fixed->rect.width(), 50.0);
+    QCOMPARE(fitted->rect.width(), textWidth(*fitted));
+    QCOMPARE(fitted->rect.width() > 50, text.size() > 1);
+    // Wide enough that no line wraps.
+    LaidOutItem oneLine = *fitted;
+    oneLine.wordWrap = false;
+    QCOMPARE(textExtent(*fitted), textExtent(oneLine));
+    switch (anchor) {
+    case 0:
+        QCOMPARE(fitted->rect.left(), fixed->rect.left());
+        break;
+    case 1:
+        QCOMPARE(fitted->rect.right(), fixed->rect.right());
+        break;
+    default:
+        QCOMPARE(fitted->rect.center().x(), fixed->rect.center().x());
+    }
+}
+
+void TestReportLayout::backPicture_data()
+{
+    QTest::addColumn<QByteArray>("attributes");
+    QTest::addColumn<bool>("onScreen");
+    QTest::addColumn<bool>("onPaper");
+    QTest::newRow("as other programs write it: shown and printed") << QByteArray() << true << true;
+    QTest::newRow("a form's scan: shown, not printed")
+        << QByteArray("BackPicturePrintable=\"False\"") << true << false;
+    QTest::newRow("hidden") << QByteArray("BackPictureVisible=\"False\" BackPicturePrintable=\"False\"")
+                            << false << false;
+}
+
+void TestReportLayout::backPicture()
+{
+    QFETCH(QByteArray, attributes);
+    QFETCH(bool, onScreen);
+    QFETCH(bool, onPaper);
+    const QByteArray stream = delphi::pictureStreamFromImage(pngBytes()).toHex().toUpper();
+    const ReportTemplate t = parse("<TfrxReport><TfrxReportPage PaperWidth=\"50\" PaperHeight=\"30\" "
+                                   "BackPicture.PropData=\"" +
+                                   stream + "\" " + attributes + "/></TfrxReport>");
+    const LaidOutReport r = layoutReport(t, {}, nullptr);
+    QCOMPARE(r.pages.size(), 1);
+    // The picture (red) covers the whole paper, where the painter is told to show it.
+    for (const PageOutput output : {PageOutput::Screen, PageOutput::Paper}) {
+        QImage image(r.pages[0].size.toSize(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        paintPage(&painter, r.pages[0], nullptr, output);
+        painter.end();
+        const bool shown = output == PageOutput::Screen ? onScreen : onPaper;
+        for (const QPoint& at :
+             {QPoint(2, 2), image.rect().center(), image.rect().bottomRight() - QPoint(2, 2)})
+            QCOMPARE(image.pixelColor(at) == QColor(Qt::red), shown);
+    }
 }
 
 /// How an object placed below a memo that grows moves.
@@ -450,9 +659,54 @@ void TestReportLayout::missingDataSet()
     QVERIFY(warnings.first().contains("“d”"));
 }
 
+void TestReportLayout::pdfTextAsWritten_data()
+{
+    QTest::addColumn<QString>("font");
+    QTest::newRow("Song face, not installed") << QStringLiteral("宋体");
+    QTest::newRow("Arial, a metric twin installed") << QStringLiteral("Arial");
+    QTest::newRow("no name") << QString();
+    QTest::newRow("the CJK face by name") << QStringLiteral("Noto Sans CJK SC");
+}
+
+// Numbers, Latin letters and Chinese in one line are found in the saved PDF
+// as they were printed, whatever face the template names.
+void TestReportLayout::pdfTextAsWritten()
+{
+    QFETCH(QString, font);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    const QStringList lines = {QStringLiteral("No. SJ180601001"), QStringLiteral("A (20 mm, 277 mm)"),
+                               QStringLiteral("2026年12月14日 学费 123.45 元")};
+    LaidOutReport r;
+    LaidOutPage page;
+    page.size = QSizeF(210, 297) * PixelsPerMm;
+    for (int i = 0; i < lines.size(); ++i) {
+        LaidOutItem item;
+        item.kind = LaidOutItem::Text;
+        item.rect = QRectF(QPointF(10, 10 + 10 * i) * PixelsPerMm, QSizeF(150, 8) * PixelsPerMm);
+        item.text = lines[i];
+        item.font.name = font;
+        item.font.height = -13;
+        item.wordWrap = false;
+        page.items << item;
+    }
+    r.pages << page;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("t.pdf"));
+    QString error;
+    QVERIFY2(renderToPdf(r, pdf, &error), qPrintable(error));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (const QString& line : lines)
+        QVERIFY2(text.contains(line), qPrintable(text));
+}
+
 void TestReportLayout::fixturesLayOutAndRender_data()
 {
     QTest::addColumn<QString>("file");
+    SKIP_WITHOUT_TEMPLATES();
     for (const QString& f : fixtures::templateFiles())
         QTest::newRow(qPrintable(f)) << f;
 }

@@ -207,7 +207,7 @@ QByteArray ZipPackage(const QList<QPair<QString, QByteArray>>& parts)
 
 QString FixturesFolder()
 {
-    return QDir(QStringLiteral(TQ_SOURCE_DIR)).absoluteFilePath(QStringLiteral("../shared/fixtures"));
+    return QDir(QStringLiteral(TQ_SOURCE_DIR)).absoluteFilePath(QStringLiteral("tests/fixtures"));
 }
 
 } // namespace SheetFiles

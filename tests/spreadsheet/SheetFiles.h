@@ -34,7 +34,8 @@ QByteArray HandMadeXls(const QList<Record>& globals, const QList<Record>& sheet)
 /// A ZIP package of @p parts (name, content), deflated.
 QByteArray ZipPackage(const QList<QPair<QString, QByteArray>>& parts);
 
-/// The folder of the shared real-world fixtures.
+/// The folder of the workbooks from the wild that the project carries
+/// (tests/fixtures: xls/ and xls-damaged/).
 QString FixturesFolder();
 
 } // namespace SheetFiles

@@ -14,10 +14,13 @@
 #include "stats/StatFrm.h"
 
 #include <QAction>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFile>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QImage>
 #include <QMenu>
 #include <QPushButton>
@@ -66,6 +69,7 @@ private slots:
     void exportsCarryTheirNames_data();
     void exportsCarryTheirNames();
     void chartsShowExactAmountsAndSaveAsPng();
+    void saleChartOfThousandsOfItems();
 
 private:
     std::unique_ptr<TfrmStat> showStat();
@@ -402,6 +406,59 @@ void TestStatFrm::chartsShowExactAmountsAndSaveAsPng()
     QImage image(png);
     QVERIFY(!image.isNull());
     QVERIFY(image.width() > 100);
+}
+
+// With thousands of items the twenty largest stand as bars whose names can
+// be read whole; the rest is said beside them as "其他", not drawn.
+void TestStatFrm::saleChartOfThousandsOfItems()
+{
+    QVERIFY(ExecSql(QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, Total) "
+                                   "values ('BIG', '2018-03-10 10:00:00', 0)")));
+    // Item i sells once for i yuan.
+    QVERIFY(ExecSql(QStringLiteral(
+        "insert into tb_ReceiptDetail (\"index\", ReceiptNO, Code, Name, ProUnit, Num, Price, SubTotal) "
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+        "select i, 'BIG', printf('C%04d', i), printf('少儿美术提高班%04d', i), '期', 1, i, i from n")));
+    auto stat = showStat();
+    stat->resize(1600, 1000);
+    untickAllBut(stat.get(), {});
+    runStat(stat.get());
+    child<QTabWidget>(stat.get(), "pgcStat")->setCurrentIndex(1);
+    auto* chart = child<StatChart>(stat.get(), "chtSaleItems");
+
+    // The bars: 美术课 of the other receipts, then items 3000 down to 2982.
+    QStringList expected{QStringLiteral("美术课（P3）")};
+    for (int i = 3000; i > 2981; --i)
+        expected << QStringLiteral("少儿美术提高班%1（C%1）").arg(i);
+    // A label may be broken into lines; its text is the name whole.
+    const auto shownLabels = [chart] {
+        QStringList texts;
+        const QList<QGraphicsItem*> items = chart->chartView()->scene()->items();
+        for (QGraphicsItem* item : items) {
+            if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible()) {
+                QString plain = text->toPlainText();
+                plain.remove(QLatin1Char('\n'))
+                    .remove(QChar::LineSeparator)
+                    .remove(QChar::ParagraphSeparator);
+                texts << plain;
+            }
+        }
+        return texts;
+    };
+    QTest::qWait(300);
+    SaveScreenshot(stat.get(), QStringLiteral("statfrm-sale-thousands"));
+    QTRY_VERIFY2(shownLabels().contains(expected.last()), qPrintable(shownLabels().join(' ')));
+    const QStringList shown = shownLabels();
+    for (const QString& label : expected)
+        QVERIFY2(shown.contains(label), qPrintable(label + QStringLiteral(" / ") + shown.join(' ')));
+    for (const QString& text : shown)
+        QVERIFY2(!text.contains(QStringLiteral("...")) && !text.contains(QStringLiteral("…")),
+                 qPrintable(text));
+    QVERIFY(!shown.contains(QStringLiteral("其他")));
+    QCOMPARE(chart->tips().size(), 20);
+    // Items 1 to 2981 and the fixture's two smaller ones: 2981 * 2982 / 2 yuan, and 0.01 + 1.70 + 30.00
+    // + 12.00.
+    QCOMPARE(chart->othersText(), QStringLiteral("其他 2983 项合计：4,444,714.71"));
 }
 
 QTEST_MAIN(TestStatFrm)

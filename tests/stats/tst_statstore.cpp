@@ -454,6 +454,8 @@ void TestStatStore::itemAmountsKeepTheLargestAndJoinTheRest()
     QCOMPARE(items.at(19).code, QStringLiteral("I6"));
     QCOMPARE(items.last().name, QStringLiteral("其他"));
     QCOMPARE(items.last().fen, restFen);
+    QCOMPARE(items.last().others, 5);
+    QCOMPARE(items.at(19).others, 0);
 
     QCOMPARE(StatFigures::ItemAmounts(store, 30).size(), 25); // no "其他" when all fit
 }

@@ -1,0 +1,40 @@
+#include "app/DesignCommand.h"
+
+#include "core/DateFormats.h"
+#include "designer/DesignerFrm.h"
+#include "receipts/ReceiptPrint.h"
+#include "receipts/TemplateFields.h"
+#include "widgets/MessageBoxes.h"
+#include "widgets/ProgramIcon.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstring>
+
+bool IsDesignCommand(int argc, char** argv)
+{
+    return argc > 1 && std::strcmp(argv[1], "--design") == 0;
+}
+
+int RunDesignCommand(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tallyquill"));
+    InstallDateFormats();
+    InstallWidgetPresenters();
+    InstallProgramIcon();
+    const QStringList args = QApplication::arguments();
+    if (args.size() != 3 || args.at(2).startsWith(QLatin1String("--"))) {
+        std::fprintf(stderr, "%s\n",
+                     QStringLiteral("用法：tallyquill --design FILE.fr3").toLocal8Bit().constData());
+        return 2;
+    }
+    const QString file = args.at(2);
+    designer::TfrmDesigner designer(TemplateFields(),
+                                    ReceiptPrint::SampleData(ReceiptPrint::ReferencedFields(file)));
+    if (!designer.openFile(file))
+        return 1;
+    designer.exec();
+    return 0;
+}

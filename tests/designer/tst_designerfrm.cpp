@@ -1,0 +1,563 @@
+#include "DesignerFixtures.h"
+#include "TestSupport.h"
+#include "WidgetTestSupport.h"
+
+#include "designer/DesignCanvas.h"
+#include "designer/DesignerFrm.h"
+#include "designer/FieldTree.h"
+#include "report/PreviewFrm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+using namespace designer;
+using namespace report;
+
+namespace {
+
+const QString kShipped = QStringLiteral(TQ_SOURCE_DIR "/Data/Template/");
+
+QList<DataFieldInfo> someFields()
+{
+    return {{"s", {}, "设置", false},
+            {"s", "Title", "单据抬头", false},
+            {"s", "Logo", "Logo 图片", true},
+            {"d", {}, "收据", false},
+            {"d", "mReceiptNo", "收据编号", false},
+            {"d", "Name", "收费项目名称", false},
+            {"d", "SubTotal", "小计金额", false}};
+}
+
+QList<RowSet> someData()
+{
+    return {
+        {"s", {"Title"}, {{QStringLiteral("示例学校收据")}}},
+        {"d", {"mReceiptNo", "Name", "SubTotal"}, {{QStringLiteral("SJ1"), QStringLiteral("学费"), 100}}}};
+}
+
+int bandNamed(const ReportPage& page, const QString& name)
+{
+    for (int b = 0; b < page.bands.size(); ++b) {
+        if (page.bands[b].name == name)
+            return b;
+    }
+    return -1;
+}
+
+ObjectRef objectNamed(const ReportPage& page, const QString& name)
+{
+    for (int b = 0; b < page.bands.size(); ++b) {
+        for (int i = 0; i < page.bands[b].objects.size(); ++i) {
+            if (page.bands[b].objects[i].name == name)
+                return {b, i};
+        }
+    }
+    return {};
+}
+
+QPoint viewPoint(const DesignCanvas* canvas, const QPointF& page)
+{
+    return canvas->toView(page).toPoint();
+}
+
+QAction* act(const QWidget* window, const char* name)
+{
+    return Child<QAction>(window, name);
+}
+
+/// Sends a drag of @p data onto the canvas at @p at, as a mouse would.
+void dropOn(DesignCanvas* canvas, QMimeData* data, const QPoint& at)
+{
+    QWidget* view = canvas->viewport();
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &drop);
+}
+
+QString pdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestDesignerFrm : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        QVERIFY(m_work.start());
+        QVERIFY(m_files.isValid());
+    }
+    void cleanup() { m_work.stop(); }
+
+    // A field dragged from the data tree onto the master data band becomes a
+    // text bound to it, where it was dropped; saving writes it to the file.
+    void dragFieldOntoMasterDataAndSave()
+    {
+        const QString path = copyShipped("A4收据.fr3");
+        TfrmDesigner w(someFields(), someData());
+        QVERIFY(openShown(w, path));
+        const int master = bandNamed(w.document()->page(), "MasterData1");
+        QVERIFY(master >= 0);
+        const int before = int(w.document()->page().bands[master].objects.size());
+
+        auto* tree = Child<FieldTree>(&w, "tvFields");
+        const QList<QTreeWidgetItem*> found =
+            tree->findItems("SubTotal", Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(found.size(), 1);
+        std::unique_ptr<QMimeData> data(tree->model()->mimeData({tree->indexFromItem(found.first())}));
+        QVERIFY(data);
+        const QRectF band = w.canvas()->bandRect(master);
+        const QPointF target = band.topLeft() + QPointF(toPx(120), 2);
+        dropOn(w.canvas(), data.get(), viewPoint(w.canvas(), target));
+
+        const ReportBand& after = w.document()->page().bands[master];
+        QCOMPARE(after.objects.size(), before + 1);
+        const ReportObject& field = after.objects.last();
+        QCOMPARE(field.dataSetName, QStringLiteral("d"));
+        QCOMPARE(field.dataField, QStringLiteral("SubTotal"));
+        QCOMPARE(field.text, QStringLiteral("[d.\"SubTotal\"]"));
+        QVERIFY2(std::abs(field.left - toPx(120)) <= toPx(0.5), qPrintable(QString::number(field.left)));
+        QCOMPARE(w.document()->selection(), QList<ObjectRef>({{master, before}}));
+        SaveScreenshot(&w, "designer-field-dropped");
+
+        const QByteArray original = FileBytes(path);
+        act(&w, "actSave")->trigger();
+        QVERIFY(!w.document()->isModified());
+        QCOMPARE(FileBytes(path + ".bak"), original); // the previous version is kept
+        ReportTemplate saved;
+        QString errors;
+        QVERIFY(fixtures::readTemplateFile(path, &saved, &errors));
+        QVERIFY(saved == w.document()->report());
+        QVERIFY2(m_work.messages().isEmpty(), qPrintable(m_work.messages().messages.value(0).text));
+    }
+
+    // Clicks, Shift-clicks, a rubber band, a drag, a handle, a band's edge and
+    // the arrow keys, each one undoable step.
+    void mouseAndKeys()
+    {
+        const QString path = writeDesignTemplate("design.fr3");
+        TfrmDesigner w(someFields(), someData());
+        QVERIFY(openShown(w, path));
+        DesignCanvas* canvas = w.canvas();
+        canvas->setZoom(2);
+        QWidget* view = canvas->viewport();
+        DesignDocument* doc = w.document();
+        const ObjectRef memo1{0, 0}, memo2{0, 1};
+        const auto centre = [&](const ObjectRef& r) {
+            return viewPoint(canvas, canvas->objectRect(r).center());
+        };
+
+        QTest::mouseClick(view, Qt::LeftButton, {}, centre(memo1));
+        QCOMPARE(doc->selection(), QList<ObjectRef>{memo1});
+        QTest::mouseClick(view, Qt::LeftButton, Qt::ShiftModifier, centre(memo2));
+        QCOMPARE(doc->selection(), (QList<ObjectRef>{memo1, memo2}));
+        SaveScreenshot(&w, "designer-selection");
+
+        // A rubber band from above the first memo to past the second selects both.
+        const QRectF r1 = canvas->objectRect(memo1), r2 = canvas->objectRect(memo2);
+        QTest::mouseClick(view, Qt::LeftButton, {}, viewPoint(canvas, canvas->bandRect(2).center()));
+        QVERIFY(doc->selection().isEmpty());
+        QCOMPARE(doc->currentBand(), 2);
+        QTest::mousePress(view, Qt::LeftButton, {}, viewPoint(canvas, r1.topLeft() - QPointF(3, 3)));
+        QTest::mouseMove(view, viewPoint(canvas, (r1.topLeft() + r2.bottomRight()) / 2));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, viewPoint(canvas, r2.bottomRight() + QPointF(3, 3)));
+        QCOMPARE(doc->selection(), (QList<ObjectRef>{memo1, memo2}));
+
+        // Dragged by 10.3 mm: the grabbed memo lands on the 0.5 mm grid, the other keeps its distance.
+        const QPoint from = centre(memo1);
+        QTest::mousePress(view, Qt::LeftButton, {}, from);
+        QTest::mouseMove(view, from + QPoint(10, 0));
+        QTest::mouseMove(view,
+                         viewPoint(canvas, canvas->objectRect(memo1).center() + QPointF(toPx(10.3), 0)));
+        QTest::mouseRelease(view, Qt::LeftButton, {},
+                            viewPoint(canvas, canvas->objectRect(memo1).center() + QPointF(toPx(10.3), 0)));
+        const double moved = doc->object(memo1)->left - 10;
+        QVERIFY2(std::abs(moved - toPx(10.3)) <= toPx(0.3), qPrintable(QString::number(toMm(moved))));
+        QVERIFY(std::abs(std::remainder(doc->object(memo1)->left, toPx(0.5))) < 1e-6);
+        QCOMPARE(doc->object(memo2)->left - 50, moved);
+        QCOMPARE(doc->undoStack()->count(), 1);
+
+        // The lower right handle of the second memo.
+        QTest::mouseClick(view, Qt::LeftButton, {}, centre(memo2));
+        const QRectF box = canvas->objectRect(memo2);
+        QTest::mousePress(view, Qt::LeftButton, {}, viewPoint(canvas, box.bottomRight()));
+        QTest::mouseMove(view, viewPoint(canvas, box.bottomRight() + QPointF(toPx(5), toPx(2))));
+        QTest::mouseRelease(view, Qt::LeftButton, {},
+                            viewPoint(canvas, box.bottomRight() + QPointF(toPx(5), toPx(2))));
+        QCOMPARE(doc->object(memo2)->left, box.left() - canvas->bandRect(0).left());
+        QVERIFY2(std::abs(doc->object(memo2)->width - 80 - toPx(5)) <= toPx(0.5),
+                 qPrintable(QString::number(doc->object(memo2)->width)));
+
+        // The master band's lower edge, 10 mm further down; the page footer follows.
+        const QRectF master = canvas->bandRect(1);
+        const double footerTop = doc->page().bands[2].top;
+        QTest::mousePress(view, Qt::LeftButton, {},
+                          viewPoint(canvas, master.bottomLeft() + QPointF(toPx(60), 0)));
+        QTest::mouseMove(view, viewPoint(canvas, master.bottomLeft() + QPointF(toPx(60), toPx(10))));
+        QTest::mouseRelease(view, Qt::LeftButton, {},
+                            viewPoint(canvas, master.bottomLeft() + QPointF(toPx(60), toPx(10))));
+        QVERIFY2(std::abs(doc->page().bands[1].height - 30 - toPx(10)) <= toPx(0.5),
+                 qPrintable(QString::number(doc->page().bands[1].height)));
+        QCOMPARE(doc->page().bands[2].top - footerTop, doc->page().bands[1].height - 30);
+
+        // Arrow keys: a grid step, Shift a tenth of a millimetre.
+        QTest::mouseClick(view, Qt::LeftButton, {}, centre(memo2));
+        const double left = doc->object(memo2)->left;
+        QTest::keyClick(canvas, Qt::Key_Right);
+        QTest::keyClick(canvas, Qt::Key_Right, Qt::ShiftModifier);
+        QVERIFY(std::abs(doc->object(memo2)->left - left - toPx(0.6)) < 1e-6);
+        QTest::keyClick(canvas, Qt::Key_Delete);
+        QCOMPARE(doc->page().bands[0].objects.size(), 2);
+
+        while (doc->undoStack()->canUndo())
+            act(&w, "actUndo")->trigger();
+        QVERIFY(doc->report() == fixtures::parseTemplate(fixtures::DesignTemplate));
+        m_work.messages().confirmAnswer = false; // leave without saving: two No's keep it open
+        w.document()->nudgeObjects({memo1}, {1, 0});
+        w.close();
+        QVERIFY(w.isVisible());
+    }
+
+    // Insertion: the tool is chosen, the next click into a band places it.
+    void insertByClicking()
+    {
+        const QString path = writeDesignTemplate("insert.fr3");
+        TfrmDesigner w(someFields(), someData());
+        QVERIFY(openShown(w, path));
+        DesignCanvas* canvas = w.canvas();
+        for (const char* name :
+             {"actInsertText", "actInsertLine", "actInsertRect", "actInsertEllipse", "actInsertRoundRect",
+              "actInsertBarcode", "actInsertQRCode", "actInsertPage", "actInsertLogo"}) {
+            const int count = int(w.document()->page().bands[1].objects.size());
+            act(&w, name)->trigger();
+            QVERIFY(canvas->insertionArmed());
+            const QPointF at = canvas->bandRect(1).topLeft() + QPointF(toPx(100), toPx(1));
+            QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, viewPoint(canvas, at));
+            QVERIFY2(!canvas->insertionArmed(), name);
+            QCOMPARE(w.document()->page().bands[1].objects.size(), count + 1);
+            const ReportObject& o = w.document()->page().bands[1].objects.last();
+            QVERIFY2(std::abs(o.left - toPx(100)) <= toPx(0.5), name);
+        }
+        const QList<ReportObject>& made = w.document()->page().bands[1].objects;
+        QCOMPARE(made.last().dataField, QStringLiteral("Logo"));
+        QCOMPARE(made[made.size() - 2].text, QStringLiteral("[Page#]"));
+        SaveScreenshot(&w, "designer-inserted");
+        // Escape lets an armed tool go.
+        act(&w, "actInsertText")->trigger();
+        QTest::keyClick(canvas, Qt::Key_Escape);
+        QVERIFY(!canvas->insertionArmed());
+        QVERIFY(w.isVisible());
+    }
+
+    // The property panel changes all selected objects as one step.
+    void propertyPanel()
+    {
+        const QString path = writeDesignTemplate("props.fr3");
+        TfrmDesigner w(someFields(), someData());
+        QVERIFY(openShown(w, path));
+        DesignDocument* doc = w.document();
+        doc->setSelection({{0, 0}, {0, 1}});
+        auto* bold = Child<QCheckBox>(&w, "chkBold");
+        QVERIFY(bold->isVisible());
+        bold->click();
+        QVERIFY(doc->object({0, 0})->font.style & 1);
+        QVERIFY(doc->object({0, 1})->font.style & 1);
+        auto* left = Child<QDoubleSpinBox>(&w, "edtLeft");
+        left->setValue(25);
+        QCOMPARE(doc->object({0, 1})->left, toPx(25));
+        Child<QComboBox>(&w, "cbbHAlign")->setCurrentIndex(2);
+        emit Child<QComboBox>(&w, "cbbHAlign")->activated(2);
+        QCOMPARE(doc->object({0, 0})->hAlign, HAlign::Center);
+        QCOMPARE(doc->undoStack()->count(), 3);
+        SaveScreenshot(&w, "designer-properties");
+
+        // The expression helper puts a field into the text, in its brackets.
+        doc->setSelection({{0, 0}});
+        QTimer::singleShot(0, [] {
+            auto* helper = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!helper)
+                return;
+            auto* items = Child<QTreeWidget>(helper, "tvExpressionItems");
+            const QList<QTreeWidgetItem*> found =
+                items->findItems("mReceiptNo", Qt::MatchExactly | Qt::MatchRecursive);
+            if (!found.isEmpty())
+                emit items->itemDoubleClicked(found.first(), 0);
+            helper->accept();
+        });
+        Child<QPushButton>(&w, "btnExpression")->click();
+        QCOMPARE(doc->object({0, 0})->text, QStringLiteral("收据[d.\"mReceiptNo\"]"));
+
+        // A band: its keep flags; the page: its margins.
+        doc->selectBand(1);
+        Child<QCheckBox>(&w, "chkKeepTogether")->click();
+        QVERIFY(doc->page().bands[1].keepTogether);
+        doc->selectBand(-1);
+        Child<QDoubleSpinBox>(&w, "edtMarginTop")->setValue(15);
+        QCOMPARE(doc->page().topMargin, 15.0);
+        auto* paper = Child<QComboBox>(&w, "cbbPaperSize");
+        QVERIFY(paper->isVisible());
+        paper->setCurrentIndex(1); // A5
+        emit paper->activated(1);
+        emit Child<QComboBox>(&w, "cbbOrientation")->activated(1);
+        QCOMPARE(QSizeF(doc->page().paperWidth, doc->page().paperHeight), QSizeF(210, 148));
+        QVERIFY(doc->page().landscape);
+        Child<QDoubleSpinBox>(&w, "edtPaperWidth")->setValue(241); // a size of its own
+        QCOMPARE(doc->page().paperSize, 256);
+        SaveScreenshot(&w, "designer-page");
+    }
+
+    // An edit made in the designer and saved is what the program prints.
+    void editSaveAndPrintToPdf()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        const QString path = copyShipped("A4收据.fr3");
+        {
+            TfrmDesigner w(someFields(), someData());
+            QVERIFY(openShown(w, path));
+            const ObjectRef title = objectNamed(w.document()->page(), "Memo1");
+            QVERIFY(title.index >= 0);
+            w.document()->setSelection({title});
+            auto* text = Child<QPlainTextEdit>(&w, "mmText");
+            text->setFocus();
+            text->selectAll();
+            // Chinese comes from the input method, committed as a whole.
+            QInputMethodEvent typed;
+            typed.setCommitString(QStringLiteral("设计器改过的抬头"));
+            QApplication::sendEvent(text, &typed);
+            QCOMPARE(w.document()->object(title)->text, QStringLiteral("设计器改过的抬头"));
+            QVERIFY(w.save());
+        }
+        const QString pdf = m_files.filePath("edited.pdf");
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        run.setProcessEnvironment(env);
+        run.start(QStringLiteral(TQ_EXECUTABLE), {"--pdf", pdf, "--template-file", path});
+        QVERIFY(run.waitForFinished(60000));
+        QCOMPARE(run.exitCode(), 0);
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("设计器改过的抬头")), qPrintable(text.left(400)));
+        if (!qEnvironmentVariableIsEmpty("TQ_SHOT_DIR"))
+            QFile::copy(pdf, qEnvironmentVariable("TQ_SHOT_DIR") + QStringLiteral("/designer-edited.pdf"));
+    }
+
+    // A scan of the blank form lies behind the page in the designer and the
+    // preview; the file says it is not printed.
+    void backgroundScanShownNotPrinted()
+    {
+        const QString path = writeDesignTemplate("form.fr3");
+        TfrmDesigner w(someFields(), someData());
+        QVERIFY(openShown(w, path));
+        QImage scan(200, 280, QImage::Format_RGB32);
+        scan.fill(QColor(255, 0, 0));
+        QBuffer bytes;
+        bytes.open(QIODevice::WriteOnly);
+        scan.save(&bytes, "PNG");
+        QString error;
+        QVERIFY(w.document()->setBackPicture(bytes.data(), &error));
+        DesignCanvas* canvas = w.canvas();
+        const QImage shown = canvas->viewport()->grab().toImage();
+        const QPoint inside = viewPoint(canvas, QPointF(toPx(5), toPx(150)));
+        const auto red = [](const QColor& c) { return c.red() > 200 && c.green() < 40 && c.blue() < 40; };
+        QVERIFY(red(shown.pixelColor(inside))); // a grid line may darken it a little
+        SaveScreenshot(&w, "designer-background");
+        QColor previewed;
+        QTimer::singleShot(0, [&previewed] {
+            auto* preview = qobject_cast<report::TfrmPreview*>(QApplication::activeModalWidget());
+            if (!preview)
+                return;
+            QWidget* page = preview->findChild<QWidget*>(QStringLiteral("pageView"));
+            const QImage image = page->grab().toImage();
+            previewed = image.pixelColor(image.width() / 2, image.height() / 2);
+            preview->reject();
+        });
+        act(&w, "actPreview")->trigger();
+        QVERIFY2(red(previewed), qPrintable(previewed.name()));
+        QVERIFY(w.save());
+        ReportTemplate saved;
+        QVERIFY(fixtures::readTemplateFile(path, &saved, &error));
+        QVERIFY(!saved.pages[0].backPicture.isEmpty());
+        QVERIFY(saved.pages[0].backPictureVisible && !saved.pages[0].backPicturePrintable);
+    }
+
+    // A template whose file may not be written: said at once, saved elsewhere.
+    void readOnlyTemplateOffersSaveAs()
+    {
+        const QString path = writeDesignTemplate("locked.fr3");
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        TfrmDesigner w(someFields(), someData());
+        QVERIFY(w.openFile(path));
+        QVERIFY(m_work.messages().texts(MessageKind::Info).value(0).contains(QStringLiteral("只读")));
+        QVERIFY(w.windowTitle().contains(QStringLiteral("只读")));
+        w.document()->nudgeObjects({{0, 0}}, {5, 0});
+        const QString other = m_files.filePath("copy");
+        m_work.messages().fileAnswers = {other};
+        QVERIFY(w.save());
+        QCOMPARE(FileBytes(path), QByteArray(fixtures::DesignTemplate));
+        ReportTemplate saved;
+        QString errors;
+        QVERIFY(fixtures::readTemplateFile(other + ".fr3", &saved, &errors));
+        QCOMPARE(saved.pages[0].bands[0].objects[0].left, 15.0);
+        QCOMPARE(w.fileName(), QFileInfo(other + ".fr3").absoluteFilePath());
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // What the reader does not understand is shown as a labelled box and kept.
+    void partlyUnderstoodTemplate()
+    {
+        QByteArray bytes = fixtures::DesignTemplate;
+        bytes.replace("<TfrxLineView",
+                      "<TfrxRichView Name=\"Rich1\" Left=\"300\" Top=\"10\" Width=\"100\" "
+                      "Height=\"40\" RichEdit=\"{\\rtf1 x}\" Shadow=\"3\"/>\n      <TfrxLineView");
+        bytes.replace("Frame.Typ=\"4\"", "Frame.Typ=\"4\" Frame.Shadow=\"Deep\"");
+        const QString path = m_files.filePath("partly.fr3");
+        QVERIFY(WriteFileBytes(path, bytes));
+        const ReportTemplate original = fixtures::parseTemplate(bytes);
+        TfrmDesigner w(someFields(), someData());
+        QVERIFY(openShown(w, path));
+        auto* warnings = Child<QLabel>(&w, "lblWarnings");
+        QVERIFY(warnings->isVisible());
+        QVERIFY2(warnings->text().contains(QStringLiteral("1 个")), qPrintable(warnings->text()));
+        SaveScreenshot(&w, "designer-unknown-object");
+        const ObjectRef rich = objectNamed(w.document()->page(), "Rich1");
+        w.document()->moveObjects({rich}, {10, 0});
+        QVERIFY(w.save());
+        ReportTemplate saved;
+        QString errors;
+        QVERIFY(fixtures::readTemplateFile(path, &saved, &errors));
+        ReportObject kept = saved.pages[0].bands[0].objects[rich.index];
+        QCOMPARE(kept.className, QStringLiteral("TfrxRichView"));
+        QCOMPARE(kept.left, 310.0);
+        kept.left = 300;
+        QVERIFY(kept == original.pages[0].bands[0].objects[rich.index]);
+        QVERIFY(saved.pages[0].bands[0].objects[rich.index + 1] ==
+                original.pages[0].bands[0].objects[rich.index + 1]);
+    }
+
+    // "修改" on a template that is not there: a new A4 report saved under its name.
+    void missingFileStartsANewReport()
+    {
+        const QString path = m_files.filePath("新模板.fr3");
+        TfrmDesigner w(someFields(), someData());
+        QVERIFY(w.openFile(path));
+        QCOMPARE(w.document()->page().paperWidth, 210.0);
+        QVERIFY(!QFile::exists(path));
+        w.document()->insertObject(
+            0, fixtures::parseTemplate(fixtures::DesignTemplate).pages[0].bands[0].objects[0]);
+        QVERIFY(w.save());
+        QVERIFY(QFile::exists(path));
+        QVERIFY(!QFile::exists(path + ".bak")); // nothing was there to keep
+    }
+
+    // A file that is not a template is refused with its reason; nothing opens.
+    void unreadableFileIsRefused()
+    {
+        const QString path = m_files.filePath("broken.fr3");
+        QVERIFY(WriteFileBytes(path, "<TfrxReport><TfrxReportPage>"));
+        TfrmDesigner w(someFields(), someData());
+        QVERIFY(!w.openFile(path));
+        QVERIFY(m_work.messages().texts(MessageKind::Error).value(0).contains(QStringLiteral("无法打开")));
+    }
+
+    // The preview shows the designer's template laid out with its data.
+    void previewFromTheDesigner()
+    {
+        const QString path = copyShipped("三联套打.fr3");
+        TfrmDesigner w(someFields(), someData());
+        QVERIFY(w.openFile(path));
+        int pages = -1;
+        QTimer::singleShot(0, [&pages] {
+            auto* preview = qobject_cast<report::TfrmPreview*>(QApplication::activeModalWidget());
+            if (!preview)
+                return;
+            pages = preview->pageCount();
+            SaveScreenshot(preview, "designer-preview");
+            preview->reject();
+        });
+        act(&w, "actPreview")->trigger();
+        QCOMPARE(pages, 1);
+    }
+
+    // Leaving with changes: saving closes; two No's keep the designer open;
+    // No then Yes throws the changes away.
+    void closingWithChanges()
+    {
+        const QString path = writeDesignTemplate("close.fr3");
+        TfrmDesigner w(someFields(), someData());
+        QVERIFY(w.openFile(path));
+        w.show();
+        w.document()->nudgeObjects({{0, 0}}, {5, 0});
+        QList<bool> answers{false, true};
+        SetMessagePresenter([&answers](MessageKind kind, const QString&, const QString&) {
+            return kind == MessageKind::Confirm && !answers.isEmpty() && answers.takeFirst();
+        });
+        act(&w, "actClose")->trigger();
+        QVERIFY(!w.isVisible());
+        QCOMPARE(FileBytes(path), QByteArray(fixtures::DesignTemplate));
+
+        w.show();
+        answers = {true};
+        act(&w, "actClose")->trigger();
+        QVERIFY(!w.isVisible());
+        QVERIFY(FileBytes(path) != QByteArray(fixtures::DesignTemplate));
+        SetMessagePresenter({});
+    }
+
+private:
+    /// The small template of the fixtures, as a file of its own.
+    QString writeDesignTemplate(const QString& name)
+    {
+        const QString path = m_files.filePath(name);
+        return WriteFileBytes(path, fixtures::DesignTemplate) ? path : QString();
+    }
+
+    static bool openShown(TfrmDesigner& w, const QString& path)
+    {
+        if (!w.openFile(path))
+            return false;
+        w.show();
+        return QTest::qWaitForWindowExposed(&w);
+    }
+
+    QString copyShipped(const char* name)
+    {
+        const QString target = m_files.filePath(QString::fromUtf8(name));
+        QFile::remove(target);
+        if (!QFile::copy(kShipped + QString::fromUtf8(name), target))
+            return {};
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+        return target;
+    }
+
+    WindowWorkspace m_work;
+    QTemporaryDir m_files;
+};
+
+QTEST_MAIN(TestDesignerFrm)
+#include "tst_designerfrm.moc"
