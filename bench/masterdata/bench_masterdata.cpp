@@ -81,7 +81,7 @@ void benchStudentGrid()
 {
     DataGrid grid;
     grid.setObjectName(QStringLiteral("tvStudent"));
-    grid.setColumns(StudentGridColumns());
+    grid.setColumns(RecordStore(StudentRecord()).GridColumns());
     grid.setKeyField(QStringLiteral("Id"));
     grid.resize(1056, 500);
     grid.show();
@@ -89,14 +89,16 @@ void benchStudentGrid()
     const Figures f = measure(kRounds, [&](int) {
         bool bound = false;
         const auto c = QObject::connect(&grid, &DataGrid::bound, [&bound] { bound = true; });
-        BindCxGrid(&grid, StudentListSql());
+        BindCxGrid(&grid, RecordStore(StudentRecord()).ListSql());
         runUntil([&bound] { return bound; }, 1);
         QObject::disconnect(c);
         grid.repaint();
     });
     std::printf("rows bound: %d\n", grid.view()->visibleRowCount());
     report("student grid: bind 100,000 students until shown", f, 300);
-    const double shell = runProgramMs(QStringLiteral("sqlite3"), {DatabaseFile(), StudentListSql() + QLatin1Char(';')});
+    const double shell =
+        runProgramMs(QStringLiteral("sqlite3"),
+                     {DatabaseFile(), RecordStore(StudentRecord()).ListSql() + QLatin1Char(';')});
     std::printf("  %-50s %8.1f ms   grid/shell %.2f\n", "sqlite3 shell, the same statement", shell,
                 f.median / shell);
 }
@@ -110,7 +112,9 @@ void benchProductWindow()
         w.repaint();
     });
     report("charge item window: open with 10,000 items", f, 200);
-    const double shell = runProgramMs(QStringLiteral("sqlite3"), {DatabaseFile(), ProductListSql() + QLatin1Char(';')});
+    const double shell =
+        runProgramMs(QStringLiteral("sqlite3"),
+                     {DatabaseFile(), RecordStore(ProductRecord()).ListSql() + QLatin1Char(';')});
     std::printf("  %-50s %8.1f ms   window/shell %.2f\n", "sqlite3 shell, the grid's statement", shell,
                 f.median / shell);
 }

@@ -41,14 +41,16 @@ Outcome checkPairs(const QList<Pair>& pairs, int* badRow)
 
 } // namespace
 
-std::optional<QList<Pair>> LoadPairs(QString* error)
+std::optional<QList<Pair>> LoadPairs(QString* error, PairOrder order)
 {
     QString ignored;
     sink(error, ignored);
     QSqlQuery query(Db::Connection());
     query.setForwardOnly(true);
-    const QString sql = QStringLiteral("select ID, OldValue, NewValue from tb_Translate order by ") +
-                        SqlDialect::PinyinOrder(QStringLiteral("OldValue")) + QStringLiteral(", ID");
+    QString sql = QStringLiteral("select ID, OldValue, NewValue from tb_Translate order by ");
+    if (order == PairOrder::ByOldText)
+        sql += SqlDialect::PinyinOrder(QStringLiteral("OldValue")) + QStringLiteral(", ");
+    sql += QStringLiteral("ID");
     if (!RunStatement(query, sql, {}, error))
         return std::nullopt;
     QList<Pair> pairs;
@@ -69,14 +71,17 @@ Outcome AddPair(const QString& oldValue, const QString& newValue, QString* error
         *error = tx.errorText();
         return Outcome::Failed;
     }
-    QSqlQuery query(db);
     // Old texts compare exactly, as they are applied.
-    if (!RunStatement(query, QStringLiteral("select 1 from tb_Translate where OldValue = ? collate binary"),
-                      {oldValue}, error))
+    QString reason;
+    const bool taken =
+        RecordExists(QStringLiteral("tb_Translate"), QStringLiteral("OldValue"), oldValue, false, &reason);
+    if (!reason.isEmpty()) {
+        *error = reason;
         return Outcome::Failed;
-    if (query.next())
+    }
+    if (taken)
         return Outcome::DuplicateOld;
-    query.finish();
+    QSqlQuery query(db);
     if (!RunStatement(query, QStringLiteral("insert into tb_Translate (OldValue, NewValue) values (?, ?)"),
                       {oldValue, newValue}, error))
         return Outcome::Failed;

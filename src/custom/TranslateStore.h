@@ -17,8 +17,15 @@ struct Pair
     QString newValue;
 };
 
-/// Every pair, ordered by the old text.
-std::optional<QList<Pair>> LoadPairs(QString* error);
+/// How LoadPairs orders the pairs.
+enum class PairOrder
+{
+    ByOldText, ///< for the user to find a text (pinyin order)
+    ByKey,     ///< the order the replacements are applied in
+};
+
+/// Every pair, in @p order.
+std::optional<QList<Pair>> LoadPairs(QString* error, PairOrder order = PairOrder::ByOldText);
 
 enum class Outcome
 {

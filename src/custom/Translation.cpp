@@ -1,6 +1,6 @@
 #include "custom/Translation.h"
 
-#include "data/SqlHelpers.h"
+#include "custom/TranslateStore.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QAbstractButton>
@@ -11,30 +11,25 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
-#include <QSqlQuery>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QWidget>
 
 namespace {
 
-struct Pair
-{
-    QString oldText;
-    QString newText;
-};
+using Pair = TranslateStore::Pair;
 
+// In key order, the order the pairs apply in; a failed read is reported and
+// the window keeps its texts.
 QList<Pair> loadPairs()
 {
-    QList<Pair> pairs;
     QString error;
-    QSqlQuery query =
-        GetQuery(QStringLiteral(" select OldValue, NewValue from tb_Translate order by ID"), {}, &error);
-    if (!error.isEmpty())
+    std::optional<QList<Pair>> pairs = TranslateStore::LoadPairs(&error, TranslateStore::PairOrder::ByKey);
+    if (!pairs) {
         ShowMethodError(QStringLiteral("GetQuery"), error);
-    while (query.isActive() && query.next())
-        pairs.append({FieldText(query.value(0)), FieldText(query.value(1))});
-    return pairs;
+        return {};
+    }
+    return *pairs;
 }
 
 bool insideStatusBar(const QWidget* widget)
@@ -95,8 +90,8 @@ QString translated(const QString& original, const QList<Pair>& pairs)
 {
     QString text = original;
     for (const Pair& pair : pairs) {
-        if (text == pair.oldText)
-            text = pair.newText;
+        if (text == pair.oldValue)
+            text = pair.newValue;
     }
     return text;
 }

@@ -49,18 +49,32 @@ void deleteCollator(void* arg)
     delete static_cast<QCollator*>(arg);
 }
 
-// pinyin_initials(text): the initials GetPinyinInitials gives, so that a
-// search by initials can run inside a query.
-void pinyinInitials(sqlite3_context* context, int argc, sqlite3_value** argv)
+using TextTransform = QString (*)(const QString&);
+
+// A function of one text for SQL: the transform travels as the function's
+// user data; null stays null.
+void textFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
     if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
         sqlite3_result_null(context);
         return;
     }
+    const auto transform = reinterpret_cast<TextTransform>(sqlite3_user_data(context));
     const auto* text = static_cast<const char16_t*>(sqlite3_value_text16(argv[0]));
     const int bytes = sqlite3_value_bytes16(argv[0]);
-    const QString initials = GetPinyinInitials(QString::fromUtf16(text, bytes / 2));
-    sqlite3_result_text16(context, initials.utf16(), int(initials.size() * 2), SQLITE_TRANSIENT);
+    const QString result = transform(QString::fromUtf16(text, bytes / 2));
+    sqlite3_result_text16(context, result.utf16(), int(result.size() * 2), SQLITE_TRANSIENT);
+}
+
+QString lowerText(const QString& text)
+{
+    return text.toLower();
+}
+
+void addTextFunction(sqlite3* sqlite, const char* name, TextTransform transform)
+{
+    sqlite3_create_function_v2(sqlite, name, 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC,
+                               reinterpret_cast<void*>(transform), textFunction, nullptr, nullptr, nullptr);
 }
 
 void registerCollations(QSqlDatabase& db)
@@ -73,8 +87,13 @@ void registerCollations(QSqlDatabase& db)
     collator->setNumericMode(true);
     sqlite3_create_collation_v2(sqlite, "PINYIN", SQLITE_UTF16_ALIGNED, collator, pinyinCompare,
                                 deleteCollator);
-    sqlite3_create_function_v2(sqlite, "pinyin_initials", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
-                               pinyinInitials, nullptr, nullptr, nullptr);
+    // pinyin_initials(text): the initials GetPinyinInitials gives, so that a
+    // search by initials can run inside a query.
+    addTextFunction(sqlite, "pinyin_initials", &GetPinyinInitials);
+    // lower(text) folds every letter, as a server database does, not only
+    // the ASCII ones: a name compared without letter case is found whatever
+    // its script ("Émile" and "émile", full-width "ＡＢ" and "ａｂ").
+    addTextFunction(sqlite, "lower", &lowerText);
 }
 
 QString uriFor(const QString& path, const Db::ScopedConnection::Options& options)

@@ -33,6 +33,21 @@ const RecordColumns<TBaseData>& BaseDataColumns();
 const RecordColumns<TReceiptMain>& ReceiptMainColumns();
 const RecordColumns<TReceiptDetail>& ReceiptDetailColumns();
 
+/// The columns of @p columns named in @p names, in the order of @p names
+/// (a name not declared is left out).
+template <class Record>
+RecordColumns<Record> ColumnsNamed(const RecordColumns<Record>& columns, const QStringList& names)
+{
+    RecordColumns<Record> out;
+    for (const QString& name : names) {
+        for (const auto& c : columns) {
+            if (c.name == name)
+                out << c;
+        }
+    }
+    return out;
+}
+
 namespace RecordSql {
 
 /// The column names, in declaration order.
@@ -65,6 +80,26 @@ void Bind(QSqlQuery& query, const RecordColumns<Record>& columns, const Record& 
         const QString& value = record.*(c.field);
         query.bindValue(Placeholder(c.name), value.isNull() ? QStringLiteral("") : value);
     }
+}
+
+/// The declared fields of @p record as texts, in declaration order.
+template <class Record> QStringList Values(const RecordColumns<Record>& columns, const Record& record)
+{
+    QStringList out;
+    out.reserve(columns.size());
+    for (const auto& c : columns)
+        out << record.*(c.field);
+    return out;
+}
+
+/// A record whose declared fields are @p values, in declaration order
+/// (missing ones stay empty).
+template <class Record> Record FromValues(const RecordColumns<Record>& columns, const QStringList& values)
+{
+    Record record{};
+    for (int i = 0; i < columns.size(); ++i)
+        record.*(columns.at(i).field) = values.value(i);
+    return record;
 }
 
 /// Fills the declared fields from the current row of @p query by column

@@ -1,7 +1,3 @@
 #include "data/Records.h"
 
 TUser CurrentUser;
-TReceiptDetail CurrentReceiptDetail;
-TStudent CurrentStudent;
-TProduct CurrentProduct;
-TBaseData CurrentBaseData;

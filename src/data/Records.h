@@ -3,7 +3,7 @@
 #include <QString>
 
 /// Rows travel through the program in records of text fields named after
-/// their columns. One program-wide instance of each lives for the whole run.
+/// their columns. The logged-in user is the one record kept program-wide.
 
 struct TReceiptMain
 {
@@ -54,10 +54,6 @@ struct TModify
 
 /// The logged-in user; written only by the login.
 extern TUser CurrentUser;
-extern TReceiptDetail CurrentReceiptDetail;
-extern TStudent CurrentStudent;
-extern TProduct CurrentProduct;
-extern TBaseData CurrentBaseData;
 
 /// Role and account texts compared throughout the program.
 inline const QString kRoleAdmin = QStringLiteral("管理员");

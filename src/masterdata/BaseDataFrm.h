@@ -10,9 +10,10 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
-/// The window shell of the eleven lookup lists: an edit group (name, status
-/// line, five buttons) above the list of the table's names. A subclass only
-/// names its table, its caption and the heading of the name column.
+/// The window of the eleven lookup lists: an edit group (name, status line,
+/// five buttons) above the list of the table's names. Each list is one row
+/// of the table in LookupLists.cpp, which names its table, its caption and
+/// the heading of the name column.
 ///
 /// Every change of the list is announced with lookupChanged(), so that the
 /// receipt editor refills the drop-down box of that table.
@@ -29,14 +30,14 @@ public:
     /// Reads the table into the grid and shows the count in the list's caption.
     void BindBaseData();
 
+    /// Sets the list's table, the heading of its name column and the caption.
+    void setTable(const QString& tableName, const QString& fieldCaption, const QString& caption);
+
 Q_SIGNALS:
     /// The names of @p table changed; its drop-down box should be refilled.
     void lookupChanged(const QString& table);
 
 protected:
-    /// Set by a subclass when it is created.
-    void setTable(const QString& tableName, const QString& fieldCaption, const QString& caption);
-
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

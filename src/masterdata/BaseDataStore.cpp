@@ -85,18 +85,17 @@ std::optional<QStringList> BaseDataStore::NamesInEntryOrder(QString* error) cons
     return names;
 }
 
-// Compared here rather than in SQL: lower() of the database folds ASCII
-// letters only, and the lists are a few dozen names.
 std::optional<bool> BaseDataStore::NameExists(const QString& name, QString* error) const
 {
-    const std::optional<QList<TBaseData>> rows = Load(error);
-    if (!rows)
+    if (!checkTable(error))
         return std::nullopt;
-    for (const TBaseData& row : *rows) {
-        if (row.Name.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
+    QString reason;
+    const bool found = ::NameExists(m_table, name, &reason);
+    if (!reason.isEmpty()) {
+        setError(error, reason);
+        return std::nullopt;
     }
-    return false;
+    return found;
 }
 
 bool BaseDataStore::execute(const QString& sql, const TBaseData* row, const QString& id, QString* error) const

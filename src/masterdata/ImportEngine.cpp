@@ -15,18 +15,9 @@ namespace {
 /// enough to cost nothing.
 constexpr int kProgressStep = 250;
 
-QString presenceSql(const Target& target)
-{
-    QStringList terms;
-    for (const QString& field : target.identity)
-        terms << field + QStringLiteral(" = ") + RecordSql::Placeholder(field);
-    return QStringLiteral("select 1 from %1 where %2 limit 1")
-        .arg(target.table, terms.join(QStringLiteral(" and ")));
-}
-
 QString checkPrice(QStringList* cells)
 {
-    static const int kPrice = int(RecordSql::Names(ProductColumns()).indexOf(QStringLiteral("Price")));
+    static const int kPrice = ProductRecord().indexOf(QStringLiteral("Price"));
     QString& price = (*cells)[kPrice];
     const std::optional<QString> stored = PriceForStore(price);
     if (!stored)
@@ -42,7 +33,7 @@ public:
     Writer(QSqlDatabase db, const Target& target) : m_target(target), m_present(db), m_insert(db)
     {
         m_present.setForwardOnly(true);
-        m_ready = m_present.prepare(presenceSql(target)) &&
+        m_ready = m_present.prepare(SameRecordSql(target.table, target.identity)) &&
                   m_insert.prepare(RecordSql::Insert(target.table, target.fields));
         if (!m_ready)
             m_error = (m_present.lastError().isValid() ? m_present : m_insert).lastError().text();
@@ -124,10 +115,10 @@ void importRow(Writer& writer, const Target& target, const QStringList& row, int
 
 const Target& StudentTarget()
 {
-    static const Target target{QStringLiteral("tb_Student"),
-                               RecordSql::Names(StudentColumns()),
-                               {QStringLiteral("Grade"), QStringLiteral("StudentName")},
-                               QStringLiteral("StudentName"),
+    static const Target target{StudentRecord().table,
+                               StudentRecord().columns,
+                               SameImportedStudent(),
+                               StudentRecord().nameColumn,
                                {},
                                {QStringLiteral("学校信息"), QStringLiteral("班级信息"),
                                 QStringLiteral("学生姓名"), QStringLiteral("学生电话"),
@@ -139,10 +130,10 @@ const Target& StudentTarget()
 
 const Target& ProductTarget()
 {
-    static const Target target{QStringLiteral("tb_Product"),
-                               RecordSql::Names(ProductColumns()),
-                               {QStringLiteral("Code"), QStringLiteral("Name")},
-                               QStringLiteral("Name"),
+    static const Target target{ProductRecord().table,
+                               ProductRecord().columns,
+                               SameImportedProduct(),
+                               ProductRecord().nameColumn,
                                checkPrice,
                                {QStringLiteral("收费编号"), QStringLiteral("收费名称"),
                                 QStringLiteral("单位"), QStringLiteral("单价"), QStringLiteral("备注")}};

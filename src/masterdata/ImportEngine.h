@@ -28,10 +28,9 @@ struct Target
     QStringList titles; ///< the column titles of the shipped template workbook
 };
 
-/// School, Grade, StudentName, StudentPhone, IDCard, Address, Major,
-/// Teacher, Classtime, Classroom; present: same Grade and StudentName.
+/// The columns of StudentRecord(); present: SameImportedStudent().
 const Target& StudentTarget();
-/// Code, Name, ProUnit, Price, Remark; present: same Code and Name. An
+/// The columns of ProductRecord(); present: SameImportedProduct(). An
 /// empty price is stored as 0; a price that is not a number is refused.
 const Target& ProductTarget();
 

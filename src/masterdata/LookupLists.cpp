@@ -1,47 +1,53 @@
 #include "masterdata/LookupLists.h"
 
-#include "masterdata/AccountantFrm.h"
-#include "masterdata/CashierFrm.h"
-#include "masterdata/ClassroomFrm.h"
-#include "masterdata/ClasstimeFrm.h"
-#include "masterdata/GradeFrm.h"
-#include "masterdata/MajorFrm.h"
-#include "masterdata/PaytypeFrm.h"
-#include "masterdata/RecheckFrm.h"
-#include "masterdata/RemarkFrm.h"
-#include "masterdata/SchoolFrm.h"
-#include "masterdata/TeacherFrm.h"
-
-#include <QPointer>
+#include "masterdata/BaseDataFrm.h"
+#include "widgets/KeptWindow.h"
 
 #include <iterator>
 
 namespace {
 
-// One window per class for the whole run; the owner destroys it.
-template <class T> TfrmBaseData* showInstance(QWidget* owner)
+/// One lookup list window: its class name (the window's object name is the
+/// class name without the leading "T"), its table, and the text that is both
+/// its caption and the heading of its name column.
+struct LookupList
 {
-    static QPointer<T> instance;
-    if (!instance)
-        instance = new T(owner);
-    instance->show();
-    instance->raise();
-    instance->activateWindow();
-    return instance;
+    const char* className;
+    const char* table;
+    const char* caption;
+};
+
+/// In the order of the "基础资料" menu and of Schema::LookupTables().
+constexpr LookupList kLookupLists[] = {
+    {"TfrmSchool", "tb_School", "学校信息"},       {"TfrmGrade", "tb_Grade", "班级信息"},
+    {"TfrmMajor", "tb_Major", "上课内容"},         {"TfrmTeacher", "tb_Teacher", "上课老师"},
+    {"TfrmClasstime", "tb_Classtime", "上课时间"}, {"TfrmClassroom", "tb_Classroom", "上课地点"},
+    {"TfrmPaytype", "tb_Paytype", "付款方式"},     {"TfrmAccountant", "tb_Accountant", "会计老师"},
+    {"TfrmRecheck", "tb_Recheck", "复核老师"},     {"TfrmCashier", "tb_Cashier", "出纳老师"},
+    {"TfrmRemark", "tb_Remark", "备注"},
+};
+
+constexpr int kCount = int(std::size(kLookupLists));
+
+TfrmBaseData* create(const LookupList& list, QWidget* owner)
+{
+    auto* window = new TfrmBaseData(owner);
+    window->setObjectName(QString::fromLatin1(list.className + 1));
+    const QString caption = QString::fromUtf8(list.caption);
+    window->setTable(QString::fromLatin1(list.table), caption, caption);
+    return window;
 }
 
 } // namespace
 
+// One window per list for the whole run; the owner destroys it.
 TfrmBaseData* ShowLookupList(int index, QWidget* owner)
 {
-    using Show = TfrmBaseData* (*)(QWidget*);
-    static constexpr Show kShow[] = {
-        &showInstance<TfrmSchool>,    &showInstance<TfrmGrade>,   &showInstance<TfrmMajor>,
-        &showInstance<TfrmTeacher>,   &showInstance<TfrmClasstime>, &showInstance<TfrmClassroom>,
-        &showInstance<TfrmPaytype>,   &showInstance<TfrmAccountant>, &showInstance<TfrmRecheck>,
-        &showInstance<TfrmCashier>,   &showInstance<TfrmRemark>,
-    };
-    if (index < 0 || index >= int(std::size(kShow)))
+    static QPointer<TfrmBaseData> windows[kCount];
+    if (index < 0 || index >= kCount)
         return nullptr;
-    return kShow[index](owner);
+    QPointer<TfrmBaseData>& window = windows[index];
+    if (!window)
+        window = create(kLookupLists[index], owner);
+    return ShowKeptWindow(window, owner);
 }

@@ -11,92 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <functional>
-
 namespace {
-
-const QString kStudentTable = QStringLiteral("tb_Student");
-const QString kProductTable = QStringLiteral("tb_Product");
-const QString kKey = QStringLiteral("Id");
-
-/// Prepares @p sql, lets @p bind fill its placeholders and runs it.
-bool run(QSqlQuery& query, const QString& sql, const std::function<void(QSqlQuery&)>& bind, QString* error)
-{
-    if (!query.prepare(sql)) {
-        *error = query.lastError().text();
-        return false;
-    }
-    bind(query);
-    if (!query.exec()) {
-        *error = query.lastError().text();
-        return false;
-    }
-    return true;
-}
-
-/// Runs a write; false (with an empty error) when it touched no row.
-bool write(QSqlDatabase db, const QString& sql, const std::function<void(QSqlQuery&)>& bind, QString* error)
-{
-    QSqlQuery query(db);
-    error->clear();
-    return run(query, sql, bind, error) && query.numRowsAffected() > 0;
-}
-
-bool hasRow(QSqlDatabase db, const QString& sql, const std::function<void(QSqlQuery&)>& bind, bool* exists,
-            QString* error)
-{
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!run(query, sql, bind, error))
-        return false;
-    *exists = query.next();
-    return true;
-}
-
-void bindKey(QSqlQuery& query, const QString& id)
-{
-    query.bindValue(RecordSql::Placeholder(kKey), id);
-}
-
-QString keyCondition()
-{
-    return QStringLiteral(" where Id = ") + RecordSql::Placeholder(kKey);
-}
-
-template <class Record>
-std::optional<Record> load(QSqlDatabase db, const QString& table, const RecordColumns<Record>& columns,
-                           const QString& id, QString* error)
-{
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    error->clear();
-    const QString sql = RecordSql::Select(table, QStringList{kKey} + RecordSql::Names(columns)) + keyCondition();
-    if (!run(query, sql, [&](QSqlQuery& q) { bindKey(q, id); }, error) || !query.next())
-        return std::nullopt;
-    Record record;
-    RecordSql::Read(query, columns, &record);
-    record.id = RecordSql::FieldTextAt(query, 0);
-    return record;
-}
-
-QList<GridColumnSpec> gridColumns(const QList<std::pair<const char*, int>>& captions,
-                                  const QStringList& fields)
-{
-    QList<GridColumnSpec> out;
-    GridColumnSpec key;
-    key.field = kKey;
-    key.caption = kKey;
-    key.visible = false;
-    out.append(key);
-    for (int i = 0; i < fields.size(); ++i) {
-        GridColumnSpec column;
-        column.field = fields.at(i);
-        column.caption = QString::fromUtf8(captions.at(i).first);
-        column.width = captions.at(i).second;
-        out.append(column);
-    }
-    return out;
-}
 
 /// A LIKE pattern that finds @p text anywhere, with LIKE's own wildcards
 /// taken literally (used with escape '\').
@@ -138,120 +53,104 @@ QString twoDecimals(const QString& amount)
     return money ? money->toText() : amount;
 }
 
+bool studentExists(const RecordValues& values, bool* exists, QString* error)
+{
+    return StudentExists(RecordSql::FromValues(StudentColumns(), values), exists, error);
+}
+
+bool productExists(const RecordValues& values, bool* exists, QString* error)
+{
+    return ProductNameExists(values.value(ProductRecord().indexOf(QStringLiteral("Name"))), exists, error);
+}
+
 } // namespace
 
-bool StudentExists(QSqlDatabase db, const TStudent& student, bool* exists, QString* error)
+const RecordDeclaration& StudentRecord()
 {
-    static const QString sql = QStringLiteral("select 1 from tb_Student where School = :School and Grade = "
-                                              ":Grade and StudentName = :StudentName limit 1");
-    return hasRow(
-        db, sql,
-        [&](QSqlQuery& q) {
-            q.bindValue(QStringLiteral(":School"), BindableValue(student.School));
-            q.bindValue(QStringLiteral(":Grade"), BindableValue(student.Grade));
-            q.bindValue(QStringLiteral(":StudentName"), BindableValue(student.StudentName));
-        },
-        exists, error);
+    static const RecordDeclaration record{QStringLiteral("Student"),
+                                          QStringLiteral("tb_Student"),
+                                          RecordSql::Names(StudentColumns()),
+                                          {{QStringLiteral("学校信息"), 120},
+                                           {QStringLiteral("班级信息"), 120},
+                                           {QStringLiteral("学生姓名"), 120},
+                                           {QStringLiteral("学生电话"), 120},
+                                           {QStringLiteral("身份证号"), 150},
+                                           {QStringLiteral("现住地址"), 200},
+                                           {QStringLiteral("上课内容"), 120},
+                                           {QStringLiteral("上课老师"), 120},
+                                           {QStringLiteral("上课时间"), 120},
+                                           {QStringLiteral("上课地点"), 120}},
+                                          QStringLiteral("StudentName"),
+                                          &studentExists};
+    return record;
 }
 
-bool InsertStudent(QSqlDatabase db, const TStudent& student, QString* error)
+const RecordDeclaration& ProductRecord()
 {
-    return write(db, RecordSql::Insert(kStudentTable, RecordSql::Names(StudentColumns())),
-                 [&](QSqlQuery& q) { RecordSql::Bind(q, StudentColumns(), student); }, error);
+    static const RecordDeclaration record{QStringLiteral("Product"),
+                                          QStringLiteral("tb_Product"),
+                                          RecordSql::Names(ProductColumns()),
+                                          {{QStringLiteral("收费编号"), 200},
+                                           {QStringLiteral("收费名称"), 250},
+                                           {QStringLiteral("单位"), 150},
+                                           {QStringLiteral("单价"), 150},
+                                           {QStringLiteral("备注"), 150}},
+                                          QStringLiteral("Name"),
+                                          &productExists};
+    return record;
 }
 
-bool UpdateStudent(QSqlDatabase db, const TStudent& student, QString* error)
+const QStringList& SameStudent()
 {
-    return write(db, RecordSql::Update(kStudentTable, RecordSql::Names(StudentColumns()), kKey),
-                 [&](QSqlQuery& q) {
-                     RecordSql::Bind(q, StudentColumns(), student);
-                     bindKey(q, student.id);
-                 },
-                 error);
+    static const QStringList columns = {QStringLiteral("School"), QStringLiteral("Grade"),
+                                        QStringLiteral("StudentName")};
+    return columns;
 }
 
-std::optional<TStudent> LoadStudent(QSqlDatabase db, const QString& id, QString* error)
+const QStringList& SameImportedStudent()
 {
-    return load(db, kStudentTable, StudentColumns(), id, error);
+    static const QStringList columns = {QStringLiteral("Grade"), QStringLiteral("StudentName")};
+    return columns;
 }
 
-bool DeleteStudent(QSqlDatabase db, const QString& id, QString* error)
+const QStringList& SameImportedProduct()
 {
-    return write(db, QStringLiteral("delete from tb_Student") + keyCondition(),
-                 [&](QSqlQuery& q) { bindKey(q, id); }, error);
+    static const QStringList columns = {QStringLiteral("Code"), QStringLiteral("Name")};
+    return columns;
 }
 
-bool DeleteAllStudents(QSqlDatabase db, QString* error)
+bool StudentExists(const TStudent& student, bool* exists, QString* error)
 {
-    return write(db, QStringLiteral("delete from tb_Student"), [](QSqlQuery&) {}, error);
+    return RecordStore(StudentRecord())
+        .Matches(SameStudent(), RecordSql::Values(StudentColumns(), student), exists, error);
 }
 
-QList<GridColumnSpec> StudentGridColumns()
+bool InsertStudent(const TStudent& student, QString* error)
 {
-    return gridColumns({{"学校信息", 120},
-                        {"班级信息", 120},
-                        {"学生姓名", 120},
-                        {"学生电话", 120},
-                        {"身份证号", 150},
-                        {"现住地址", 200},
-                        {"上课内容", 120},
-                        {"上课老师", 120},
-                        {"上课时间", 120},
-                        {"上课地点", 120}},
-                       RecordSql::Names(StudentColumns()));
+    return RecordStore(StudentRecord()).Insert(RecordSql::Values(StudentColumns(), student), error);
 }
 
-QString StudentListSql()
+bool ProductNameExists(const QString& name, bool* exists, QString* error)
 {
-    return RecordSql::Select(kStudentTable, QStringList{kKey} + RecordSql::Names(StudentColumns()));
+    QString reason;
+    *exists = RecordExistsNoCase(ProductRecord().table, QStringLiteral("Name"), name, &reason);
+    if (error)
+        *error = reason;
+    return reason.isEmpty();
 }
 
-bool ProductNameExists(QSqlDatabase db, const QString& name, bool* exists, QString* error)
+bool InsertProduct(const TProduct& product, QString* error)
 {
-    // lower() on both sides, so that the comparison ignores letter case on
-    // any database, whatever the column's own collation.
-    static const QString sql =
-        QStringLiteral("select 1 from tb_Product where lower(Name) = lower(:Name) limit 1");
-    return hasRow(db, sql, [&](QSqlQuery& q) { q.bindValue(QStringLiteral(":Name"), BindableValue(name)); }, exists, error);
+    return RecordStore(ProductRecord()).Insert(RecordSql::Values(ProductColumns(), product), error);
 }
 
-bool InsertProduct(QSqlDatabase db, const TProduct& product, QString* error)
+std::optional<QStringList> GetProductUnits(QString* error)
 {
-    return write(db, RecordSql::Insert(kProductTable, RecordSql::Names(ProductColumns())),
-                 [&](QSqlQuery& q) { RecordSql::Bind(q, ProductColumns(), product); }, error);
-}
-
-bool UpdateProduct(QSqlDatabase db, const TProduct& product, QString* error)
-{
-    return write(db, RecordSql::Update(kProductTable, RecordSql::Names(ProductColumns()), kKey),
-                 [&](QSqlQuery& q) {
-                     RecordSql::Bind(q, ProductColumns(), product);
-                     bindKey(q, product.id);
-                 },
-                 error);
-}
-
-std::optional<TProduct> LoadProduct(QSqlDatabase db, const QString& id, QString* error)
-{
-    return load(db, kProductTable, ProductColumns(), id, error);
-}
-
-bool DeleteProduct(QSqlDatabase db, const QString& id, QString* error)
-{
-    return write(db, QStringLiteral("delete from tb_Product") + keyCondition(),
-                 [&](QSqlQuery& q) { bindKey(q, id); }, error);
-}
-
-bool DeleteAllProducts(QSqlDatabase db, QString* error)
-{
-    return write(db, QStringLiteral("delete from tb_Product"), [](QSqlQuery&) {}, error);
-}
-
-std::optional<QStringList> GetProductUnits(QSqlDatabase db, QString* error)
-{
-    QSqlQuery query(db);
+    QSqlQuery query(Db::Connection());
     query.setForwardOnly(true);
-    if (!run(query, QStringLiteral("select distinct ProUnit from tb_Product"), [](QSqlQuery&) {}, error))
+    QString ignored;
+    if (!RunStatement(query, QStringLiteral("select distinct ProUnit from tb_Product"), {},
+                      error ? error : &ignored))
         return std::nullopt;
     QStringList units;
     while (query.next())
@@ -267,17 +166,6 @@ std::optional<QString> PriceForStore(const QString& typed)
     if (!Money::parse(price))
         return std::nullopt;
     return price;
-}
-
-QList<GridColumnSpec> ProductGridColumns()
-{
-    return gridColumns({{"收费编号", 200}, {"收费名称", 250}, {"单位", 150}, {"单价", 150}, {"备注", 150}},
-                       RecordSql::Names(ProductColumns()));
-}
-
-QString ProductListSql()
-{
-    return RecordSql::Select(kProductTable, QStringList{kKey} + RecordSql::Names(ProductColumns()));
 }
 
 std::optional<QList<TProduct>> SearchProducts(const QString& text, int limit, QString* error)
@@ -306,16 +194,22 @@ std::optional<QList<TProduct>> SearchProducts(const QString& text, int limit, QS
     return out;
 }
 
+const RecordColumns<TStudent>& StudentListColumns()
+{
+    static const RecordColumns<TStudent> columns = ColumnsNamed(
+        StudentColumns(),
+        QStringLiteral(
+            "StudentName;StudentPhone;School;Grade;IDCard;Address;Major;Teacher;Classtime;Classroom")
+            .split(QLatin1Char(';')));
+    return columns;
+}
+
 QString StudentSearchSql(const QString& text, int limit, SqlParams* params)
 {
-    static const QStringList kColumns = {QStringLiteral("StudentName"), QStringLiteral("StudentPhone"),
-                                         QStringLiteral("School"),      QStringLiteral("Grade"),
-                                         QStringLiteral("IDCard"),      QStringLiteral("Address"),
-                                         QStringLiteral("Major"),       QStringLiteral("Teacher"),
-                                         QStringLiteral("Classtime"),   QStringLiteral("Classroom")};
-    QString sql = QStringLiteral("select Id, ") + kColumns.join(QStringLiteral(", ")) +
+    const QStringList columns = RecordSql::Names(StudentListColumns());
+    QString sql = QStringLiteral("select Id, ") + columns.join(QStringLiteral(", ")) +
                   QStringLiteral(" from tb_Student");
-    sql += containsCondition(kColumns, text, params);
+    sql += containsCondition(columns, text, params);
     sql += QStringLiteral(" order by Id desc") + limitClause(limit, params);
     return sql;
 }
@@ -336,7 +230,12 @@ qsizetype StudentCount()
 
 TStudent StudentFromSearchRow(const QString* v)
 {
-    return {v[0], v[1], v[2], v[5], v[6], v[3], v[4], v[7], v[8], v[9], v[10]};
+    TStudent student;
+    student.id = v[0];
+    const RecordColumns<TStudent>& columns = StudentListColumns();
+    for (int i = 0; i < columns.size(); ++i)
+        student.*(columns.at(i).field) = v[i + 1];
+    return student;
 }
 
 std::optional<QList<TStudent>> SearchStudents(const QString& text, int limit, QString* error)

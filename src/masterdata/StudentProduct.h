@@ -1,8 +1,9 @@
 #pragma once
 
+#include "data/RecordColumns.h"
 #include "data/Records.h"
 #include "data/SqlHelpers.h"
-#include "grid/GridStore.h"
+#include "masterdata/RecordStore.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -10,51 +11,50 @@
 
 #include <optional>
 
-/// The shared operations on students and charge items, used by their windows,
-/// their imports and the saving of receipts. They are silent: each takes the
-/// connection and the records it works on, and returns false with the
-/// database's reason in @p error (empty when the statement simply touched no
-/// row). Statements are built from StudentColumns() / ProductColumns() and
-/// bind by name.
+/// Students and charge items: their declarations (what their store and
+/// their window work from) and the shared operations their windows, their
+/// imports and the saving of receipts use. Silent: each returns false with
+/// the database's reason in @p error (empty when the statement simply
+/// touched no row). All run on this thread's connection.
 
-/// Sets @p exists when a student with @p student's School, Grade and
-/// StudentName (without letter case) is stored.
-bool StudentExists(QSqlDatabase db, const TStudent& student, bool* exists, QString* error);
+/// tb_Student: School, Grade, StudentName, StudentPhone, IDCard, Address,
+/// Major, Teacher, Classtime, Classroom, shown in the grid tvStudent.
+const RecordDeclaration& StudentRecord();
+/// tb_Product: Code, Name, ProUnit, Price, Remark, shown in tvProduct.
+const RecordDeclaration& ProductRecord();
+
+/// When a student is the same student. There are two rules, on purpose:
+/// the register and the receipts know the school, an imported class list
+/// often does not.
+/// - SameStudent: School, Grade and StudentName. 学生信息 refuses a second
+///   one, and saving a receipt adds its student only when none is the same.
+/// - SameImportedStudent: Grade and StudentName, in any school. An imported
+///   row is taken as present already when a stored student matches it.
+/// Both compare without letter case (the columns' collation).
+const QStringList& SameStudent();
+const QStringList& SameImportedStudent();
+/// Charge items: 收费项目 refuses a Name stored already, letter case aside
+/// (ProductNameExists); an imported row is present when an item has its
+/// Code and Name (SameImportedProduct).
+const QStringList& SameImportedProduct();
+
+/// Sets @p exists when a stored student is the same as @p student (SameStudent).
+bool StudentExists(const TStudent& student, bool* exists, QString* error = nullptr);
 /// Inserts the ten text columns of @p student as given (nothing trimmed).
-bool InsertStudent(QSqlDatabase db, const TStudent& student, QString* error);
-/// Writes the ten columns of @p student over the row whose Id is student.id;
-/// false when no such row.
-bool UpdateStudent(QSqlDatabase db, const TStudent& student, QString* error);
-/// The student whose Id is @p id; nothing when there is none or on failure.
-std::optional<TStudent> LoadStudent(QSqlDatabase db, const QString& id, QString* error);
-/// Deletes the student whose Id is @p id; false when no row went.
-bool DeleteStudent(QSqlDatabase db, const QString& id, QString* error);
-/// Deletes every student; false when the table was empty.
-bool DeleteAllStudents(QSqlDatabase db, QString* error);
-/// The student grid (tvStudent): the hidden key Id, then the ten columns.
-QList<GridColumnSpec> StudentGridColumns();
-/// The statement of the student grid: every student, in stored order.
-QString StudentListSql();
+bool InsertStudent(const TStudent& student, QString* error = nullptr);
 
 /// Sets @p exists when a charge item named @p name is stored (letter case
 /// does not count).
-bool ProductNameExists(QSqlDatabase db, const QString& name, bool* exists, QString* error);
+bool ProductNameExists(const QString& name, bool* exists, QString* error = nullptr);
 /// Inserts Code, Name, ProUnit, Price and Remark of @p product as given.
-bool InsertProduct(QSqlDatabase db, const TProduct& product, QString* error);
-bool UpdateProduct(QSqlDatabase db, const TProduct& product, QString* error);
-std::optional<TProduct> LoadProduct(QSqlDatabase db, const QString& id, QString* error);
-bool DeleteProduct(QSqlDatabase db, const QString& id, QString* error);
-bool DeleteAllProducts(QSqlDatabase db, QString* error);
+bool InsertProduct(const TProduct& product, QString* error = nullptr);
 /// The distinct units of the charge items, in the order the database gives
 /// them; nothing on failure.
-std::optional<QStringList> GetProductUnits(QSqlDatabase db, QString* error);
+std::optional<QStringList> GetProductUnits(QString* error = nullptr);
 /// The price as it is stored: "0" for an empty (or blank) text, the number
 /// without surrounding blanks, nothing when the text is not a number ("-",
 /// ".", "1,000", "abc").
 std::optional<QString> PriceForStore(const QString& typed);
-/// The charge item grid (tvProduct): the hidden key Id, then the five columns.
-QList<GridColumnSpec> ProductGridColumns();
-QString ProductListSql();
 
 /// The charge items whose Code or Name contains @p text (trimmed; letter case
 /// ignored; "%" and "_" are plain characters), or whose name's pinyin
@@ -71,6 +71,11 @@ std::optional<QList<TProduct>> SearchProducts(const QString& text, int limit = 0
 /// when it is above 0. A failing query gives nothing, with the reason in
 /// @p error.
 std::optional<QList<TStudent>> SearchStudents(const QString& text, int limit = 0, QString* error = nullptr);
+
+/// The students' columns as the editor's picker lists them: StudentName,
+/// StudentPhone, School, Grade, IDCard, Address, Major, Teacher, Classtime,
+/// Classroom. The searches give them in this order, after the Id.
+const RecordColumns<TStudent>& StudentListColumns();
 
 /// The statement behind SearchStudents (its rows have kStudentSearchColumns
 /// texts, turned into a student by StudentFromSearchRow), for readers on

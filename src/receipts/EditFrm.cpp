@@ -53,8 +53,7 @@ void TfrmEdit::FormCreate()
     m_tmrTime = new QTimer(this);
     m_tmrTime->setObjectName(QStringLiteral("tmrTime"));
     m_tmrTime->setInterval(1000);
-    // Until the user sets it, a hand-set date starts at the moment the editor opened.
-    ui->dtpReceiptDate->setDateTime(QDateTime::currentDateTime());
+    setReceiptDate(QDateTime::currentDateTime());
     ui->edtReceiptNo->installEventFilter(this);
     setupMenu();
     connectSignals();
@@ -71,6 +70,7 @@ void TfrmEdit::connectSignals()
             [this] { saveNewReceipt(PrintAction::Preview); });
     connect(ui->btnSave_Print, &QPushButton::clicked, this, [this] { saveNewReceipt(PrintAction::Print); });
     connect(m_tmrTime, &QTimer::timeout, this, &TfrmEdit::tmrTimeTimer);
+    connect(ui->dtpReceiptDate, &QDateTimeEdit::dateTimeChanged, this, &TfrmEdit::dtpReceiptDateChange);
     connect(ui->sgAdd, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_pmClean->popup(ui->sgAdd->viewport()->mapToGlobal(pos)); });
 }
@@ -119,14 +119,14 @@ void TfrmEdit::FormShow()
     ApplyTranslation(this, {m_lines->quickPick()->columns()});
 }
 
+// The clock runs in both date modes: a date the user may set follows it
+// until he does.
 void TfrmEdit::applySettings()
 {
     SetQuickPickFlag(ReadIniBool(Setting::ShowSgProduct, true));
-    const bool byHand = ReadIniBool(Setting::EditReceiptDate, true);
-    ui->dtpReceiptDate->setEnabled(byHand);
-    if (byHand) {
-        m_tmrTime->stop();
-    } else if (!m_tmrTime->isActive()) {
+    m_dateByHand = ReadIniBool(Setting::EditReceiptDate, true);
+    ui->dtpReceiptDate->setEnabled(m_dateByHand);
+    if (!m_tmrTime->isActive()) {
         tmrTimeTimer();
         m_tmrTime->start();
     }
@@ -134,7 +134,34 @@ void TfrmEdit::applySettings()
 
 void TfrmEdit::tmrTimeTimer()
 {
-    ui->dtpReceiptDate->setDateTime(QDateTime::currentDateTime());
+    if (dateFollowsClock())
+        setReceiptDate(QDateTime::currentDateTime());
+}
+
+bool TfrmEdit::dateFollowsClock() const
+{
+    return !m_dateByHand || !m_dateSetByHand;
+}
+
+// Only the user's own changes arrive here: the program sets the date with
+// the signal blocked.
+void TfrmEdit::dtpReceiptDateChange()
+{
+    m_dateSetByHand = true;
+}
+
+void TfrmEdit::setReceiptDate(const QDateTime& date)
+{
+    const QSignalBlocker quiet(ui->dtpReceiptDate);
+    ui->dtpReceiptDate->setDateTime(date);
+}
+
+// After a save or a clear the next receipt is dated when it is stored,
+// unless the user sets its date.
+void TfrmEdit::followClock()
+{
+    m_dateSetByHand = false;
+    setReceiptDate(QDateTime::currentDateTime());
 }
 
 bool TfrmEdit::eventFilter(QObject* watched, QEvent* event)
@@ -190,6 +217,7 @@ void TfrmEdit::EndEdit()
     setEditMode(false);
     ClearStudentFields();
     m_lines->ClearAllLines();
+    followClock();
 }
 
 void TfrmEdit::ClearStudentFields()
@@ -256,7 +284,6 @@ void TfrmEdit::showMain(const ReceiptDraft& receipt)
     const TReceiptMain& m = receipt.main;
     const TStudent& s = receipt.student;
     m_receiptNo = m.ReceiptNO;
-    CurrentStudent = s;
     SetWidgetText(ui->cbbStudentName, s.StudentName);
     ui->edtStudentPhone->setText(s.StudentPhone);
     ui->edtIDCard->setText(s.IDCard);
@@ -275,9 +302,10 @@ void TfrmEdit::showMain(const ReceiptDraft& receipt)
         SetWidgetText(box, value);
     ui->edtReceiptNo->setText(m.ReceiptNO);
     const QDateTime date = TextToDateTime(m.ReceiptDate);
-    if (date.isValid())
-        ui->dtpReceiptDate->setDateTime(date);
-    else
+    if (date.isValid()) {
+        setReceiptDate(date);
+        m_dateSetByHand = true;
+    } else
         ShowError(QStringLiteral("收据日期“%1”无法识别，请重新选择日期。").arg(m.ReceiptDate));
     ui->edtTotal->setText(m.Total); // two decimals from the store
     m_picker->resetChoice();
@@ -294,7 +322,8 @@ ReceiptDraft TfrmEdit::CollectReceipt() const
     ReceiptDraft draft;
     TReceiptMain& m = draft.main;
     m.ReceiptNO = ui->edtReceiptNo->text();
-    m.ReceiptDate = DateTimeToText(ui->dtpReceiptDate->dateTime());
+    m.ReceiptDate =
+        DateTimeToText(dateFollowsClock() ? QDateTime::currentDateTime() : ui->dtpReceiptDate->dateTime());
     m.Paytype = ui->cbbPaytype->currentText();
     m.Accountant = ui->cbbAccountant->currentText();
     m.Recheck = ui->cbbRecheck->currentText();
@@ -317,7 +346,6 @@ ReceiptDraft TfrmEdit::CollectReceipt() const
     s.Classtime = ui->cbbClasstime->currentText();
     s.Classroom = ui->cbbClassroom->currentText();
     draft.lines = m_lines->lines();
-    CurrentStudent = s;
     return draft;
 }
 
@@ -332,6 +360,10 @@ bool TfrmEdit::totalIsNumber() const
 
 void TfrmEdit::reportRefusal(const SaveOutcome& outcome)
 {
+    if (outcome.notice) {
+        ShowInfo(outcome.error);
+        return;
+    }
     ShowError(outcome.error.isEmpty() ? QStringLiteral("收据未能保存。") : outcome.error);
     if (outcome.badLine > 0)
         m_lines->selectLine(outcome.badLine);
@@ -373,6 +405,7 @@ void TfrmEdit::saveNewReceipt(PrintAction action)
         showNextReceiptNo();
         ClearStudentFields();
         m_lines->ClearAllLines();
+        followClock();
         ui->cbbStudentName->setFocus();
         // Printed through the chosen template, like any print of the list.
         if (action != PrintAction::None)
@@ -401,6 +434,7 @@ void TfrmEdit::btnCleanClick()
 {
     ClearStudentFields();
     m_lines->ClearAllLines();
+    followClock();
 }
 
 void TfrmEdit::btnCancelClick()

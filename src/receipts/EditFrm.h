@@ -113,6 +113,10 @@ private:
     void btnEditClick();
     void saveNewReceipt(PrintAction action);
     void tmrTimeTimer();
+    void dtpReceiptDateChange();
+    void setReceiptDate(const QDateTime& date);
+    void followClock();
+    bool dateFollowsClock() const;
     void pmCleanClick(QAction* item);
 
     std::unique_ptr<Ui::TfrmEdit> ui;
@@ -123,4 +127,6 @@ private:
     bool m_editing = false;
     QString m_receiptNo; ///< the receipt in hand: opened for correction or stored last
     bool m_saving = false;
+    bool m_dateByHand = true;     ///< EditReceiptDate: the user may set the date
+    bool m_dateSetByHand = false; ///< the user (or an opened receipt) set it since the last save or clear
 };

@@ -32,7 +32,7 @@ const char* const kColumnProperty = "tqColumn";
 QStringList productUnits()
 {
     QString error;
-    const std::optional<QStringList> units = GetProductUnits(Db::Connection(), &error);
+    const std::optional<QStringList> units = GetProductUnits(&error);
     if (!units)
         ShowMethodError(QStringLiteral("GetProductUnits"), error);
     return units.value_or(QStringList());

@@ -22,9 +22,6 @@ namespace {
 
 TfrmList* g_instance = nullptr;
 
-// The pop-up menu's entry that opens the register of receipt numbers.
-constexpr int kNumberRegisterTag = 7;
-
 } // namespace
 
 TfrmList::TfrmList(QWidget* parent) : QWidget(parent), ui(new Ui::TfrmList)
@@ -86,18 +83,15 @@ void TfrmList::setupPopupMenu()
 {
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("pmList"));
-    AddTaggedEntries(m_popup,
-                     {{"mniExpand", "展开节点", 1},
-                      {"mniCollapse", "收拢节点", 2},
-                      {nullptr, nullptr, 0},
-                      {"mniSaveCxGridStyle", "保存显示格式", 3},
-                      {"mniRestoreCxGridStyle", "恢复显示格式", 4},
-                      {nullptr, nullptr, 0},
-                      {"mniDeleteSelected", "删除选中收据", 5},
-                      {"mniDeleteAll", "删除全部收据", 6},
-                      {nullptr, nullptr, 0},
-                      {"mniNumberRegister", "收据号登记", kNumberRegisterTag}},
-                     [this](int tag) { PopupClick(tag); });
+    AddTaggedEntries(
+        m_popup,
+        GridLayoutEntries() +
+            QList<TaggedEntry>{{nullptr, nullptr, 0},
+                               {"mniDeleteSelected", "删除选中收据", int(GridPopupTag::DeleteSelected)},
+                               {"mniDeleteAll", "删除全部收据", int(GridPopupTag::DeleteAll)},
+                               {nullptr, nullptr, 0},
+                               {"mniNumberRegister", "收据号登记", int(GridPopupTag::NumberRegister)}},
+        [this](int tag) { PopupClick(tag); });
     ui->tvList->setRowMenu(m_popup);
 }
 
@@ -194,29 +188,27 @@ void TfrmList::tvListCellDblClick()
 
 void TfrmList::PopupClick(int tag)
 {
-    switch (tag) {
-    case 1:
+    switch (static_cast<GridPopupTag>(tag)) {
+    case GridPopupTag::Expand:
         ui->tvList->expandAll();
         break;
-    case 2:
+    case GridPopupTag::Collapse:
         ui->tvList->collapseAll();
         break;
-    case 3:
+    case GridPopupTag::SaveLayout:
         SaveGridLayout(ui->tvList);
         break;
-    case 4:
+    case GridPopupTag::RestoreLayout:
         RestoreGridLayout(ui->tvList);
         break;
-    case 5:
+    case GridPopupTag::DeleteSelected:
         deleteSelectedClick();
         break;
-    case 6:
+    case GridPopupTag::DeleteAll:
         deleteAllClick();
         break;
-    case kNumberRegisterTag:
+    case GridPopupTag::NumberRegister:
         TfrmNumberRegister::ShowInstance(window());
-        break;
-    default:
         break;
     }
 }

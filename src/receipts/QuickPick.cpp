@@ -1,6 +1,7 @@
 #include "receipts/QuickPick.h"
 
 #include "custom/Translation.h"
+#include "data/RecordColumns.h"
 #include "masterdata/StudentProduct.h"
 #include "widgets/MessageBoxes.h"
 
@@ -61,23 +62,14 @@ public:
             return int(Qt::AlignCenter);
         if (role != Qt::DisplayRole)
             return {};
-        const TProduct& p = m_products.at(index.row());
-        switch (index.column()) {
-        case 0:
+        // The running number, then the declared columns (the price comes
+        // with two decimals from the search).
+        if (index.column() == 0)
             return index.row() + 1;
-        case 1:
-            return p.Code;
-        case 2:
-            return p.Name;
-        case 3:
-            return p.ProUnit;
-        case 4:
-            return p.Price; // two decimals from the search
-        case 5:
-            return p.Remark;
-        default:
+        const RecordColumns<TProduct>& columns = ProductColumns();
+        if (index.column() > columns.size())
             return {};
-        }
+        return m_products.at(index.row()).*(columns.at(index.column() - 1).field);
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
@@ -196,7 +188,6 @@ void QuickPick::pickRow(int row)
         return;
     }
     const TProduct product = m_model->product(row);
-    CurrentProduct = product;
     hide();
     emit picked(product);
 }

@@ -1,11 +1,10 @@
 #include "receipts/ReceiptStore.h"
 
 #include "core/Money.h"
+#include "data/RecordColumns.h"
 #include "data/SqlHelpers.h"
 
 #include <QSqlQuery>
-
-#include <utility>
 
 namespace {
 
@@ -21,48 +20,14 @@ QString amountText(const QSqlQuery& query, const QString& column)
     return AmountText(text(query, column));
 }
 
+// The header and the student by their declared columns; the total with
+// two decimals.
 void readHeader(const QSqlQuery& q, ReceiptDraft* draft)
 {
-    TReceiptMain& m = draft->main;
-    const std::pair<QString*, const char*> columns[] = {{&m.id, "Id"},
-                                                        {&m.ReceiptNO, "ReceiptNO"},
-                                                        {&m.ReceiptDate, "ReceiptDate"},
-                                                        {&m.Paytype, "Paytype"},
-                                                        {&m.Accountant, "Accountant"},
-                                                        {&m.Recheck, "Recheck"},
-                                                        {&m.Cashier, "Cashier"},
-                                                        {&m.Creater, "Creater"},
-                                                        {&m.TotalBig, "TotalBig"},
-                                                        {&m.TotalBig9, "TotalBig9"},
-                                                        {&m.TotalBig8, "TotalBig8"},
-                                                        {&m.TotalBig7, "TotalBig7"},
-                                                        {&m.TotalBig6, "TotalBig6"},
-                                                        {&m.TotalBig5, "TotalBig5"},
-                                                        {&m.TotalBig4, "TotalBig4"},
-                                                        {&m.TotalBig3, "TotalBig3"},
-                                                        {&m.TotalBig2, "TotalBig2"},
-                                                        {&m.TotalBig1, "TotalBig1"},
-                                                        {&m.Remark, "Remark"},
-                                                        {&m.PrintTimes, "PrintTimes"},
-                                                        {&m.LastPrint, "LastPrint"},
-                                                        {&m.LastEditor, "LastEditor"},
-                                                        {&m.LastEditTime, "LastEditTime"}};
-    for (const auto& [field, column] : columns)
-        *field = text(q, QLatin1String(column));
-    m.Total = amountText(q, QStringLiteral("Total"));
-    TStudent& s = draft->student;
-    const std::pair<QString*, const char*> student[] = {{&s.School, "School"},
-                                                        {&s.Grade, "Grade"},
-                                                        {&s.StudentName, "StudentName"},
-                                                        {&s.StudentPhone, "StudentPhone"},
-                                                        {&s.IDCard, "IDCard"},
-                                                        {&s.Address, "Address"},
-                                                        {&s.Major, "Major"},
-                                                        {&s.Teacher, "Teacher"},
-                                                        {&s.Classtime, "Classtime"},
-                                                        {&s.Classroom, "Classroom"}};
-    for (const auto& [field, column] : student)
-        *field = text(q, QLatin1String(column));
+    draft->main.id = text(q, QStringLiteral("Id"));
+    RecordSql::Read(q, ReceiptMainColumns(), &draft->main);
+    draft->main.Total = amountText(q, QStringLiteral("Total"));
+    RecordSql::Read(q, StudentColumns(), &draft->student);
 }
 
 ReceiptLine readLine(const QSqlQuery& q)

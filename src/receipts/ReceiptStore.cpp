@@ -201,12 +201,13 @@ bool insertLines(QSqlDatabase db, const QString& receiptNo, const QList<CheckedL
     return true;
 }
 
-bool addStudentWhenNew(QSqlDatabase db, const TStudent& student, QString* error)
+// The store works on this thread's connection, inside the receipt's transaction.
+bool addStudentWhenNew(const TStudent& student, QString* error)
 {
     bool exists = false;
-    if (!StudentExists(db, student, &exists, error))
+    if (!StudentExists(student, &exists, error))
         return false;
-    return exists || InsertStudent(db, student, error);
+    return exists || InsertStudent(student, error);
 }
 
 SaveOutcome failed(const QString& reason)
@@ -227,14 +228,20 @@ namespace {
 using Writer =
     std::function<bool(QSqlDatabase db, const CheckedReceipt& checked, QString* receiptNo, QString* error)>;
 
-/// Checks the draft, then runs @p write in one transaction: everything is
-/// stored, or nothing.
-SaveOutcome store(const ReceiptDraft& draft, const Writer& write)
+/// Checks the draft (a new receipt must have a line to store: an empty one
+/// would only use up a number), then runs @p write in one transaction:
+/// everything is stored, or nothing.
+SaveOutcome store(const ReceiptDraft& draft, bool needsLine, const Writer& write)
 {
     SaveOutcome out;
     CheckedReceipt checked;
     if (!CheckReceipt(draft, &checked, &out))
         return out;
+    if (needsLine && checked.lines.isEmpty()) {
+        out.error = QStringLiteral("请至少填写一条收费明细");
+        out.notice = true;
+        return out;
+    }
     QSqlDatabase db = Db::Connection();
     TransactionGuard tx(db);
     if (!tx.isActive())
@@ -254,31 +261,34 @@ SaveOutcome store(const ReceiptDraft& draft, const Writer& write)
 
 SaveOutcome SaveNewReceipt(const ReceiptDraft& draft, const TUser& actor)
 {
-    return store(draft, [&draft, &actor](QSqlDatabase db, const CheckedReceipt& checked, QString* receiptNo,
-                                         QString* error) {
-        return chooseReceiptNo(db, draft.main.ReceiptNO, receiptNo, error) &&
-               insertHeader(db, *receiptNo, draft, checked, actor, error) &&
-               insertLines(db, *receiptNo, checked.lines, error) &&
-               addStudentWhenNew(db, draft.student, error) && AdvanceReceiptNo(db, error);
-    });
+    return store(
+        draft, true,
+        [&draft, &actor](QSqlDatabase db, const CheckedReceipt& checked, QString* receiptNo, QString* error) {
+            return chooseReceiptNo(db, draft.main.ReceiptNO, receiptNo, error) &&
+                   insertHeader(db, *receiptNo, draft, checked, actor, error) &&
+                   insertLines(db, *receiptNo, checked.lines, error) &&
+                   addStudentWhenNew(draft.student, error) && AdvanceReceiptNo(db, error);
+        });
 }
 
 SaveOutcome UpdateReceipt(const ReceiptDraft& draft, const TUser& actor)
 {
-    return store(draft, [&draft, &actor](QSqlDatabase db, const CheckedReceipt& checked, QString* receiptNo,
-                                         QString* error) {
-        bool exists = false;
-        if (!receiptExists(db, draft.main.ReceiptNO, &exists, error, receiptNo))
-            return false;
-        if (!exists) {
-            *error = QStringLiteral("收据“%1”已不存在（可能已被删除），无法修改。").arg(draft.main.ReceiptNO);
-            return false;
-        }
-        QSqlQuery remove(db);
-        return RunStatement(remove, DeleteLinesStatement(), {*receiptNo}, error) &&
-               updateHeader(db, *receiptNo, draft, checked, actor, error) &&
-               insertLines(db, *receiptNo, checked.lines, error);
-    });
+    return store(
+        draft, false,
+        [&draft, &actor](QSqlDatabase db, const CheckedReceipt& checked, QString* receiptNo, QString* error) {
+            bool exists = false;
+            if (!receiptExists(db, draft.main.ReceiptNO, &exists, error, receiptNo))
+                return false;
+            if (!exists) {
+                *error =
+                    QStringLiteral("收据“%1”已不存在（可能已被删除），无法修改。").arg(draft.main.ReceiptNO);
+                return false;
+            }
+            QSqlQuery remove(db);
+            return RunStatement(remove, DeleteLinesStatement(), {*receiptNo}, error) &&
+                   updateHeader(db, *receiptNo, draft, checked, actor, error) &&
+                   insertLines(db, *receiptNo, checked.lines, error);
+        });
 }
 
 QString DeleteLinesStatement()

@@ -28,6 +28,7 @@ struct SaveOutcome
     QString receiptNo; ///< the number stored (recomposed when the shown one was taken)
     QString error;     ///< what went wrong, for the message box; nothing was stored then
     int badLine = -1;  ///< 1-based grid line that was refused, or -1
+    bool notice = false; ///< a refusal of what was typed rather than a failure
 };
 
 /// Storing and reading whole receipts. A save is one transaction: header,
@@ -36,13 +37,15 @@ namespace ReceiptStore {
 
 /// Stores a new receipt: checks every line first (CheckReceipt in
 /// ReceiptCheck.h: amounts are recomputed from quantity × price, the total
-/// from the lines), takes the shown number or composes a new one when it is
-/// taken or empty (refusing when that one is taken too), computes the
-/// total's capitals and boxes, stores only lines with an amount (index 1,
-/// 2, ... without gaps), adds the student when new (School, Grade,
-/// StudentName) and advances the counter, all in one transaction on this
-/// thread's connection. Creater is @p actor's name, PrintTimes 0.
-/// Reports nothing itself: the caller shows outcome.error.
+/// from the lines) and refuses a receipt without a single line to store (a
+/// notice, before any number is taken), takes the shown number or composes
+/// a new one when it is taken or empty (refusing when that one is taken
+/// too), computes the total's capitals and boxes, stores only lines with an
+/// amount (index 1, 2, ... without gaps), adds the student when no stored
+/// one is the same (SameStudent in StudentProduct.h) and advances the
+/// counter, all in one transaction on this thread's connection. Creater is
+/// @p actor's name, PrintTimes 0. Reports nothing itself: the caller shows
+/// outcome.error.
 SaveOutcome SaveNewReceipt(const ReceiptDraft& draft, const TUser& actor);
 
 /// Rewrites a stored receipt (found by draft.main.ReceiptNO, without letter

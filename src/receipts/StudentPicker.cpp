@@ -65,30 +65,8 @@ public:
 
     static QString field(const TStudent& s, int column)
     {
-        switch (column) {
-        case 0:
-            return s.StudentName;
-        case 1:
-            return s.StudentPhone;
-        case 2:
-            return s.School;
-        case 3:
-            return s.Grade;
-        case 4:
-            return s.IDCard;
-        case 5:
-            return s.Address;
-        case 6:
-            return s.Major;
-        case 7:
-            return s.Teacher;
-        case 8:
-            return s.Classtime;
-        case 9:
-            return s.Classroom;
-        default:
-            return {};
-        }
+        const RecordColumns<TStudent>& columns = StudentListColumns();
+        return column >= 0 && column < columns.size() ? s.*(columns.at(column).field) : QString();
     }
 
 private:

@@ -129,13 +129,7 @@ void TfrmStat::setupPopupMenu()
 {
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("pmStat"));
-    AddTaggedEntries(m_popup,
-                     {{"mniExpand", "展开节点", 1},
-                      {"mniCollapse", "收拢节点", 2},
-                      {nullptr, nullptr, 0},
-                      {"mniSaveCxGridStyle", "保存显示格式", 3},
-                      {"mniRestoreCxGridStyle", "恢复显示格式", 4}},
-                     [this](int tag) { PopupClick(tag); });
+    AddTaggedEntries(m_popup, GridLayoutEntries(), [this](int tag) { PopupClick(tag); });
     for (DataGrid* grid : {ui->tvStat_ReceiptMain, ui->tvStat_Sale, ui->tvStat_Timetable})
         grid->setRowMenu(m_popup);
 }
@@ -319,17 +313,17 @@ void TfrmStat::btnExportTimetableClick()
 
 void TfrmStat::PopupClick(int tag)
 {
-    switch (tag) {
-    case 1:
+    switch (static_cast<GridPopupTag>(tag)) {
+    case GridPopupTag::Expand:
         ui->tvStat_ReceiptMain->expandAll();
         break;
-    case 2:
+    case GridPopupTag::Collapse:
         ui->tvStat_ReceiptMain->collapseAll();
         break;
-    case 3:
+    case GridPopupTag::SaveLayout:
         SaveGridLayout(views());
         break;
-    case 4:
+    case GridPopupTag::RestoreLayout:
         RestoreGridLayout(views());
         break;
     default:

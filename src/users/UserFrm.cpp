@@ -41,6 +41,8 @@ QString refusalText(UserStore::Outcome outcome, const QString& name, const QStri
     switch (outcome) {
     case UserStore::Outcome::DuplicateName:
         return tip(QStringLiteral("用户名已存在:") + name);
+    case UserStore::Outcome::EmptyName:
+        return tip(QStringLiteral("请填写用户名"));
     case UserStore::Outcome::ReservedName:
         return tip(QStringLiteral("“超级管理员”这个用户名已被占用，不能改用"));
     case UserStore::Outcome::Protected:
@@ -166,6 +168,9 @@ void TfrmUser::sgClick(int row)
     m_user.Power = GridCell(ui->sg, row, ColPower);
     m_user.Status = GridCell(ui->sg, row, ColStatus);
     ui->edtRealname->setText(m_user.Realname);
+    // A password typed for one account never goes to the next one edited.
+    ui->edtPassword->clear();
+    ui->edtConfPassword->clear();
     SetComboBoxItemIndex(ui->cbbPower, m_user.Power);
     SetComboBoxItemIndex(ui->cbbStatus, m_user.Status);
     const bool ordinary = m_user.Realname != kSuperAdmin;

@@ -72,13 +72,20 @@ const TUser* findById(const QList<TUser>& users, const QString& id)
     return nullptr;
 }
 
-bool nameTakenByOther(const QList<TUser>& users, const QString& name, const QString& ownId)
+// Whether another account has @p name, letter case aside; an account keeps
+// its own name (@p ownName) in any letter case. Nothing when the check
+// could not be made.
+std::optional<bool> nameTaken(const QString& name, const QString& ownName, QString* error)
 {
-    for (const TUser& u : users) {
-        if (u.Id != ownId && u.Realname.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
+    if (!ownName.isNull() && name.toLower() == ownName.toLower())
+        return false;
+    QString reason;
+    const bool taken = RecordExistsNoCase(kTable, QStringLiteral("RealName"), name, &reason);
+    if (!reason.isEmpty()) {
+        *error = reason;
+        return std::nullopt;
     }
-    return false;
+    return taken;
 }
 
 // True when @p before is an active administrator, @p after is not, and no
@@ -92,6 +99,22 @@ bool removesLastAdministrator(const QList<TUser>& users, const TUser& before, co
             return false;
     }
     return true;
+}
+
+bool nameIsEmpty(const TUser& user)
+{
+    return user.Realname.trimmed().isEmpty();
+}
+
+// The columns a change writes: the password only when a new one was given.
+RecordColumns<TUser> writtenColumns(bool withPassword)
+{
+    RecordColumns<TUser> out;
+    for (const auto& column : UserColumns()) {
+        if (withPassword || column.field != &TUser::Password)
+            out << column;
+    }
+    return out;
 }
 
 bool hashInto(TUser* user, QString* error)
@@ -158,9 +181,14 @@ std::optional<QList<TUser>> LoadUsers(QString* error)
 
 Outcome AddUser(const TFUser& form, QString* error)
 {
-    return inTransaction(error, [&](const QList<TUser>& users, QSqlQuery& query, QString* error) {
+    return inTransaction(error, [&](const QList<TUser>&, QSqlQuery& query, QString* error) {
         TUser user = fromForm(form);
-        if (nameTakenByOther(users, user.Realname, QString()))
+        if (nameIsEmpty(user))
+            return Outcome::EmptyName;
+        const std::optional<bool> taken = nameTaken(user.Realname, QString(), error);
+        if (!taken)
+            return Outcome::Failed;
+        if (*taken)
             return Outcome::DuplicateName;
         if (!hashInto(&user, error))
             return Outcome::Failed;
@@ -183,18 +211,25 @@ Outcome UpdateUser(const TFUser& form, QString* error)
             user.Realname = stored->Realname;
             user.Power = stored->Power;
             user.Status = stored->Status;
+        } else if (nameIsEmpty(user)) {
+            return Outcome::EmptyName;
         } else if (user.Realname == kSuperAdmin) {
             return Outcome::ReservedName;
         }
-        if (nameTakenByOther(users, user.Realname, user.Id))
+        const std::optional<bool> taken = nameTaken(user.Realname, stored->Realname, error);
+        if (!taken)
+            return Outcome::Failed;
+        if (*taken)
             return Outcome::DuplicateName;
         if (removesLastAdministrator(users, *stored, &user))
             return Outcome::LastAdministrator;
-        if (!hashInto(&user, error))
+        const bool newPassword = !user.Password.isEmpty();
+        if (newPassword && !hashInto(&user, error))
             return Outcome::Failed;
-        if (!prepared(query, RecordSql::Update(kTable, RecordSql::Names(UserColumns()), kKey), error))
+        const RecordColumns<TUser> columns = writtenColumns(newPassword);
+        if (!prepared(query, RecordSql::Update(kTable, RecordSql::Names(columns), kKey), error))
             return Outcome::Failed;
-        RecordSql::Bind(query, UserColumns(), user);
+        RecordSql::Bind(query, columns, user);
         query.bindValue(RecordSql::Placeholder(kKey), *idValue(user.Id));
         return runWrite(query, error);
     });

@@ -17,6 +17,7 @@ enum class Outcome
 {
     Done,              ///< stored
     NotFound,          ///< no account has that ID (also an empty ID)
+    EmptyName,         ///< an account needs a name (blanks are none)
     DuplicateName,     ///< another account already has the name (letter case aside)
     ReservedName,      ///< only the one existing account may be named "超级管理员"
     Protected,         ///< the account "超级管理员" cannot be deleted
@@ -27,12 +28,14 @@ enum class Outcome
 /// Every account ordered by name (pinyin order); Password stays empty.
 std::optional<QList<TUser>> LoadUsers(QString* error);
 
-/// Adds an account; its name must not be taken by another, without letter case.
+/// Adds an account; its name must not be empty nor taken by another,
+/// without letter case.
 Outcome AddUser(const TFUser& user, QString* error);
 
-/// Replaces name, password, role and state of the account user.Id. The
-/// account "超级管理员" keeps its name, role and state: only its password
-/// changes.
+/// Replaces name, role and state of the account user.Id, and its password
+/// when user.Password is not empty (an empty one keeps the stored password).
+/// The account "超级管理员" keeps its name, role and state: only its
+/// password changes.
 Outcome UpdateUser(const TFUser& user, QString* error);
 
 /// Deletes the account @p id.

@@ -16,3 +16,12 @@ void AddTaggedEntries(QMenu* menu, const QList<TaggedEntry>& entries, const std:
         QObject::connect(action, &QAction::triggered, menu, [onClick, tag] { onClick(tag); });
     }
 }
+
+QList<TaggedEntry> GridLayoutEntries()
+{
+    return {{"mniExpand", "展开节点", int(GridPopupTag::Expand)},
+            {"mniCollapse", "收拢节点", int(GridPopupTag::Collapse)},
+            {nullptr, nullptr, 0},
+            {"mniSaveCxGridStyle", "保存显示格式", int(GridPopupTag::SaveLayout)},
+            {"mniRestoreCxGridStyle", "恢复显示格式", int(GridPopupTag::RestoreLayout)}};
+}

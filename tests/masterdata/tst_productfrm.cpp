@@ -11,8 +11,10 @@
 #include "grid/GridTreeView.h"
 #include "masterdata/ProductFrm.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -31,7 +33,8 @@ private Q_SLOTS:
     void priceKeys();
     void addChecksNameWithoutCase();
     void priceThatIsNoNumberIsRefused();
-    void doubleClickShowsInitials();
+    void correctingAnItemKeepsItsCode();
+    void editWritesTheItemShownAndDeleteTheOneHighlighted();
     void quickPickSwitch();
     void deletionNeedsAnAdministrator_data();
     void deletionNeedsAnAdministrator();
@@ -115,16 +118,40 @@ void TestProductFrm::createAndShow()
     QCOMPARE(w->grid()->model()->rowCount(), 2);
 }
 
+namespace {
+
+// Chinese names arrive through the input method, as the user types them.
+void typeName(QWidget* w, const QString& text)
+{
+    QLineEdit* name = child<QLineEdit>(w, "edtName");
+    name->setFocus();
+    name->selectAll();
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(name, &event);
+}
+
+} // namespace
+
+// The initials fill the code of a new item while its code is empty or still
+// holds the initials of the name before; a code of the user's own stays.
 void TestProductFrm::codeFollowsTheName()
 {
     auto w = showWindow();
     QLineEdit* code = child<QLineEdit>(w.get(), "edtCode");
-    child<QLineEdit>(w.get(), "edtName")->setText(QStringLiteral("钢琴课"));
+    typeName(w.get(), QStringLiteral("钢琴"));
+    QCOMPARE(code->text(), QStringLiteral("GQ"));
+    typeName(w.get(), QStringLiteral("钢琴课"));
     QCOMPARE(code->text(), QStringLiteral("GQK"));
-    // The user may overwrite it afterwards.
-    code->setText(QStringLiteral("P01"));
+    code->clear();
+    QTest::keyClicks(code, QStringLiteral("P01"));
+    typeName(w.get(), QStringLiteral("钢琴课程"));
+    QCOMPARE(code->text(), QStringLiteral("P01"));
     click(w.get(), "btnAdd");
-    QCOMPARE(products(), QStringList{"P01|钢琴课||0|寒假班"});
+    QCOMPARE(products(), QStringList{"P01|钢琴课程||0|寒假班"});
+    // The cleared form proposes initials again.
+    typeName(w.get(), QStringLiteral("书法"));
+    QCOMPARE(code->text(), QStringLiteral("SF"));
 }
 
 void TestProductFrm::priceKeys_data()
@@ -173,7 +200,7 @@ void TestProductFrm::addChecksNameWithoutCase()
     child<QLineEdit>(w.get(), "edtName")->setText(QStringLiteral("ABC"));
     click(w.get(), "btnAdd");
     QCOMPARE(message(w.get()), QStringLiteral("提示: 收费名称已存在 ABC"));
-    child<QLineEdit>(w.get(), "edtName")->setText(QStringLiteral("书法课"));
+    typeName(w.get(), QStringLiteral("书法课"));
     child<QLineEdit>(w.get(), "edtPrice")->clear();
     click(w.get(), "btnAdd");
     QCOMPARE(message(w.get()), QStringLiteral("提示: 增加成功"));
@@ -195,21 +222,65 @@ void TestProductFrm::priceThatIsNoNumberIsRefused()
     QVERIFY(products().isEmpty());
 }
 
-void TestProductFrm::doubleClickShowsInitials()
+namespace {
+
+void doubleClickRow(TfrmProduct* w, int row)
+{
+    QTreeView* rows = w->grid()->rows();
+    const QPoint at = rows->visualRect(w->grid()->model()->index(row, 1)).center();
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(rows->viewport(), Qt::LeftButton, {}, at);
+}
+
+} // namespace
+
+// An imported item's code is its own: showing it and correcting the price
+// leaves the code as stored.
+void TestProductFrm::correctingAnItemKeepsItsCode()
 {
     QVERIFY(ExecSql(QStringLiteral("insert into tb_Product (Code, Name, ProUnit, Price, Remark) values "
                                    "('X9', '钢琴课', '课时', 120.5, '')")));
     auto w = showWindow();
-    QTreeView* rows = w->grid()->rows();
-    const QPoint at = rows->visualRect(w->grid()->model()->index(0, 1)).center();
-    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, at);
-    QCOMPARE(child<QLineEdit>(w.get(), "edtCode")->text(), QStringLiteral("GQK"));
+    doubleClickRow(w.get(), 0);
+    QCOMPARE(child<QLineEdit>(w.get(), "edtCode")->text(), QStringLiteral("X9"));
     QCOMPARE(child<QLineEdit>(w.get(), "edtPrice")->text(), QStringLiteral("120.5"));
     QVERIFY(child<QPushButton>(w.get(), "btnEdit")->isEnabled());
+    child<QLineEdit>(w.get(), "edtPrice")->setText(QStringLiteral("130"));
     click(w.get(), "btnEdit");
     QCOMPARE(message(w.get()), QStringLiteral("提示: 修改成功"));
-    QCOMPARE(products(), QStringList{"GQK|钢琴课|课时|120.5|"});
+    QCOMPARE(products(), QStringList{"X9|钢琴课|课时|130|"});
+}
+
+void TestProductFrm::editWritesTheItemShownAndDeleteTheOneHighlighted()
+{
+    addProduct(QStringLiteral("A"), QStringLiteral("钢琴课"), QStringLiteral("次"));
+    addProduct(QStringLiteral("B"), QStringLiteral("舞蹈课"), QStringLiteral("次"));
+    addProduct(QStringLiteral("C"), QStringLiteral("书法课"), QStringLiteral("次"));
+    auto w = showWindow();
+    doubleClickRow(w.get(), 0);
+    QTreeView* rows = w->grid()->rows();
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                      rows->visualRect(w->grid()->model()->index(1, 1)).center());
+    child<QLineEdit>(w.get(), "edtPrice")->setText(QStringLiteral("99"));
+    click(w.get(), "btnEdit");
+    QCOMPARE(message(w.get()), QStringLiteral("提示: 修改成功"));
+    QCOMPARE(products(), (QStringList{"A|钢琴课|次|99|", "B|舞蹈课|次|1|", "C|书法课|次|1|"}));
+
+    // Editing one item while deleting another: the deletion ends the editing.
+    waitBound(w.get());
+    doubleClickRow(w.get(), 2);
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                      rows->visualRect(w->grid()->model()->index(0, 1)).center());
+    QTest::keyClick(rows, Qt::Key_Down);
+    click(w.get(), "btnDelete");
+    QCOMPARE(message(w.get()), QStringLiteral("提示: 删除成功"));
+    const QStringList asked = m_messages->texts(MessageKind::Confirm);
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked[0].contains(QStringLiteral("舞蹈课")), qPrintable(asked[0]));
+    QCOMPARE(products(), (QStringList{"A|钢琴课|次|99|", "C|书法课|次|1|"}));
+    QVERIFY(!child<QPushButton>(w.get(), "btnEdit")->isEnabled());
+    QVERIFY(child<QPushButton>(w.get(), "btnAdd")->isEnabled());
 }
 
 // The editor reads the switch on every click and key, so setting it is

@@ -26,6 +26,7 @@ private Q_SLOTS:
     void addTrimsAndRefusesTheSameStudent();
     void refusalUsesTheCaptionShown();
     void editAClickedRow();
+    void editWritesTheStudentShownAndDeleteTheOneHighlighted();
     void deletionNeedsAnAdministrator_data();
     void deletionNeedsAnAdministrator();
     void deletionsThatTouchNothingFail();
@@ -199,6 +200,39 @@ void TestStudentFrm::editAClickedRow()
     click(w.get(), "btnCancel");
     QVERIFY(child<QLineEdit>(w.get(), "edtStudentName")->text().isEmpty());
     QVERIFY(child<QPushButton>(w.get(), "btnAdd")->isEnabled());
+}
+
+// The form keeps the student it was loaded with: clicking another row
+// between the double-click and "修改" changes nothing, and "删除" takes the
+// row highlighted at that moment, also when the arrow keys moved there.
+void TestStudentFrm::editWritesTheStudentShownAndDeleteTheOneHighlighted()
+{
+    addStudent(QStringLiteral("实验一中"), QStringLiteral("一班"), QStringLiteral("张三"));
+    addStudent(QStringLiteral("实验一中"), QStringLiteral("二班"), QStringLiteral("李四"));
+    addStudent(QStringLiteral("实验一中"), QStringLiteral("三班"), QStringLiteral("王五"));
+    auto w = showWindow();
+    doubleClickRow(w.get(), 0);
+    QTreeView* rows = w->grid()->rows();
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                      rows->visualRect(w->grid()->model()->index(1, 1)).center());
+    type(w.get(), "edtStudentPhone", QStringLiteral("138"));
+    click(w.get(), "btnEdit");
+    QCOMPARE(message(w.get()), QStringLiteral("提示: 修改成功"));
+    QCOMPARE(students(),
+             (QStringList{"实验一中|一班|张三|138|", "实验一中|二班|李四||", "实验一中|三班|王五||"}));
+
+    waitBound(w.get());
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                      rows->visualRect(w->grid()->model()->index(0, 1)).center());
+    QTest::keyClick(rows, Qt::Key_Down);
+    m_messages->confirmAnswer = true;
+    click(w.get(), "btnDelete");
+    QCOMPARE(message(w.get()), QStringLiteral("提示: 删除成功"));
+    const QStringList asked = m_messages->texts(MessageKind::Confirm);
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked[0].contains(QStringLiteral("李四")), qPrintable(asked[0]));
+    QCOMPARE(QueryToStrings(QStringLiteral("select StudentName from tb_Student order by Id")),
+             (QStringList{"张三", "王五"}));
 }
 
 void TestStudentFrm::deletionNeedsAnAdministrator_data()

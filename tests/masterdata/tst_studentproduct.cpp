@@ -16,10 +16,12 @@ private Q_SLOTS:
     void cleanup();
     void studentIdentity();
     void emptyStudentIsAStudent();
+    void updateLoadDelete_data();
     void updateLoadDelete();
     void storeErrorsAreReturned();
     void priceForStore_data();
     void priceForStore();
+    void productNameWithoutCase_data();
     void productNameWithoutCase();
     void productUnits();
     void searchProducts_data();
@@ -50,15 +52,14 @@ TStudent student(const QString& school, const QString& grade, const QString& nam
 void addProduct(const QString& code, const QString& name, const QString& unit, const QString& price)
 {
     QString error;
-    QVERIFY(InsertProduct(Db::Connection(),
-                          TProduct{QString(), code, name, unit, price, QStringLiteral("备注")}, &error));
+    QVERIFY(InsertProduct(TProduct{QString(), code, name, unit, price, QStringLiteral("备注")}, &error));
 }
 
 bool studentExists(const TStudent& s)
 {
     bool exists = false;
     QString error;
-    if (!StudentExists(Db::Connection(), s, &exists, &error))
+    if (!StudentExists(s, &exists, &error))
         qWarning() << error;
     return exists;
 }
@@ -66,14 +67,14 @@ bool studentExists(const TStudent& s)
 bool insertStudent(const TStudent& s)
 {
     QString error;
-    return InsertStudent(Db::Connection(), s, &error);
+    return InsertStudent(s, &error);
 }
 
 bool productNameExists(const QString& name)
 {
     bool exists = false;
     QString error;
-    if (!ProductNameExists(Db::Connection(), name, &exists, &error))
+    if (!ProductNameExists(name, &exists, &error))
         qWarning() << error;
     return exists;
 }
@@ -81,7 +82,7 @@ bool productNameExists(const QString& name)
 QStringList units()
 {
     QString error;
-    return GetProductUnits(Db::Connection(), &error).value_or(QStringList{"failed"});
+    return GetProductUnits(&error).value_or(QStringList{"failed"});
 }
 
 void addStudents()
@@ -142,39 +143,51 @@ void TestStudentProduct::emptyStudentIsAStudent()
     QVERIFY(studentExists(TStudent()));
 }
 
+// One store for every kind of record, working from its declaration.
+void TestStudentProduct::updateLoadDelete_data()
+{
+    QTest::addColumn<bool>("students");
+    QTest::newRow("students") << true;
+    QTest::newRow("charge items") << false;
+}
+
 void TestStudentProduct::updateLoadDelete()
 {
-    TStudent s = student(QStringLiteral("一中"), QStringLiteral("一班"), QStringLiteral("张三"));
-    QVERIFY(insertStudent(s));
-    QSqlDatabase db = Db::Connection();
+    QFETCH(bool, students);
+    const RecordStore store(students ? StudentRecord() : ProductRecord());
+    const QString table = store.record().table;
+    RecordValues values;
+    for (int i = 0; i < store.record().columns.size(); ++i)
+        values << QStringLiteral("值%1").arg(i);
     QString error;
-    s.id = QueryToStrings(QStringLiteral("select Id from tb_Student")).value(0);
-    s.Address = QStringLiteral("长安街 1 号");
-    QVERIFY(UpdateStudent(db, s, &error));
-    const std::optional<TStudent> loaded = LoadStudent(db, s.id, &error);
-    QVERIFY(loaded);
-    QCOMPARE(loaded->Address, s.Address);
-    QCOMPARE(loaded->StudentName, s.StudentName);
-    QCOMPARE(loaded->id, s.id);
-    QVERIFY(DeleteStudent(db, s.id, &error));
-    // Gone rows and an empty table: failures without a database error.
-    QVERIFY(!UpdateStudent(db, s, &error));
+    QVERIFY(store.Insert(values, &error));
+    QVERIFY(store.Insert(values, &error));
+    const QStringList ids =
+        QueryToStrings(QStringLiteral("select Id from ") + table + QStringLiteral(" order by Id"));
+    QCOMPARE(store.Load(ids[0], &error), values);
+
+    RecordValues changed = values;
+    changed.last() = QStringLiteral("O'Neil \"改\"");
+    QVERIFY(store.Update(ids[0], changed, &error));
+    QCOMPARE(store.Load(ids[0], &error), changed);
+    QCOMPARE(store.Load(ids[1], &error), values); // only the row named
+    QVERIFY(store.Delete(ids[0], &error));
+    // Gone rows, no row and an empty table: failures without a database error.
+    QVERIFY(!store.Update(ids[0], values, &error));
     QVERIFY(error.isEmpty());
-    QVERIFY(!LoadStudent(db, s.id, &error));
-    QVERIFY(!DeleteStudent(db, s.id, &error));
-    QVERIFY(!DeleteStudent(db, QString(), &error));
-    QVERIFY(!DeleteAllStudents(db, &error));
+    QVERIFY(!store.Load(ids[0], &error));
+    QVERIFY(!store.Delete(ids[0], &error));
+    QVERIFY(!store.Delete(QString(), &error));
+    QVERIFY(store.DeleteAll(&error));
+    QVERIFY(!store.DeleteAll(&error));
     QVERIFY(error.isEmpty());
 
-    addProduct(QStringLiteral("A"), QStringLiteral("a"), QStringLiteral("次"), QStringLiteral("12.5"));
-    TProduct p =
-        *LoadProduct(db, QueryToStrings(QStringLiteral("select Id from tb_Product")).value(0), &error);
-    QCOMPARE(p.Price, QStringLiteral("12.5"));
-    p.Price = QStringLiteral("0");
-    QVERIFY(UpdateProduct(db, p, &error));
-    QCOMPARE(LoadProduct(db, p.id, &error)->Price, QStringLiteral("0"));
-    QVERIFY(DeleteAllProducts(db, &error));
-    QVERIFY(!DeleteProduct(db, p.id, &error));
+    // The grid: the hidden key, then the declared columns with their captions.
+    const QList<GridColumnSpec> columns = store.GridColumns();
+    QCOMPARE(columns.size(), store.record().columns.size() + 1);
+    QVERIFY(!columns[0].visible);
+    QCOMPARE(columns[1].field, store.record().columns[0]);
+    QCOMPARE(columns[1].caption, QString::fromUtf8(students ? "学校信息" : "收费编号"));
 }
 
 void TestStudentProduct::storeErrorsAreReturned()
@@ -183,9 +196,9 @@ void TestStudentProduct::storeErrorsAreReturned()
     QVERIFY(drop.exec(QStringLiteral("drop table tb_Student")));
     bool exists = true;
     QString error;
-    QVERIFY(!StudentExists(Db::Connection(), TStudent(), &exists, &error));
+    QVERIFY(!StudentExists(TStudent(), &exists, &error));
     QVERIFY(error.contains(QStringLiteral("tb_Student")));
-    QVERIFY(!InsertStudent(Db::Connection(), TStudent(), &error));
+    QVERIFY(!InsertStudent(TStudent(), &error));
     QVERIFY(!error.isEmpty());
     // Silent: nothing was shown.
 }
@@ -221,11 +234,32 @@ void TestStudentProduct::priceForStore()
     QCOMPARE(PriceForStore(typed).value_or(QStringLiteral("-")), stored);
 }
 
+void TestStudentProduct::productNameWithoutCase_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("ASCII capitals") << "abc"
+                                    << "ABC" << true;
+    QTest::newRow("the same beyond ASCII") << "Ärger"
+                                           << "Ärger" << true;
+    QTest::newRow("beyond ASCII") << "Ärger"
+                                  << "äRGER" << true;
+    QTest::newRow("full-width letters") << "ＡＢ课"
+                                        << "ａｂ课" << true;
+    QTest::newRow("wildcard is no wildcard") << "a%"
+                                             << "ab" << false;
+    QTest::newRow("other name") << "abc"
+                                << "ABD" << false;
+}
+
 void TestStudentProduct::productNameWithoutCase()
 {
-    addProduct(QStringLiteral("ABC"), QStringLiteral("abc"), QStringLiteral("次"), QStringLiteral("1"));
-    QVERIFY(productNameExists(QStringLiteral("ABC")));
-    QVERIFY(!productNameExists(QStringLiteral("ABD")));
+    QFETCH(QString, stored);
+    QFETCH(QString, asked);
+    QFETCH(bool, exists);
+    addProduct(QStringLiteral("A"), stored, QStringLiteral("次"), QStringLiteral("1"));
+    QCOMPARE(productNameExists(asked), exists);
 }
 
 void TestStudentProduct::productUnits()

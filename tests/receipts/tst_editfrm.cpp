@@ -1,5 +1,6 @@
 #include "EditorFixture.h"
 
+#include "core/DateFormats.h"
 #include "data/ProgramFolder.h"
 #include "data/Settings.h"
 #include "receipts/Numbering.h"
@@ -102,12 +103,101 @@ private Q_SLOTS:
         auto* timer = f.frm()->findChild<QTimer*>(QStringLiteral("tmrTime"));
         QVERIFY(timer);
         QCOMPARE(date->isEnabled(), byHand);
-        QCOMPARE(timer->isActive(), !byHand);
+        QVERIFY(timer->isActive()); // an untouched date follows the clock in both modes
         QCOMPARE(date->displayFormat(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         if (!byHand) {
             date->setDateTime(QDateTime(QDate(2001, 1, 1), QTime(0, 0)));
             QTRY_VERIFY_WITH_TIMEOUT(date->dateTime().date() == QDate::currentDate(), 2500);
         }
+    }
+
+    // With the date set by hand, a date nobody touched is the moment of
+    // storing, not the moment the editor was first shown.
+    void untouchedDateFollowsTheClock()
+    {
+        EditorFixture f;
+        QVERIFY(f.show());
+        auto* date = f.child<QDateTimeEdit>("dtpReceiptDate");
+        QVERIFY(date->isEnabled());
+        QTest::qWait(1100);
+        f.typeLine(0, QStringLiteral("A"), QStringLiteral("课"), QStringLiteral("1"), QStringLiteral("5"));
+        const QString before = DateTimeToText(QDateTime::currentDateTime());
+        QSignalSpy saved(f.frm(), &TfrmEdit::receiptSaved);
+        f.click("btnSave");
+        QCOMPARE(saved.count(), 1);
+        const QString stored =
+            scalar(QStringLiteral("select ReceiptDate from tb_ReceiptMain where ReceiptNO = ?"),
+                   {saved.at(0).at(0).toString()});
+        QVERIFY2(stored >= before, qPrintable(stored + QStringLiteral(" < ") + before));
+        // The field shows the clock as it goes.
+        const QDateTime shown = date->dateTime();
+        QTRY_VERIFY_WITH_TIMEOUT(date->dateTime() > shown, 2500);
+    }
+
+    void dateSetByHandHoldsUntilSaveOrClear_data()
+    {
+        QTest::addColumn<QString>("buttonName");
+        QTest::newRow("仅保存收据") << "btnSave";
+        QTest::newRow("清空输入") << "btnClean";
+    }
+    void dateSetByHandHoldsUntilSaveOrClear()
+    {
+        QFETCH(QString, buttonName);
+        EditorFixture f;
+        QVERIFY(f.show());
+        auto* date = f.child<QDateTimeEdit>("dtpReceiptDate");
+        date->setFocus();
+        date->setSelectedSection(QDateTimeEdit::YearSection);
+        QTest::keyClicks(date, QStringLiteral("2020"));
+        QCOMPARE(date->date().year(), 2020);
+        const QDateTime typed = date->dateTime();
+        QTest::qWait(1100);
+        QCOMPARE(date->dateTime(), typed); // the clock leaves it alone
+        f.typeLine(0, QStringLiteral("A"), QStringLiteral("课"), QStringLiteral("1"), QStringLiteral("5"));
+        QSignalSpy saved(f.frm(), &TfrmEdit::receiptSaved);
+        f.click(buttonName.toLatin1().constData());
+        if (buttonName == QStringLiteral("btnSave")) {
+            QCOMPARE(saved.count(), 1);
+            QCOMPARE(scalar(QStringLiteral("select ReceiptDate from tb_ReceiptMain where ReceiptNO = ?"),
+                            {saved.at(0).at(0).toString()}),
+                     DateTimeToText(typed));
+        }
+        // Back to the clock for the next receipt.
+        QTRY_COMPARE_WITH_TIMEOUT(date->date(), QDate::currentDate(), 2500);
+    }
+
+    void emptyReceiptIsRefused_data()
+    {
+        QTest::addColumn<bool>("student");
+        QTest::addColumn<bool>("lineWithoutAmount");
+        QTest::newRow("empty editor") << false << false;
+        QTest::newRow("student only") << true << false;
+        QTest::newRow("a line without an amount") << true << true;
+    }
+    void emptyReceiptIsRefused()
+    {
+        QFETCH(bool, student);
+        QFETCH(bool, lineWithoutAmount);
+        EditorFixture f;
+        QVERIFY(f.show());
+        const QString shownNo = f.edit("edtReceiptNo")->text();
+        if (student)
+            f.setText("cbbStudentName", QStringLiteral("李雷"));
+        if (lineWithoutAmount) {
+            f.typeCell(0, 1, QStringLiteral("A01"));
+            f.typeCell(0, 2, QStringLiteral("钢琴课"));
+        }
+        QSignalSpy saved(f.frm(), &TfrmEdit::receiptSaved);
+        f.click("btnSave");
+        QCOMPARE(saved.count(), 0);
+        QCOMPARE(f.messages.texts(MessageKind::Info), QStringList{QStringLiteral("请至少填写一条收费明细")});
+        QCOMPARE(f.messages.texts(MessageKind::Error), QStringList());
+        QCOMPARE(receiptCount(), 0);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from tb_Student")), QStringLiteral("0"));
+        QCOMPARE(NewReceiptNo(), shownNo); // no number used up
+        QCOMPARE(f.edit("edtReceiptNo")->text(), shownNo);
+        if (student)
+            QCOMPARE(f.box("cbbStudentName")->currentText(), QStringLiteral("李雷"));
     }
 
     void savingStoresOnlyLinesWithAmounts_data()

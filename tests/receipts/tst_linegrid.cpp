@@ -232,7 +232,6 @@ private Q_SLOTS:
                                     f.cell(2, 4), f.cell(2, 5), f.cell(2, 6)};
         QCOMPARE(filled, QStringList({"WD01", "舞蹈课", "课时", "1", "80.50", "80.50"}));
         QCOMPARE(f.edit("edtTotal")->text(), QStringLiteral("81.50"));
-        QCOMPARE(CurrentProduct.Code, QStringLiteral("WD01"));
     }
 
     void quickPickByKeyboard()

@@ -345,6 +345,8 @@ void TestReceiptStore::totalWithoutLines_data()
                                   << "";
 }
 
+// A new receipt without a line to store is refused before a number is
+// taken; a stored receipt corrected down to no lines keeps the typed total.
 void TestReceiptStore::totalWithoutLines()
 {
     QFETCH(QString, total);
@@ -352,15 +354,25 @@ void TestReceiptStore::totalWithoutLines()
     ReceiptDraft d = draft(QStringLiteral("T001"));
     d.lines[0] = ReceiptLine{QStringLiteral("A"), QStringLiteral("没有金额"), {}, {}, {}, {}, {}};
     d.main.Total = total;
-    const SaveOutcome out = ReceiptStore::SaveNewReceipt(d, actor());
+    const SaveOutcome refused = ReceiptStore::SaveNewReceipt(d, actor());
+    QVERIFY(!refused.ok);
+    QCOMPARE(refused.error, stored.isEmpty() ? QStringLiteral("合计金额不是有效的数字")
+                                             : QStringLiteral("请至少填写一条收费明细"));
+    QCOMPARE(refused.notice, !stored.isEmpty());
+    QCOMPARE(count("tb_ReceiptMain"), 0);
+    QCOMPARE(count("tb_Student"), 0);
+    QCOMPARE(counter(), QStringLiteral("001"));
+
+    QVERIFY(ReceiptStore::SaveNewReceipt(oneLineDraft(QStringLiteral("T001")), actor()).ok);
+    const SaveOutcome out = ReceiptStore::UpdateReceipt(d, actor());
     QCOMPARE(out.ok, !stored.isEmpty());
-    QCOMPARE(count("tb_ReceiptDetail"), 0);
     if (stored.isEmpty()) {
         QCOMPARE(out.error, QStringLiteral("合计金额不是有效的数字"));
-        QCOMPARE(count("tb_ReceiptMain"), 0);
+        QCOMPARE(count("tb_ReceiptDetail"), 1);
         return;
     }
-    QCOMPARE(ReceiptStore::LoadReceipt(out.receiptNo)->main.Total, stored);
+    QCOMPARE(count("tb_ReceiptDetail"), 0);
+    QCOMPARE(ReceiptStore::LoadReceipt(QStringLiteral("T001"))->main.Total, stored);
 }
 
 void TestReceiptStore::studentAddedOnce()

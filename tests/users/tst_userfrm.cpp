@@ -199,7 +199,11 @@ private Q_SLOTS:
         QTest::newRow("empty name and password") << ""
                                                  << ""
                                                  << ""
-                                                 << "提示: 增加成功" << true;
+                                                 << "提示: 请填写用户名" << false;
+        QTest::newRow("blank name") << "   "
+                                    << "abc"
+                                    << "abc"
+                                    << "提示: 请填写用户名" << false;
     }
     void add()
     {
@@ -246,11 +250,9 @@ private Q_SLOTS:
     void rowClickFillsFormAndProtectsSuperAdministrator()
     {
         UserWindow w;
-        w.type(w.password, QStringLiteral("kept"));
         w.clickRow(QStringLiteral("张三"));
         QCOMPARE(w.name->text(), QStringLiteral("张三"));
         QCOMPARE(w.power->currentText(), kRoleUser);
-        QCOMPARE(w.password->text(), QStringLiteral("kept")); // password boxes stay as they are
         QCOMPARE(w.enabled(), QList<bool>({true, true, true, false, true, true}));
         w.clickRow(kSuperAdmin);
         QCOMPARE(w.name->text(), kSuperAdmin);
@@ -275,26 +277,38 @@ private Q_SLOTS:
         QTest::addColumn<QString>("confirm");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QStringList>("after");
-        QTest::newRow("role and state, empty password")
+        QTest::addColumn<QString>("passwordAfter");
+        QTest::newRow("role and state only: the password stays")
             << "张三"
             << ""
             << ""
-            << "提示: 修改成功" << QStringList{"张三", "管理员", "失效"};
+            << "提示: 修改成功" << QStringList{"张三", "管理员", "失效"} << "pw";
+        QTest::newRow("new password")
+            << "张三"
+            << "new pw"
+            << " new pw "
+            << "提示: 修改成功" << QStringList{"张三", "管理员", "失效"} << "new pw";
         QTest::newRow("passwords differ")
             << "张三"
             << "a"
             << "b"
-            << "提示: 两次输入的密码不相同" << QStringList{"张三", "普通用户", "有效"};
+            << "提示: 两次输入的密码不相同" << QStringList{"张三", "普通用户", "有效"} << "pw";
+        QTest::newRow("name emptied")
+            << ""
+            << ""
+            << ""
+            << "提示: 请填写用户名" << QStringList{"张三", "普通用户", "有效"} << "pw";
         QTest::newRow("renamed to the super administrator")
             << "超级管理员"
             << ""
             << ""
-            << "提示: “超级管理员”这个用户名已被占用，不能改用" << QStringList{"张三", "普通用户", "有效"};
+            << "提示: “超级管理员”这个用户名已被占用，不能改用" << QStringList{"张三", "普通用户", "有效"}
+            << "pw";
         QTest::newRow("renamed to another account's name")
             << "ADMIN"
             << ""
             << ""
-            << "提示: 用户名已存在:ADMIN" << QStringList{"张三", "普通用户", "有效"};
+            << "提示: 用户名已存在:ADMIN" << QStringList{"张三", "普通用户", "有效"} << "pw";
     }
     void edit()
     {
@@ -303,6 +317,7 @@ private Q_SLOTS:
         QFETCH(QString, confirm);
         QFETCH(QString, message);
         QFETCH(QStringList, after);
+        QFETCH(QString, passwordAfter);
         const QString id = IdOf(QStringLiteral("张三"));
         UserWindow w;
         w.clickRow(QStringLiteral("张三"));
@@ -315,9 +330,26 @@ private Q_SLOTS:
         QCOMPARE(w.msg->text(), message);
         QCOMPARE(StoredUser(id), after);
         QString error;
-        // The password is replaced by "新密码" even when both boxes are empty.
-        QCOMPARE(UserStore::PasswordMatches(id, QString(), &error),
-                 message == QStringLiteral("提示: 修改成功"));
+        QVERIFY(UserStore::PasswordMatches(id, passwordAfter, &error));
+    }
+
+    // A password typed while one account was selected never reaches another.
+    void rowClickClearsThePasswordBoxes()
+    {
+        UserWindow w;
+        w.clickRow(QStringLiteral("张三"));
+        w.type(w.password, QStringLiteral("secret"));
+        w.type(w.confirm, QStringLiteral("secret"));
+        w.clickRow(QStringLiteral("admin"));
+        QVERIFY(w.password->text().isEmpty());
+        QVERIFY(w.confirm->text().isEmpty());
+        w.status->setCurrentIndex(1);
+        w.press("btnEdit");
+        QCOMPARE(w.msg->text(), QStringLiteral("提示: 修改成功"));
+        QCOMPARE(stored(QStringLiteral("admin")), QStringList({"admin", kRoleAdmin, kStatusDisabled}));
+        QString error;
+        QVERIFY(UserStore::PasswordMatches(IdOf(QStringLiteral("admin")), QStringLiteral("pw"), &error));
+        QVERIFY(UserStore::PasswordMatches(IdOf(QStringLiteral("张三")), QStringLiteral("pw"), &error));
     }
 
     void editOrDeleteBeforeAnyRowFails()

@@ -168,17 +168,41 @@ private Q_SLOTS:
             QCOMPARE(StoredPasswordHash(id), hashBefore);
     }
 
-    void emptyPasswordIsAPassword()
+    // An empty new password leaves the stored one; the password change
+    // still gives an account an empty password.
+    void emptyNewPasswordKeepsTheStoredOne()
     {
         const QString id = IdOf(QStringLiteral("系统管理员"));
         QString error;
         QVERIFY(UserStore::SetPassword(id, QStringLiteral("x"), &error));
-        QCOMPARE(UserStore::UpdateUser(form(id, QStringLiteral("系统管理员"), {}, kRoleAdmin, kStatusActive),
-                                       &error),
+        QCOMPARE(UserStore::UpdateUser(
+                     form(id, QStringLiteral("系统管理员"), {}, kRoleAdmin, kStatusDisabled), &error),
                  Outcome::Done);
+        QCOMPARE(StoredUser(id), QStringList({"系统管理员", kRoleAdmin, kStatusDisabled}));
+        QVERIFY(UserStore::PasswordMatches(id, QStringLiteral("x"), &error));
+        QVERIFY(!UserStore::PasswordMatches(id, QString(), &error));
+        QVERIFY(UserStore::SetPassword(id, QString(), &error));
         QVERIFY(UserStore::PasswordMatches(id, QString(), &error));
-        QVERIFY(!UserStore::PasswordMatches(id, QStringLiteral("x"), &error));
-        QVERIFY(Login::FindActiveUser(QStringLiteral("系统管理员"), QString()).has_value());
+    }
+
+    void emptyNameIsRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("empty") << "";
+        QTest::newRow("blanks") << "   ";
+    }
+    void emptyNameIsRefused()
+    {
+        QFETCH(QString, name);
+        const int before = UserCount();
+        QString error;
+        QCOMPARE(UserStore::AddUser(form({}, name, {}, kRoleAdmin, kStatusActive), &error),
+                 Outcome::EmptyName);
+        QCOMPARE(UserCount(), before);
+        const QString id = IdOf(QStringLiteral("系统管理员"));
+        QCOMPARE(UserStore::UpdateUser(form(id, name, {}, kRoleAdmin, kStatusActive), &error),
+                 Outcome::EmptyName);
+        QCOMPARE(StoredUser(id).value(0), QStringLiteral("系统管理员"));
     }
 
     void deleteRules_data()
