@@ -8,7 +8,7 @@
 // - the register window offscreen: "查询" until its three views show their
 //   rows;
 // - the work behind it alone: reading and working out the register, with
-//   the rows of the views;
+//   the rows of the views (wall time, and the processor time it took);
 // - beside them, the sqlite3 shell reading the same receipts and deletions
 //   from the same file (a process start included).
 //
@@ -31,6 +31,8 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <ctime>
 
 namespace {
 
@@ -157,15 +159,25 @@ int main(int argc, char** argv)
         std::printf("  COUNTS DIFFER from the year made\n");
     report("查询 until the three views show their rows", shown, 1000);
 
-    const Figures work = measure(kRounds, [](int) {
+    // The work's own processor time as well: on a machine shared with
+    // other work the wall time says how busy it was, this what it costs.
+    QList<double> cpuMs;
+    const Figures work = measure(kRounds, [&cpuMs](int) {
+        timespec start{}, end{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
         NumberRegister::Register reg;
         QString error;
         if (!NumberRegister::Read(DatabaseFile(), kFrom, kTo, &reg, &error))
             std::fprintf(stderr, "%s\n", qPrintable(error));
         NumberRegister::NumberStore(reg, NumberRegister::NumberColumns());
         NumberRegister::RangeStore(reg, NumberRegister::RangeColumns());
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+        cpuMs << (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6;
     });
     report("reading and working out, rows included", work, 1000);
+    std::sort(cpuMs.begin(), cpuMs.end());
+    std::printf("%-52s median %8.3f ms\n", "  the same, processor time (all threads)",
+                cpuMs.at(cpuMs.size() / 2));
     const QString sql =
         QStringLiteral(
             "select ReceiptNO, ReceiptDate, StudentName, Total, VoidReason, Status from tb_ReceiptMain "

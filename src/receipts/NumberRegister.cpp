@@ -190,17 +190,14 @@ QDate receiptDay(const QString& receiptDate)
     return QDate(text.left(4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt());
 }
 
-Entry entryOf(const Found& f, const QString& prefix, const QDate& day)
+Entry entryOf(const QList<Found>& found, const Found& f, const QString& prefix, const QDate& day)
 {
     Entry e;
     e.receiptNo = f.receiptNo;
     e.state = f.state;
     e.prefix = prefix;
     e.day = day;
-    e.receiptDate = f.receiptDate;
-    e.studentName = f.studentName;
-    e.total = f.total;
-    e.reason = f.reason;
+    e.found = int(&f - found.constData());
     return e;
 }
 
@@ -413,18 +410,20 @@ QString Register::totalsText() const
         .arg(outside.size());
 }
 
-Register Build(const NumberingScheme& scheme, const QDate& from, const QDate& to, const QList<Found>& found,
+Register Build(const NumberingScheme& scheme, const QDate& from, const QDate& to, QList<Found> found,
                const QStringList& before)
 {
     Register r;
     r.from = from;
     r.to = to;
+    r.found = std::move(found);
+    const QList<Found>& all = r.found;
     Prefixes prefixes;
     const Parser parse{scheme, Width(scheme.beginNum), &prefixes};
     std::vector<Item> items;
-    items.reserve(size_t(found.size()));
+    items.reserve(size_t(all.size()));
     QHash<QString, int> outsideAt; // numbers of no scheme, in small letters
-    for (const Found& f : found) {
+    for (const Found& f : all) {
         if (const std::optional<Parsed> p = parse(f.receiptNo)) {
             const QDate day = p->date.isValid() ? p->date : receiptDay(f.receiptDate);
             items.push_back({&f, *p, day});
@@ -434,9 +433,9 @@ Register Build(const NumberingScheme& scheme, const QDate& from, const QDate& to
         const auto it = outsideAt.constFind(key);
         if (it == outsideAt.cend()) {
             outsideAt.insert(key, int(r.outside.size()));
-            r.outside << entryOf(f, QString(), receiptDay(f.receiptDate));
+            r.outside << entryOf(all, f, QString(), receiptDay(f.receiptDate));
         } else if (r.outside.at(*it).state == State::Deleted) { // as replaces()
-            r.outside[*it] = entryOf(f, QString(), receiptDay(f.receiptDate));
+            r.outside[*it] = entryOf(all, f, QString(), receiptDay(f.receiptDate));
         }
     }
     const QHash<int, Parsed> start = lastBefore(parse, before);
@@ -466,7 +465,7 @@ Register Build(const NumberingScheme& scheme, const QDate& from, const QDate& to
             if (std::optional<Entry> gap = missingBetween(prefixes, *prev, item.parsed, item.day))
                 r.entries << *gap;
         }
-        r.entries << entryOf(*item.found, prefixes.text(item.parsed.prefix), item.day);
+        r.entries << entryOf(all, *item.found, prefixes.text(item.parsed.prefix), item.day);
         prev = &item.parsed;
     }
     std::sort(r.outside.begin(), r.outside.end(),
@@ -495,9 +494,10 @@ bool Read(const QString& databaseFile, const QDate& from, const QDate& to, Regis
     }
     const QString begin = SqlDialect::DayStart(from);
     const QString end = SqlDialect::DayEnd(to);
-    const QList<GridColumnSpec> columns = {textColumn("ReceiptNO"),   textColumn("ReceiptDate"),
-                                           textColumn("StudentName"), textColumn("Total"),
-                                           textColumn("Reason"),      textColumn("Status")};
+    const QList<GridColumnSpec> columns = {
+        textColumn("ReceiptNO"),   textColumn("ReceiptDate"),
+        textColumn("StudentName"), textColumn("Total", GridDataKind::Money),
+        textColumn("Reason"),      textColumn("Status")};
     std::shared_ptr<GridStore> stored, deleted, storedBefore, deletedBefore;
     const bool ok =
         load(
@@ -526,7 +526,7 @@ bool Read(const QString& databaseFile, const QDate& from, const QDate& to, Regis
     found.reserve(stored->rowCount() + deleted->rowCount());
     appendFound(*stored, State::Issued, 5, &found);
     appendFound(*deleted, State::Deleted, -1, &found);
-    *out = Build(scheme, from, to, found, numbersOf(*storedBefore) + numbersOf(*deletedBefore));
+    *out = Build(scheme, from, to, std::move(found), numbersOf(*storedBefore) + numbersOf(*deletedBefore));
     return true;
 }
 
@@ -574,7 +574,7 @@ QList<GridColumnSpec> OutsideColumns()
 
 namespace {
 
-template <typename Row> using Getter = QVariant (*)(const Row&);
+template <typename Row> using Getter = QVariant (*)(const Register&, const Row&);
 
 // Consecutive rows mostly share their day: its text is made once for them.
 QString dayText(const QDate& day)
@@ -593,20 +593,27 @@ QVariant textOrNull(const QString& text)
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
+// A text of the receipt or deletion behind an entry; none for a missing number.
+QVariant detail(const Register& r, const Entry& e, QString Found::*field)
+{
+    const Found* f = r.foundOf(e);
+    return f ? textOrNull(f->*field) : QVariant();
+}
+
 // How each column is read from a row, looked up once per column rather
 // than once per cell.
 Getter<Range> rangeGetter(const QString& field)
 {
     static const QHash<QString, Getter<Range>> getters = {
-        {QStringLiteral("Prefix"), [](const Range& r) { return QVariant(r.prefix); }},
-        {QStringLiteral("Day"), [](const Range& r) { return QVariant(dayText(r.day)); }},
-        {QStringLiteral("FirstNO"), [](const Range& r) { return QVariant(r.first); }},
-        {QStringLiteral("LastNO"), [](const Range& r) { return QVariant(r.last); }},
-        {QStringLiteral("Issued"), [](const Range& r) { return QVariant(r.issued); }},
-        {QStringLiteral("Voided"), [](const Range& r) { return QVariant(r.voided); }},
-        {QStringLiteral("Deleted"), [](const Range& r) { return QVariant(r.deleted); }},
-        {QStringLiteral("Missing"), [](const Range& r) { return QVariant(r.missing); }},
-        {QStringLiteral("Text"), [](const Range& r) { return QVariant(r.text()); }},
+        {QStringLiteral("Prefix"), [](const Register&, const Range& r) { return QVariant(r.prefix); }},
+        {QStringLiteral("Day"), [](const Register&, const Range& r) { return QVariant(dayText(r.day)); }},
+        {QStringLiteral("FirstNO"), [](const Register&, const Range& r) { return QVariant(r.first); }},
+        {QStringLiteral("LastNO"), [](const Register&, const Range& r) { return QVariant(r.last); }},
+        {QStringLiteral("Issued"), [](const Register&, const Range& r) { return QVariant(r.issued); }},
+        {QStringLiteral("Voided"), [](const Register&, const Range& r) { return QVariant(r.voided); }},
+        {QStringLiteral("Deleted"), [](const Register&, const Range& r) { return QVariant(r.deleted); }},
+        {QStringLiteral("Missing"), [](const Register&, const Range& r) { return QVariant(r.missing); }},
+        {QStringLiteral("Text"), [](const Register&, const Range& r) { return QVariant(r.text()); }},
     };
     return getters.value(field);
 }
@@ -614,16 +621,21 @@ Getter<Range> rangeGetter(const QString& field)
 Getter<Entry> entryGetter(const QString& field)
 {
     static const QHash<QString, Getter<Entry>> getters = {
-        {QStringLiteral("Prefix"), [](const Entry& e) { return QVariant(e.prefix); }},
-        {QStringLiteral("Day"), [](const Entry& e) { return QVariant(dayText(e.day)); }},
-        {QStringLiteral("ReceiptNO"), [](const Entry& e) { return QVariant(e.receiptNo); }},
-        {QStringLiteral("LastNO"), [](const Entry& e) { return textOrNull(e.lastNo); }},
-        {QStringLiteral("Count"), [](const Entry& e) { return QVariant(e.count); }},
-        {QStringLiteral("State"), [](const Entry& e) { return QVariant(StateText(e.state)); }},
-        {QStringLiteral("ReceiptDate"), [](const Entry& e) { return textOrNull(e.receiptDate); }},
-        {QStringLiteral("StudentName"), [](const Entry& e) { return QVariant(e.studentName); }},
-        {QStringLiteral("Total"), [](const Entry& e) { return textOrNull(e.total); }},
-        {QStringLiteral("Reason"), [](const Entry& e) { return QVariant(e.reason); }},
+        {QStringLiteral("Prefix"), [](const Register&, const Entry& e) { return QVariant(e.prefix); }},
+        {QStringLiteral("Day"), [](const Register&, const Entry& e) { return QVariant(dayText(e.day)); }},
+        {QStringLiteral("ReceiptNO"), [](const Register&, const Entry& e) { return QVariant(e.receiptNo); }},
+        {QStringLiteral("LastNO"), [](const Register&, const Entry& e) { return textOrNull(e.lastNo); }},
+        {QStringLiteral("Count"), [](const Register&, const Entry& e) { return QVariant(e.count); }},
+        {QStringLiteral("State"),
+         [](const Register&, const Entry& e) { return QVariant(StateText(e.state)); }},
+        {QStringLiteral("ReceiptDate"),
+         [](const Register& r, const Entry& e) { return detail(r, e, &Found::receiptDate); }},
+        {QStringLiteral("StudentName"),
+         [](const Register& r, const Entry& e) { return detail(r, e, &Found::studentName); }},
+        {QStringLiteral("Total"),
+         [](const Register& r, const Entry& e) { return detail(r, e, &Found::total); }},
+        {QStringLiteral("Reason"),
+         [](const Register& r, const Entry& e) { return detail(r, e, &Found::reason); }},
     };
     return getters.value(field);
 }
@@ -638,18 +650,19 @@ QList<Getter<Row>> gettersOf(const QList<GridColumnSpec>& columns, Getter<Row> (
 }
 
 template <typename Row>
-std::shared_ptr<GridStore> storeOf(const QList<Row>& rows, const QList<GridColumnSpec>& columns,
+std::shared_ptr<GridStore> storeOf(const Register& r, const QList<Row>& rows,
+                                   const QList<GridColumnSpec>& columns,
                                    Getter<Row> (*getter)(const QString&))
 {
     const QList<Getter<Row>> get = gettersOf(columns, getter);
     return StoreFromValues(columns, int(rows.size()), [&](int row, int column) {
-        return get.at(column) ? get.at(column)(rows.at(row)) : QVariant();
+        return get.at(column) ? get.at(column)(r, rows.at(row)) : QVariant();
     });
 }
 
 template <typename Row>
-RowSet rowSetOf(const QString& name, const QList<Row>& rows, const QList<GridColumnSpec>& columns,
-                Getter<Row> (*getter)(const QString&))
+RowSet rowSetOf(const Register& r, const QString& name, const QList<Row>& rows,
+                const QList<GridColumnSpec>& columns, Getter<Row> (*getter)(const QString&))
 {
     const QList<Getter<Row>> get = gettersOf(columns, getter);
     RowSet set{name, {}, {}};
@@ -658,7 +671,7 @@ RowSet rowSetOf(const QString& name, const QList<Row>& rows, const QList<GridCol
     for (const Row& row : rows) {
         QVariantList values;
         for (const Getter<Row>& g : get)
-            values << (g ? g(row) : QVariant());
+            values << (g ? g(r, row) : QVariant());
         set.rows << values;
     }
     return set;
@@ -668,17 +681,17 @@ RowSet rowSetOf(const QString& name, const QList<Row>& rows, const QList<GridCol
 
 std::shared_ptr<GridStore> RangeStore(const Register& r, const QList<GridColumnSpec>& columns)
 {
-    return storeOf(r.ranges, columns, rangeGetter);
+    return storeOf(r, r.ranges, columns, rangeGetter);
 }
 
 std::shared_ptr<GridStore> NumberStore(const Register& r, const QList<GridColumnSpec>& columns)
 {
-    return storeOf(r.entries, columns, entryGetter);
+    return storeOf(r, r.entries, columns, entryGetter);
 }
 
 std::shared_ptr<GridStore> OutsideStore(const Register& r, const QList<GridColumnSpec>& columns)
 {
-    return storeOf(r.outside, columns, entryGetter);
+    return storeOf(r, r.outside, columns, entryGetter);
 }
 
 QString TemplateFile()
@@ -703,8 +716,8 @@ QList<RowSet> PrintData(const Register& r)
                               r.missing,
                               qint64(r.outside.size()),
                               QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))};
-    return {head, rowSetOf(QStringLiteral("r"), r.ranges, RangeColumns(), rangeGetter),
-            rowSetOf(QStringLiteral("o"), r.outside, OutsideColumns(), entryGetter)};
+    return {head, rowSetOf(r, QStringLiteral("r"), r.ranges, RangeColumns(), rangeGetter),
+            rowSetOf(r, QStringLiteral("o"), r.outside, OutsideColumns(), entryGetter)};
 }
 
 } // namespace NumberRegister

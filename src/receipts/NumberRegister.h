@@ -67,8 +67,8 @@ struct Entry
     qint64 count = 1;  ///< how many numbers the line stands for
     State state = State::Issued;
     QString prefix;
-    QDate day; ///< the date part's day, else the receipt's
-    QString receiptDate, studentName, total, reason;
+    QDate day;      ///< the date part's day, else the receipt's
+    int found = -1; ///< its place in Register::found; -1 for missing numbers
 };
 
 /// The numbers of one prefix and day, first to last.
@@ -86,17 +86,20 @@ struct Range
 struct Register
 {
     QDate from, to;
+    QList<Found> found;   ///< what was read: the entries' dates, students, totals and reasons
     QList<Entry> entries; ///< the scheme's numbers in order
     QList<Range> ranges;
     QList<Entry> outside; ///< numbers of no scheme, by number
     qint64 issued = 0, voided = 0, deleted = 0, missing = 0;
     /// "已开 … 张，作废 … 张，已删除 … 张，缺号 … 张；方案外号码 … 张".
     QString totalsText() const;
+    /// The receipt or deletion behind @p e; null for missing numbers.
+    const Found* foundOf(const Entry& e) const { return e.found >= 0 ? &found.at(e.found) : nullptr; }
 };
 
 /// Works the register out from the numbers @p found in the range and the
 /// numbers given out before it (@p before, the latest ones). Pure.
-Register Build(const NumberingScheme& scheme, const QDate& from, const QDate& to, const QList<Found>& found,
+Register Build(const NumberingScheme& scheme, const QDate& from, const QDate& to, QList<Found> found,
                const QStringList& before);
 
 /// Reads the scheme, the receipts dated from @p from to @p to (void ones

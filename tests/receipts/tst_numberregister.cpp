@@ -273,7 +273,7 @@ private Q_SLOTS:
         // The reason of a void comes along verbatim.
         for (const NumberRegister::Entry& e : std::as_const(r.entries)) {
             if (e.state == State::Voided)
-                QCOMPARE(e.reason, QStringLiteral("作废's \"reason\" 😀"));
+                QCOMPARE(r.foundOf(e)->reason, QStringLiteral("作废's \"reason\" 😀"));
         }
     }
 
