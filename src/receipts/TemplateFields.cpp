@@ -24,6 +24,10 @@ const QHash<QString, QString>& descriptions()
         {QStringLiteral("LastPrint"), QStringLiteral("最后打印时间")},
         {QStringLiteral("LastEditor"), QStringLiteral("最后修改人")},
         {QStringLiteral("LastEditTime"), QStringLiteral("最后修改时间")},
+        {QStringLiteral("Status"), QStringLiteral("状态（作废的收据为“作废”）")},
+        {QStringLiteral("VoidReason"), QStringLiteral("作废原因")},
+        {QStringLiteral("VoidBy"), QStringLiteral("作废人")},
+        {QStringLiteral("VoidTime"), QStringLiteral("作废时间")},
         {QStringLiteral("School"), QStringLiteral("学校")},
         {QStringLiteral("Grade"), QStringLiteral("班级")},
         {QStringLiteral("StudentName"), QStringLiteral("学生姓名")},
@@ -83,6 +87,9 @@ QList<report::DataFieldInfo> TemplateFields()
     };
     for (const auto& c : ReceiptMainColumns())
         fields.append({d, c.name, describe(c.name), false});
+    // A receipt's void mark, with why, by whom and when.
+    for (const char* column : {"Status", "VoidReason", "VoidBy", "VoidTime"})
+        fields.append({d, QString::fromLatin1(column), describe(QString::fromLatin1(column)), false});
     fields.append({d, QStringLiteral("mRemark"), QStringLiteral("收据备注"), false});
     for (const auto& c : StudentColumns())
         fields.append({d, c.name, describe(c.name), false});

@@ -299,7 +299,8 @@ private Q_SLOTS:
         const QStringList receipts =
             rowsOf(m_db, QStringLiteral("tb_ReceiptMain"), {QStringLiteral("ReceiptNO")});
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(),
+        // The name it was started under: test programs may share one executable.
+        child.start(QCoreApplication::arguments().constFirst(),
                     {QStringLiteral("--upgrade-until-killed"), m_db, m_backups});
         QVERIFY(child.waitForStarted());
         QByteArray said;
