@@ -25,6 +25,18 @@ export QT_QPA_PLATFORM=offscreen
 for target in "${TARGETS[@]}"; do
   program="$(find build/bench -type f -executable -name "${target}" | head -n 1)"
   [ -n "${program}" ] || continue
+  if [ "${target}" = "bench_upgrade" ]; then
+    # The upgrade starts from a database of version 1, made once like the
+    # other; the benchmark works on copies and leaves it as it is.
+    V1="/tmp/tq-bench-v1-${RECEIPTS}"
+    if [ ! -f "${V1}/Data/Data.db" ]; then
+      echo "== tq_datagen ${V1} --receipts ${RECEIPTS} --version 1"
+      ./build/bench/tq_datagen "${V1}" --receipts "${RECEIPTS}" --version 1
+    fi
+    echo "== ${target} (${V1})"
+    "${program}" "${V1}" || echo "${target} failed with exit code $?"
+    continue
+  fi
   work="$(mktemp -d /tmp/tq-bench-run-XXXXXX)"
   cp -r "${FOLDER}/Data" "${work}/"
   echo "== ${target} (copy of ${FOLDER})"

@@ -96,3 +96,16 @@ function(tq_add_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8"
     TIMEOUT 600)
 endfunction()
+
+# tq_test_on_server(<name>)
+# Runs the test program <name> (made by tq_add_test) a second time, on a
+# PostgreSQL server: CTest's test <name>_pg, with TQ_TEST_BACKEND=postgres.
+# test.sh starts a throwaway cluster and passes its address (TQ_TEST_PG…);
+# without it the program says so and is counted as skipped.
+function(tq_test_on_server name)
+  add_test(NAME ${name}_pg COMMAND ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  set_tests_properties(${name}_pg PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8;TQ_TEST_BACKEND=postgres"
+    SKIP_RETURN_CODE 77
+    TIMEOUT 600)
+endfunction()

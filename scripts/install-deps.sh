@@ -26,6 +26,10 @@ PACKAGES=(
   fonts-dejavu-core fonts-urw-base35
   # headless windows and independent readers used by the tests
   xvfb xauth gnumeric poppler-utils sqlite3
+  # the shared database server: Qt's driver, libpq for large reads and
+  # bulk copies, pg_dump/pg_restore for backups, the server itself for the
+  # throwaway cluster the tests start, and the keyring for its password
+  libqt6sql6-psql libpq-dev postgresql postgresql-client qtkeychain-qt6-dev
 )
 
 missing=()

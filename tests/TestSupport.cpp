@@ -1,24 +1,150 @@
 #include "TestSupport.h"
 
 #include "data/Database.h"
+#include "data/Keyring.h"
 #include "data/ProgramFolder.h"
 #include "data/Schema.h"
 
+#include <QAtomicInt>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+QAtomicInt g_databases{0};
+
+QString env(const char* name)
+{
+    return qEnvironmentVariable(name);
+}
+
+// A program started for the server without a server to go to has nothing
+// to test: it says so and ends with CTest's code for a skipped test.
+const bool g_serverChecked = [] {
+    if (TestServer::Wanted() && !TestServer::Available()) {
+        std::fprintf(stderr, "SKIP: no test database server (TQ_TEST_PGPORT is not set); "
+                             "./test.sh starts one (scripts/pg-test-cluster.sh)\n");
+        std::exit(TestServer::kSkipCode);
+    }
+    return true;
+}();
+
+/// Runs @p sql as the cluster's superuser on its database "postgres".
+bool runAsAdmin(const QString& sql, QString* error)
+{
+    Db::Target target;
+    target.backend = Db::Backend::Postgres;
+    target.server = TestServer::Address(QStringLiteral("postgres"));
+    target.server.user = env("TQ_TEST_PGADMIN");
+    target.server.password = env("TQ_TEST_PGADMINPASSWORD");
+    Db::ScopedConnection admin(target, Db::ScopedConnection::Options{});
+    if (!admin.isOpen()) {
+        *error = admin.errorText();
+        return false;
+    }
+    QSqlQuery q(admin.database());
+    if (!q.exec(sql)) {
+        *error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+namespace TestServer {
+
+bool Wanted()
+{
+    return env("TQ_TEST_BACKEND") == QLatin1String("postgres");
+}
+
+bool Available()
+{
+    return !env("TQ_TEST_PGPORT").isEmpty();
+}
+
+Db::ServerAddress Address(const QString& database)
+{
+    Db::ServerAddress address;
+    address.host = env("TQ_TEST_PGHOST");
+    address.port = env("TQ_TEST_PGPORT").toInt();
+    address.database = database;
+    address.user = env("TQ_TEST_PGUSER");
+    address.password = env("TQ_TEST_PGPASSWORD");
+    return address;
+}
+
+QString CreateDatabase(QString* error)
+{
+    const QString name = QStringLiteral("tq_%1_%2")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(g_databases.fetchAndAddRelaxed(1));
+    // Owned by the program's plain account, which gets no other right.
+    if (!runAsAdmin(QStringLiteral("create database %1 owner %2").arg(name, env("TQ_TEST_PGUSER")), error))
+        return QString();
+    return name;
+}
+
+bool DropDatabase(const QString& name, QString* error)
+{
+    return runAsAdmin(QStringLiteral("drop database if exists %1 with (force)").arg(name), error);
+}
+
+} // namespace TestServer
+
+TempServerDatabase::TempServerDatabase()
+{
+    QString error;
+    m_name = TestServer::CreateDatabase(&error);
+    if (m_name.isEmpty())
+        qWarning("test database: %s", qPrintable(error));
+}
+
+TempServerDatabase::~TempServerDatabase()
+{
+    if (m_name.isEmpty())
+        return;
+    // The program's connections to it go first (they reopen on their next use).
+    if (Db::OnServer() && Db::CurrentTarget().server.database == m_name)
+        Db::UseLocalFile();
+    QString error;
+    if (!TestServer::DropDatabase(m_name, &error))
+        qWarning("test database %s: %s", qPrintable(m_name), qPrintable(error));
+}
 
 TempProgramFolder::TempProgramFolder(bool withDatabase)
 {
+    Q_UNUSED(g_serverChecked);
+    // Tests never touch the keyring of whoever runs them.
+    Keyring::SetEnabled(false);
     if (!m_dir.isValid())
         return;
     QDir(m_dir.path()).mkpath(QStringLiteral("Data"));
     SetProgramFolder(m_dir.path());
-    m_ok = !withDatabase || EnsureDatabase();
+    if (TestServer::Wanted()) {
+        m_server = std::make_unique<TempServerDatabase>();
+        if (!m_server->isValid())
+            return;
+        Db::UseServer(m_server->address());
+    }
+    QString error;
+    m_ok = !withDatabase || EnsureDatabase(&error);
+    if (!m_ok)
+        qWarning("test database: %s", qPrintable(error));
 }
 
 TempProgramFolder::~TempProgramFolder()
 {
+    m_server.reset();
+    Db::UseLocalFile();
     SetProgramFolder(QString());
 }
 

@@ -5,6 +5,47 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "data/Database.h"
+
+#include <memory>
+
+/// The store tests run twice: on the program's SQLite file, and (as CTest's
+/// "<name>_pg", with TQ_TEST_BACKEND=postgres) on a database of the
+/// throwaway PostgreSQL cluster that test.sh starts; each TempProgramFolder
+/// then gets a database of its own there, dropped again at its end.
+namespace TestServer {
+/// CTest's code for a skipped program (SKIP_RETURN_CODE of the "_pg" tests).
+inline constexpr int kSkipCode = 77;
+/// This run is meant for the server.
+bool Wanted();
+/// test.sh told where the server is.
+bool Available();
+/// The test server, logged in as the program's plain account, on @p database.
+Db::ServerAddress Address(const QString& database);
+/// Makes an empty database owned by that account; its name, or "" with @p error.
+QString CreateDatabase(QString* error);
+bool DropDatabase(const QString& name, QString* error);
+} // namespace TestServer
+
+/// An empty database of its own on the test server for the life of the
+/// object (check TestServer::Available() first). The program's connections
+/// are not pointed at it: address() is what a test hands on.
+class TempServerDatabase
+{
+public:
+    TempServerDatabase();
+    ~TempServerDatabase();
+    TempServerDatabase(const TempServerDatabase&) = delete;
+    TempServerDatabase& operator=(const TempServerDatabase&) = delete;
+
+    bool isValid() const { return !m_name.isEmpty(); }
+    QString name() const { return m_name; }
+    Db::ServerAddress address() const { return TestServer::Address(m_name); }
+
+private:
+    QString m_name;
+};
+
 /// Points the whole program at a fresh temporary folder with a Data/
 /// subfolder for the life of the object.
 class TempProgramFolder
@@ -17,10 +58,13 @@ public:
     QString path() const; ///< the program folder, with '/'
     QString dataPath(const QString& relative = QString()) const;
     bool isValid() const { return m_dir.isValid() && m_ok; }
+    /// The server database of this folder ("" on SQLite).
+    QString serverDatabase() const { return m_server ? m_server->name() : QString(); }
 
 private:
     QTemporaryDir m_dir;
     bool m_ok = false;
+    std::unique_ptr<TempServerDatabase> m_server;
 };
 
 /// Real files made by other programs that the project may not carry lie

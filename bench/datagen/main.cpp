@@ -1,6 +1,6 @@
 // tq_datagen: makes a Tallyquill database full of realistic data for the
 // benchmarks. Usage: tq_datagen <program-folder> [--receipts N]
-// [--students N] [--products N] [--force]
+// [--students N] [--products N] [--version N] [--force]
 #include "DataGenerator.h"
 
 #include "data/Database.h"
@@ -9,6 +9,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -40,6 +41,27 @@ bool removeDatabase(const QString& path)
     return true;
 }
 
+// The program's own new database, or one with the tables of an older
+// version (for the upgrade's benchmark).
+bool createDatabase(const QString& file, int version, QString* error)
+{
+    if (version == Schema::kVersion)
+        return EnsureDatabase(error);
+    if (version < 1) {
+        *error = QStringLiteral("no version %1").arg(version);
+        return false;
+    }
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    Db::ScopedConnection::Options options;
+    options.create = true;
+    Db::ScopedConnection connection(file, options);
+    if (!connection.isOpen()) {
+        *error = connection.errorText();
+        return false;
+    }
+    return Schema::CreateSchema(connection.database(), error, version);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -55,6 +77,9 @@ int main(int argc, char** argv)
         {{QStringLiteral("receipts"), QStringLiteral("receipts (default 200000)"), QStringLiteral("N")},
          {QStringLiteral("students"), QStringLiteral("students (default 100000)"), QStringLiteral("N")},
          {QStringLiteral("products"), QStringLiteral("charge items (default 10000)"), QStringLiteral("N")},
+         {QStringLiteral("version"),
+          QStringLiteral("make the tables of an older version (default: this program's)"),
+          QStringLiteral("N")},
          {QStringLiteral("force"), QStringLiteral("replace an existing Data.db")}});
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
@@ -63,9 +88,11 @@ int main(int argc, char** argv)
     DataGen::Options options;
     qint64 students = options.students;
     qint64 products = options.products;
+    qint64 version = Schema::kVersion;
     if (!readCount(parser, QStringLiteral("receipts"), 100'000'000, &options.receipts) ||
         !readCount(parser, QStringLiteral("students"), 10'000'000, &students) ||
-        !readCount(parser, QStringLiteral("products"), 1'000'000, &products))
+        !readCount(parser, QStringLiteral("products"), 1'000'000, &products) ||
+        !readCount(parser, QStringLiteral("version"), Schema::kVersion, &version))
         return 2;
     options.students = int(students);
     options.products = int(products);
@@ -90,7 +117,7 @@ int main(int argc, char** argv)
     QElapsedTimer timer;
     timer.start();
     QString error;
-    if (!EnsureDatabase(&error)) {
+    if (!createDatabase(file, int(version), &error)) {
         std::fprintf(stderr, "tq_datagen: cannot create %s: %s\n", qPrintable(file), qPrintable(error));
         return 1;
     }

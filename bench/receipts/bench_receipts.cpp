@@ -5,6 +5,7 @@
 // receipts it saves; run it on a copy, and run `sync` after copying: the
 // first commit's fsync would otherwise write the whole fresh copy back.
 
+#include "BenchDrafts.h"
 #include "BenchTiming.h"
 
 #include "data/Database.h"
@@ -26,30 +27,12 @@
 
 namespace {
 
-ReceiptDraft tenLineDraft(int n)
-{
-    ReceiptDraft d;
-    d.main.ReceiptNO = NewReceiptNo();
-    d.main.ReceiptDate = QStringLiteral("2018-01-25 14:03:09");
-    d.main.Paytype = QStringLiteral("现金");
-    d.main.Accountant = QStringLiteral("会计");
-    d.main.Total = QStringLiteral("0");
-    d.student.School = QStringLiteral("基准学校");
-    d.student.Grade = QStringLiteral("基准班级");
-    d.student.StudentName = QStringLiteral("基准学生%1").arg(n); // a new student every time
-    for (int i = 1; i <= 10; ++i) {
-        d.lines.append({QStringLiteral("P%1").arg(i, 5, 10, QLatin1Char('0')),
-                        QStringLiteral("项目%1").arg(i), QStringLiteral("次"), QString::number(i),
-                        QStringLiteral("%1.25").arg(i * 7), QString(), QString()});
-    }
-    return d;
-}
-
 void benchSave()
 {
     CurrentUser.Realname = QStringLiteral("基准");
     const auto save = [](int n) {
-        const SaveOutcome out = ReceiptStore::SaveNewReceipt(tenLineDraft(n), CurrentUser);
+        const SaveOutcome out =
+            ReceiptStore::SaveNewReceipt(tenLineDraft(QStringLiteral("基准学生"), n), CurrentUser);
         if (!out.ok)
             std::printf("save failed: %s\n", qPrintable(out.error));
     };
@@ -113,7 +96,7 @@ void benchStudents()
 
 void benchRecalc()
 {
-    const ReceiptDraft d = tenLineDraft(0);
+    const ReceiptDraft d = tenLineDraft(QStringLiteral("基准学生"), 0);
     const Figures f = measure(1000, [&](int) {
         Money total;
         for (const ReceiptLine& line : d.lines)

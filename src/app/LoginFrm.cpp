@@ -2,8 +2,11 @@
 
 #include "ui_LoginFrm.h"
 
+#include "app/SqlServerFrm.h"
 #include "core/AppInfo.h"
 #include "data/ProgramFolder.h"
+#include "data/Schema.h"
+#include "data/ServerSettings.h"
 #include "data/Settings.h"
 #include "data/SqlHelpers.h"
 #include "data/TextUtil.h"
@@ -12,7 +15,10 @@
 
 #include <QApplication>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QTimer>
 
 TfrmLogin::TfrmLogin(QWidget* parent) : TfrmBase(parent), ui(std::make_unique<Ui::TfrmLogin>())
 {
@@ -55,6 +61,8 @@ void TfrmLogin::connectSignals()
 {
     connect(ui->btnLogin, &QPushButton::clicked, this, &TfrmLogin::ActionLogin);
     connect(ui->btnClose, &QPushButton::clicked, this, &TfrmLogin::reject);
+    ui->imgSqlServer->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(24, 24));
+    ui->imgSqlServer->installEventFilter(this);
     // Enter in either box reaches the default button "登录"; connecting the
     // boxes as well would run the login twice.
 }
@@ -63,25 +71,73 @@ void TfrmLogin::LoadUserList()
 {
     ui->cbbRealname->clear();
     QString error;
-    ui->cbbRealname->addItems(Login::ActiveUserNames(&error));
-    if (!error.isEmpty())
-        ShowMethodError(QStringLiteral("GetQuery"), error);
+    // A server that does not answer is reported when the dialog shows; one
+    // that does gets its tables on the first connection of any desk.
+    if (!Db::OnServer() || (TestConnection(3) && EnsureDatabase())) {
+        ui->cbbRealname->addItems(Login::ActiveUserNames(&error));
+        if (!error.isEmpty())
+            ShowMethodError(QStringLiteral("GetQuery"), error);
+    }
     ui->cbbRealname->setEditText(ReadIniString(Setting::LastLogin, QStringLiteral("系统管理员")));
 }
 
 void TfrmLogin::showEvent(QShowEvent* event)
 {
     TfrmBase::showEvent(event);
-    // The remote connection settings never change the database the login
-    // uses, so their entry point stays out of reach.
-    ui->imgSqlServer->setVisible(false);
+    ui->imgSqlServer->setVisible(true);
     ui->edtPassword->setFocus();
+    if (!m_shown && Db::OnServer())
+        QTimer::singleShot(0, this, &TfrmLogin::checkServerOnShow);
+    m_shown = true;
+}
+
+bool TfrmLogin::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->imgSqlServer && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        openServerSettings();
+        return true;
+    }
+    return TfrmBase::eventFilter(watched, event);
+}
+
+void TfrmLogin::openServerSettings()
+{
+    TfrmSqlServer* dialog = TfrmSqlServer::ShowInstance(this);
+    // Nothing runs on the database yet: the settings saved here are the
+    // ones this start works with.
+    connect(dialog, &TfrmSqlServer::saved, this, &TfrmLogin::serverSettingsSaved, Qt::UniqueConnection);
+}
+
+void TfrmLogin::serverSettingsSaved()
+{
+    ApplyServerSettings(nullptr);
+    LoadUserList();
+}
+
+void TfrmLogin::checkServerOnShow()
+{
+    QString reason;
+    if (!TestConnection(3, &reason))
+        reportServerFailure(reason);
+}
+
+void TfrmLogin::reportServerFailure(const QString& reason)
+{
+    if (ShowConfirm(Login::ConnectionFailedText() + QStringLiteral("：") + reason +
+                    QStringLiteral("\r\r选【是(Y)】打开【远程连接】检查服务器的设置，选【否(N)】取消")))
+        openServerSettings();
 }
 
 void TfrmLogin::ActionLogin()
 {
-    if (!TestConnection(3)) {
-        ShowError(Login::ConnectionFailedText());
+    // A server database gets its tables on the first login that reaches it.
+    QString reason;
+    if (!TestConnection(3, &reason) || (Db::OnServer() && !EnsureDatabase(&reason))) {
+        if (Db::OnServer())
+            reportServerFailure(reason);
+        else
+            ShowError(Login::ConnectionFailedText());
         return;
     }
     const QString typedName = ui->cbbRealname->currentText();

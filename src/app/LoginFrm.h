@@ -30,10 +30,19 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setupBanner();
     void connectSignals();
+    /// Opens "远程连接"; what it saves is used at once.
+    void openServerSettings();
+    /// A server that does not answer: says why and offers "远程连接".
+    void reportServerFailure(const QString& reason);
+    void checkServerOnShow();
+    void serverSettingsSaved();
+
+    bool m_shown = false;
 
     std::unique_ptr<Ui::TfrmLogin> ui;
 };

@@ -16,6 +16,7 @@
 #include "custom/TranslateFrm.h"
 #include "custom/Translation.h"
 #include "data/Backup.h"
+#include "data/Database.h"
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
 #include "data/Roles.h"
@@ -91,8 +92,9 @@ void TfrmMain::setupMenuVisibility()
     const bool admin = HasRight(CurrentUser, Right::RestoreData);
     ui->mniRestoreDB->setVisible(admin);
     ui->mniBackupFolder->setVisible(admin);
-    // The remote settings never change the database in use; the entry stays hidden.
-    ui->mniSqlServer->setVisible(false);
+    // "远程连接" is open to everyone, as it is at the login, where no one is
+    // logged in yet.
+    ui->mniSqlServer->setVisible(true);
     ui->mniDivider1->setEnabled(false);
     ui->mniDivider2->setEnabled(false);
     // Template entries are file names made at run time and keep their
@@ -156,7 +158,9 @@ void TfrmMain::setupStatusBar()
                                    CurrentUser.Power + QStringLiteral(" ]")));
     bar->addWidget(
         statusPanel(bar, QStringLiteral("pnlIP"), 200, QStringLiteral("本机 IP: ") + LocalIpAddress()));
-    bar->addWidget(statusPanel(bar, QStringLiteral("pnlMode"), 200, QStringLiteral("联网方式: 单机版")));
+    bar->addWidget(statusPanel(bar, QStringLiteral("pnlMode"), 200,
+                               Db::OnServer() ? QStringLiteral("联网方式: 网络版")
+                                              : QStringLiteral("联网方式: 单机版")));
     bar->addWidget(statusPanel(bar, QStringLiteral("pnlFolder"), 0,
                                QStringLiteral("程序目录: ") + QDir::toNativeSeparators(ProgramFolder())),
                    1);

@@ -85,7 +85,7 @@ void TfrmRestoreDB::btnRestoreClick()
                                     "先【是(Y)】执行操作，选【否(N)】取消操作")))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool restored = RestoreDatabase(path, DatabaseFile(), BackupFolder(), &error);
+    const bool restored = RestoreCurrentDatabase(path, &error);
     QApplication::restoreOverrideCursor();
     if (!restored)
         return restoreFailed(error);

@@ -2,24 +2,22 @@
 
 #include "ui_SqlServerFrm.h"
 
-#include "data/Cipher.h"
 #include "data/ProgramFolder.h"
-#include "data/Settings.h"
+#include "data/ServerSettings.h"
+#include "data/ServerUpload.h"
 #include "data/SqlHelpers.h"
 #include "widgets/MessageBoxes.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace {
 
 QPointer<TfrmSqlServer> g_instance;
 
-// Seconds "测试" waits for the database.
-constexpr int kTestTimeoutSeconds = 3;
-
-QString readSetting(const SettingKey& key)
+QString failedText(const QString& reason)
 {
-    return ReadIniString(key, QString());
+    return QStringLiteral("提示: 连接失败（") + reason + QStringLiteral("）");
 }
 
 } // namespace
@@ -30,6 +28,8 @@ TfrmSqlServer::TfrmSqlServer(QWidget* parent) : TfrmBase(parent), ui(std::make_u
     setObjectName(QStringLiteral("frmSqlServer"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    ui->edtPort->setPlaceholderText(QStringLiteral("5432"));
+    ui->pbUpload->setVisible(false);
     connectSignals();
 }
 
@@ -44,6 +44,7 @@ void TfrmSqlServer::connectSignals()
 {
     connect(ui->btnSave, &QPushButton::clicked, this, &TfrmSqlServer::btnSaveClick);
     connect(ui->btnTest, &QPushButton::clicked, this, &TfrmSqlServer::btnTestClick);
+    connect(ui->btnUpload, &QPushButton::clicked, this, &TfrmSqlServer::btnUploadClick);
     connect(ui->btnClose, &QPushButton::clicked, this, &TfrmSqlServer::close);
 }
 
@@ -55,38 +56,88 @@ void TfrmSqlServer::showEvent(QShowEvent* event)
 
 void TfrmSqlServer::FormShow()
 {
-    ui->edDataSource->setText(readSetting(Setting::ServerDataSource));
-    ui->edtPort->setText(readSetting(Setting::ServerPort));
-    ui->edUserID->setText(readSetting(Setting::ServerUserID));
-    // A stored text that is not enciphered is reported and leaves the field
-    // empty.
+    PasswordPlace place = PasswordPlace::ConfigFile;
     QString error;
-    ui->edPassword->setText(DecryptString(readSetting(Setting::ServerPassword), QString(), &error));
+    const ServerSettings s = ReadServerSettings(&place, &error);
+    ui->edDataSource->setText(s.host);
+    ui->edtPort->setText(s.port);
+    ui->edUserID->setText(s.user);
+    ui->edPassword->setText(s.password);
+    ui->edDatabase->setText(s.database);
+    ui->chkUseServer->setChecked(s.useServer);
+    ui->chkRequireTls->setChecked(s.requireTls);
+    ui->lblPasswordPlace->setText(PasswordPlaceText(place));
+    // A password that cannot be read is reported and leaves the field empty.
     if (!error.isEmpty())
         ShowMethodError(QStringLiteral("DecryptString"), error);
-    ui->edDatabase->setText(readSetting(Setting::ServerDatabase));
 }
 
-// The texts are stored as typed, not trimmed: a password may end in a blank.
+ServerSettings TfrmSqlServer::fieldSettings() const
+{
+    ServerSettings s;
+    s.host = ui->edDataSource->text();
+    s.port = ui->edtPort->text();
+    s.database = ui->edDatabase->text();
+    s.user = ui->edUserID->text();
+    s.password = ui->edPassword->text();
+    s.useServer = ui->chkUseServer->isChecked();
+    s.requireTls = ui->chkRequireTls->isChecked();
+    return s;
+}
+
 void TfrmSqlServer::btnSaveClick()
 {
-    const QList<QPair<SettingKey, QString>> values = {
-        {Setting::ServerDataSource, ui->edDataSource->text()},
-        {Setting::ServerPort, ui->edtPort->text()},
-        {Setting::ServerDatabase, ui->edDatabase->text()},
-        {Setting::ServerUserID, ui->edUserID->text()},
-        {Setting::ServerPassword, EncryptString(ui->edPassword->text())},
-    };
-    bool saved = true;
-    for (const auto& [key, value] : values)
-        saved = saved && WriteIniString(key, value);
-    ui->lblMsg->setText(saved ? QStringLiteral("提示: 保存成功") : QStringLiteral("提示: 保存失败"));
+    const ServerSettings s = fieldSettings();
+    const bool switched = s.useServer != Db::OnServer();
+    PasswordPlace place = PasswordPlace::ConfigFile;
+    QString error;
+    if (!WriteServerSettings(s, &place, &error)) {
+        ui->lblMsg->setText(QStringLiteral("提示: 保存失败"));
+        return;
+    }
+    ui->lblPasswordPlace->setText(PasswordPlaceText(place));
+    ui->lblMsg->setText(switched ? QStringLiteral("提示: 保存成功，重新启动程序后生效")
+                                 : QStringLiteral("提示: 保存成功"));
+    Q_EMIT saved();
 }
 
+// The server in the fields is tested, whatever the program works on now.
 void TfrmSqlServer::btnTestClick()
 {
     ui->btnTest->setEnabled(false);
-    const bool connected = TestConnection(kTestTimeoutSeconds);
-    ui->lblMsg->setText(connected ? QStringLiteral("提示: 连接成功") : QStringLiteral("提示: 连接失败"));
+    Db::ServerAddress address;
+    QString reason;
+    const bool connected =
+        ServerAddressOf(fieldSettings(), &address, &reason) && TestServerConnection(address, &reason);
+    ui->lblMsg->setText(connected ? QStringLiteral("提示: 连接成功") : failedText(reason));
     ui->btnTest->setEnabled(true);
+}
+
+void TfrmSqlServer::btnUploadClick()
+{
+    Db::ServerAddress address;
+    QString error;
+    if (!ServerAddressOf(fieldSettings(), &address, &error)) {
+        ui->lblMsg->setText(QStringLiteral("提示: ") + error);
+        return;
+    }
+    if (!ShowConfirm(QStringLiteral("将本机的全部数据上传到服务器上的数据库“%1”。\r\r"
+                                    "选【是(Y)】继续上传，选【否(N)】取消操作")
+                         .arg(address.database)))
+        return;
+    ui->btnUpload->setEnabled(false);
+    ui->pbUpload->setValue(0);
+    ui->pbUpload->setVisible(true);
+    const bool uploaded = UploadToServer(
+        DatabaseFile(), address,
+        [this](qint64 done, qint64 total) {
+            ui->pbUpload->setMaximum(int(qMax<qint64>(1, total)));
+            ui->pbUpload->setValue(int(done));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        },
+        &error);
+    ui->btnUpload->setEnabled(true);
+    ui->pbUpload->setVisible(uploaded);
+    ui->lblMsg->setText(uploaded ? QStringLiteral("提示: 上传成功")
+                                 : QStringLiteral("提示: 上传失败（") + error + QStringLiteral("）"));
 }

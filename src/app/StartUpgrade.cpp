@@ -2,6 +2,7 @@
 
 #include "core/Workers.h"
 #include "data/Backup.h"
+#include "data/Database.h"
 #include "data/ProgramFolder.h"
 #include "data/SchemaUpgrade.h"
 #include "widgets/MessageBoxes.h"
@@ -31,6 +32,9 @@ QProgressDialog* makeDialog()
 
 bool UpgradeAtStart()
 {
+    // A server database is upgraded by the first desk that connects (the login).
+    if (Db::OnServer())
+        return true;
     // The dialog shows with the first report: a database of this version
     // opens without one.
     QProgressDialog* dialog = makeDialog();

@@ -7,6 +7,7 @@
 #include "data/Backup.h"
 #include "data/ProgramFolder.h"
 #include "data/Schema.h"
+#include "data/ServerSettings.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/ProgramIcon.h"
 #include "widgets/QtTranslations.h"
@@ -32,7 +33,10 @@ int main(int argc, char** argv)
     QString error;
     if (!ProvideDataFolder(&error))
         ShowError(error);
-    if (!EnsureDatabase(&error))
+    // Working on a server: the login checks the connection, says what is
+    // wrong and offers the settings, and makes an empty database's tables.
+    ApplyServerSettings(nullptr);
+    if (!Db::OnServer() && !EnsureDatabase(&error))
         ShowError(QStringLiteral("无法创建数据库：") + error);
     // A database of an older version is backed up and upgraded; one of a
     // newer version is refused and left as it is.
@@ -50,9 +54,12 @@ int main(int argc, char** argv)
     }
     // The windows are gone, and their reads in the background have been
     // called off; the backup waits for any still finishing. It is made only
-    // when the main window was closed, not after a restore. A failure is
-    // silent and the program ends in any case.
-    if (closed)
-        BackUpOnClose();
+    // when the main window was closed, not after a restore. A failed copy of
+    // the file is silent; on a server, a missing pg_dump or a failed dump is
+    // said, since the server's data would otherwise go without any backup
+    // unnoticed. The program ends in any case.
+    QString backupError;
+    if (closed && !BackUpOnClose(&backupError) && Db::OnServer())
+        ShowError(QStringLiteral("服务器数据备份失败：") + backupError);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "data/DatabaseCopy.h"
 #include "data/ProgramFolder.h"
 #include "data/SchemaUpgrade.h"
+#include "data/ServerBackup.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,12 +30,6 @@ bool fail(QString* error, const QString& text)
     return false;
 }
 
-QString partName(const QString& finalPath)
-{
-    return finalPath + QLatin1Char('.') + QString::number(QRandomGenerator::global()->generate(), 16) +
-           kPartSuffix;
-}
-
 // Copies of @p finalPath left by a run that was killed: "<name>.*.part".
 void removeStaleParts(const QString& finalPath)
 {
@@ -49,13 +44,19 @@ void removeStaleParts(const QString& finalPath)
     }
 }
 
-/// Gives the checked copy @p part its final name in @p folder: the first of
-/// "…", "…_2", "…_3" that is free, taken without replacing anything.
-bool publish(const QString& part, const QString& folder, const QDateTime& time, QString* madeFile,
-             QString* error)
+} // namespace
+
+QString BackupPartName(const QString& finalPath)
+{
+    return finalPath + QLatin1Char('.') + QString::number(QRandomGenerator::global()->generate(), 16) +
+           kPartSuffix;
+}
+
+bool PublishBackup(const QString& part, const QString& folder, const QDateTime& time,
+                   const QString& extension, QString* madeFile, QString* error)
 {
     for (int sequence = 1; sequence <= kMaxSequence; ++sequence) {
-        const QString target = folder + QLatin1Char('/') + BackupFileName(time, sequence);
+        const QString target = folder + QLatin1Char('/') + BackupFileName(time, sequence, extension);
         bool taken = false;
         QString err;
         if (RenameNoReplace(part, target, &taken, &err)) {
@@ -70,6 +71,8 @@ bool publish(const QString& part, const QString& folder, const QDateTime& time, 
     return fail(error, QStringLiteral("同一秒内的备份过多"));
 }
 
+namespace {
+
 bool makeBackup(const QString& databaseFile, const QString& folder, const QDateTime& time, QString* madeFile,
                 QString* error)
 {
@@ -78,11 +81,11 @@ bool makeBackup(const QString& databaseFile, const QString& folder, const QDateT
     if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder))
         return fail(error, QStringLiteral("无法创建备份目录: ") + folder);
     removeStaleParts(folder + QStringLiteral("/Data_*"));
-    PartFile part(partName(folder + QLatin1Char('/') + BackupFileName(time)));
+    PartFile part(BackupPartName(folder + QLatin1Char('/') + BackupFileName(time)));
     if (!CopyDatabase(databaseFile, part.path(), CopySource::ProgramDatabase, error) ||
         !CheckDatabaseFile(part.path(), DatabaseCheck::Quick, error) || !SyncFile(part.path(), error))
         return false;
-    if (!publish(part.path(), folder, time, madeFile, error))
+    if (!PublishBackup(part.path(), folder, time, QStringLiteral(".bak"), madeFile, error))
         return false;
     part.release();
     return true;
@@ -96,7 +99,7 @@ bool restoreDatabase(const QString& source, const QString& databaseFile, const Q
     if (SameFile(source, databaseFile))
         return fail(error, QStringLiteral("所选文件就是当前的数据库"));
     removeStaleParts(databaseFile);
-    PartFile part(partName(databaseFile));
+    PartFile part(BackupPartName(databaseFile));
     if (!CopyDatabase(source, part.path(), CopySource::ChosenFile, error) ||
         !CheckDatabaseFile(part.path(), DatabaseCheck::TallyquillFull, error))
         return false;
@@ -133,13 +136,13 @@ QString BackupFolder()
 #endif
 }
 
-QString BackupFileName(const QDateTime& time, int sequence)
+QString BackupFileName(const QDateTime& time, int sequence, const QString& extension)
 {
     // The colons are full-width (U+FF1A); QDateTime copies them as they stand.
     QString name = QStringLiteral("Data_") + time.toString(QStringLiteral("yyyy_MM_dd_HH：mm：ss"));
     if (sequence > 1)
         name += QLatin1Char('_') + QString::number(sequence);
-    return name + QStringLiteral(".bak");
+    return name + extension;
 }
 
 bool MakeBackup(const QString& databaseFile, const QString& folder, const QDateTime& time, QString* madeFile,
@@ -154,6 +157,11 @@ bool BackUpOnClose(QString* error)
     // of the database, so the copy is made with nothing else reading.
     BackgroundWorkers()->waitForDone();
     Db::CloseConnections();
+    // On a server, the server's data is what is backed up; the program's
+    // own file is not in use.
+    if (Db::OnServer())
+        return DumpServer(Db::CurrentTarget().server, BackupFolder(), QDateTime::currentDateTime(), nullptr,
+                          error);
     return MakeBackup(DatabaseFile(), BackupFolder(), QDateTime::currentDateTime(), nullptr, error);
 }
 
@@ -161,7 +169,16 @@ bool CheckRestoreFile(const QString& path, QString* error)
 {
     if (!QFileInfo(path).isFile())
         return fail(error, QStringLiteral("文件不存在: ") + path);
+    if (Db::OnServer())
+        return CheckServerDump(path, error);
     return CheckDatabaseFile(path, DatabaseCheck::TallyquillFull, error);
+}
+
+bool RestoreCurrentDatabase(const QString& source, QString* error)
+{
+    if (Db::OnServer())
+        return RestoreServerDump(source, Db::CurrentTarget().server, BackupFolder(), error);
+    return RestoreDatabase(source, DatabaseFile(), BackupFolder(), error);
 }
 
 bool RestoreDatabase(const QString& source, const QString& databaseFile, const QString& backupFolder,

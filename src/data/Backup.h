@@ -16,10 +16,22 @@
 /// ("D:\Tallyquill（备份目录）" on Windows).
 QString BackupFolder();
 
-/// "Data_" + @p time as "yyyy_MM_dd_HH：mm：ss" + ".bak". A second backup
-/// within the same second (@p sequence 2, 3, …) gets "_2", "_3" before
-/// ".bak", so it never replaces the first and still sorts after it.
-QString BackupFileName(const QDateTime& time, int sequence = 1);
+/// "Data_" + @p time as "yyyy_MM_dd_HH：mm：ss" + @p extension (".bak" for
+/// the SQLite file, ".dump" for a server's dump). A second backup within the
+/// same second (@p sequence 2, 3, …) gets "_2", "_3" before the extension,
+/// so it never replaces the first and still sorts after it.
+QString BackupFileName(const QDateTime& time, int sequence = 1,
+                       const QString& extension = QStringLiteral(".bak"));
+
+/// A temporary name beside @p finalPath for a backup being written (never
+/// one of the extensions above).
+QString BackupPartName(const QString& finalPath);
+
+/// Gives the checked backup @p part its final name in @p folder: the first
+/// of "…", "…_2", "…_3" for @p time that is free, taken without replacing
+/// anything.
+bool PublishBackup(const QString& part, const QString& folder, const QDateTime& time,
+                   const QString& extension, QString* madeFile, QString* error);
 
 /// Copies @p databaseFile into @p folder (made when missing, one level) under
 /// the name for @p time. Never replaces an existing file. On success
@@ -30,14 +42,22 @@ bool MakeBackup(const QString& databaseFile, const QString& folder, const QDateT
 
 /// The backup made when the main window has closed: waits for the work still
 /// running in the background (reads of grids and lists), closes this
-/// thread's connection and backs Data/Data.db up into BackupFolder().
-/// Silent; the caller ends the program whatever the outcome.
+/// thread's connection and backs Data/Data.db up into BackupFolder(); on a
+/// server, dumps the server's database there instead (ServerBackup.h).
+/// Silent; the caller decides what to say and ends the program whatever
+/// the outcome.
 bool BackUpOnClose(QString* error = nullptr);
 
 /// True when @p path holds a database of this program that passes an
-/// integrity check and whose version this program can read; otherwise
-/// false with the reason in @p error (a text for the user).
+/// integrity check and whose version this program can read (on a server: a
+/// dump of this program's server database); otherwise false with the reason
+/// in @p error (a text for the user).
 bool CheckRestoreFile(const QString& path, QString* error = nullptr);
+
+/// Restores @p source into the database the program works on: the SQLite
+/// file (RestoreDatabase) or the server (RestoreServerDump), keeping a
+/// backup of the current data in BackupFolder() first.
+bool RestoreCurrentDatabase(const QString& source, QString* error = nullptr);
 
 /// Replaces @p databaseFile by a copy of @p source. The copy is made beside
 /// the database under a temporary name, checked like CheckRestoreFile and,

@@ -6,18 +6,52 @@
 #include <QAtomicInt>
 #include <QCollator>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <QUrl>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
+
+#include <optional>
 
 namespace {
 
 QAtomicInt g_generation{1};
 QAtomicInt g_serial{0};
+
+// The server chosen at start; none means the program's own file.
+QMutex g_targetMutex;
+std::optional<Db::ServerAddress> g_server;
+QAtomicInt g_onServer{0};
+
+const QString kSqliteDriver = QStringLiteral("QSQLITE");
+const QString kServerDriver = QStringLiteral("QPSQL");
+
+/// Opens @p db (made for the target's driver) on @p target.
+bool openTarget(QSqlDatabase& db, const Db::Target& target, const Db::ScopedConnection::Options& options,
+                QString* error)
+{
+    if (target.backend == Db::Backend::Postgres)
+        return Db::OpenServer(db, target.server, error);
+    return Db::OpenFile(db, target.file, options, error);
+}
+
+QString driverFor(const Db::Target& target)
+{
+    return target.backend == Db::Backend::Postgres ? kServerDriver : kSqliteDriver;
+}
+
+/// A server connection that the server or the network dropped is not
+/// reused: the next statement gets a new one.
+bool stillConnected(const QSqlDatabase& db)
+{
+    pg_conn* server = Db::ServerHandle(db);
+    return !server || PQstatus(server) == CONNECTION_OK;
+}
 
 struct ThreadConnection
 {
@@ -109,6 +143,89 @@ QString uriFor(const QString& path, const Db::ScopedConnection::Options& options
 
 namespace Db {
 
+Target CurrentTarget()
+{
+    QMutexLocker lock(&g_targetMutex);
+    Target target;
+    if (g_server) {
+        target.backend = Backend::Postgres;
+        target.server = *g_server;
+    } else {
+        target.file = DatabaseFile();
+    }
+    return target;
+}
+
+Backend CurrentBackend()
+{
+    return g_onServer.loadAcquire() ? Backend::Postgres : Backend::Sqlite;
+}
+
+void UseServer(const ServerAddress& server)
+{
+    {
+        QMutexLocker lock(&g_targetMutex);
+        g_server = server;
+        g_onServer.storeRelease(1);
+    }
+    CloseConnections();
+}
+
+void UseLocalFile()
+{
+    {
+        QMutexLocker lock(&g_targetMutex);
+        g_server.reset();
+        g_onServer.storeRelease(0);
+    }
+    CloseConnections();
+}
+
+bool OpenServer(QSqlDatabase& db, const ServerAddress& server, QString* error)
+{
+    db.setHostName(server.host);
+    db.setPort(server.port > 0 ? server.port : 5432);
+    db.setDatabaseName(server.database);
+    db.setUserName(server.user);
+    db.setPassword(server.password);
+    // The password travels encrypted whenever the server offers TLS; with
+    // requireTls a server without it is refused.
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1;sslmode=%2;application_name=Tallyquill")
+                             .arg(qMax(1, server.connectTimeoutSeconds))
+                             .arg(server.requireTls ? QStringLiteral("require") : QStringLiteral("prefer")));
+    if (db.open())
+        return true;
+    if (error) {
+        const QSqlError e = db.lastError();
+        *error = (e.databaseText().isEmpty() ? e.text() : e.databaseText()).trimmed();
+    }
+    return false;
+}
+
+pg_conn* ServerHandle(const QSqlDatabase& db)
+{
+    if (!db.isOpen())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<pg_conn* const*>(handle.data());
+}
+
+bool IsTransient(const QSqlError& error)
+{
+    const QString code = error.nativeErrorCode();
+    if (code.isEmpty())
+        return false;
+    // SQLSTATE: serialization failure, deadlock, lock not available.
+    if (code == QLatin1String("40001") || code == QLatin1String("40P01") || code == QLatin1String("55P03"))
+        return true;
+    bool number = false;
+    const int sqlite = code.toInt(&number);
+    return number && ((sqlite & 0xff) == SQLITE_BUSY || (sqlite & 0xff) == SQLITE_LOCKED);
+}
+
 sqlite3* NativeHandle(const QSqlDatabase& db)
 {
     if (!db.isOpen())
@@ -122,6 +239,15 @@ sqlite3* NativeHandle(const QSqlDatabase& db)
 quint64 ChangeStamp()
 {
     QSqlDatabase db = Connection();
+    if (ServerHandle(db)) {
+        // The write-ahead log grows with every commit on the server, of any desk.
+        QSqlQuery query(db);
+        if (!query.exec(
+                QStringLiteral("select cast(pg_current_wal_lsn() - cast('0/0' as pg_lsn) as bigint)")) ||
+            !query.next())
+            return 0;
+        return query.value(0).toULongLong() + 1;
+    }
     sqlite3* handle = NativeHandle(db);
     if (!handle)
         return 0;
@@ -168,7 +294,7 @@ QSqlDatabase Connection()
     if (!t_connection.name.isEmpty()) {
         if (t_connection.generation == generation && QSqlDatabase::contains(t_connection.name)) {
             QSqlDatabase db = QSqlDatabase::database(t_connection.name, false);
-            if (db.isOpen())
+            if (db.isOpen() && stillConnected(db))
                 return db;
         }
         QSqlDatabase::database(t_connection.name, false).close();
@@ -177,9 +303,10 @@ QSqlDatabase Connection()
     }
     t_connection.name = QStringLiteral("tq-thread-%1").arg(g_serial.fetchAndAddRelaxed(1));
     t_connection.generation = generation;
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), t_connection.name);
+    const Target target = CurrentTarget();
+    QSqlDatabase db = QSqlDatabase::addDatabase(driverFor(target), t_connection.name);
     QString error;
-    OpenFile(db, DatabaseFile(), ScopedConnection::Options{}, &error);
+    openTarget(db, target, ScopedConnection::Options{}, &error);
     return db;
 }
 
@@ -193,11 +320,16 @@ void CloseConnections()
     t_connection.name.clear();
 }
 
-ScopedConnection::ScopedConnection(const QString& path, const Options& options)
+ScopedConnection::ScopedConnection(const Target& target, const Options& options)
     : m_name(QStringLiteral("tq-scoped-%1").arg(g_serial.fetchAndAddRelaxed(1)))
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-    OpenFile(db, path, options, &m_error);
+    QSqlDatabase db = QSqlDatabase::addDatabase(driverFor(target), m_name);
+    openTarget(db, target, options, &m_error);
+}
+
+ScopedConnection::ScopedConnection(const QString& path, const Options& options)
+    : ScopedConnection(Target{Backend::Sqlite, path, {}}, options)
+{
 }
 
 ScopedConnection::~ScopedConnection()
@@ -223,9 +355,26 @@ bool ScopedConnection::isOpen() const
 
 TransactionGuard::TransactionGuard(QSqlDatabase db) : m_db(std::move(db))
 {
-    m_active = m_db.isOpen() && m_db.transaction();
-    if (!m_active)
-        m_error = m_db.isOpen() ? m_db.lastError().text() : QStringLiteral("数据库未打开");
+    if (!m_db.isOpen()) {
+        m_error =
+            m_db.lastError().text().isEmpty() ? QStringLiteral("数据库未打开") : m_db.lastError().text();
+        return;
+    }
+    QSqlError failure;
+    if (Db::NativeHandle(m_db)) {
+        // The write lock up front: two programs that each read first and
+        // then want to write would otherwise have one of them refused.
+        QSqlQuery begin(m_db);
+        m_active = begin.exec(QStringLiteral("begin immediate"));
+        failure = begin.lastError();
+    } else {
+        m_active = m_db.transaction();
+        failure = m_db.lastError();
+    }
+    if (!m_active) {
+        m_error = failure.text();
+        m_transient = Db::IsTransient(failure);
+    }
 }
 
 TransactionGuard::~TransactionGuard()
@@ -241,6 +390,7 @@ bool TransactionGuard::commit()
     m_committed = m_db.commit();
     if (!m_committed) {
         m_error = m_db.lastError().text();
+        m_transient = Db::IsTransient(m_db.lastError());
         m_db.rollback();
     }
     return m_committed;

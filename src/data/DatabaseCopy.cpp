@@ -135,7 +135,7 @@ Tables referenceTables(int version)
     RawDb db;
     if (!db.open(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr))
         return out;
-    for (const QString& sql : Schema::CreateStatements(version))
+    for (const QString& sql : Schema::CreateStatements(Db::Backend::Sqlite, version))
         sqlite3_exec(db.get(), sql.toUtf8().constData(), nullptr, nullptr, nullptr);
     readTables(db, &out, nullptr);
     return out;

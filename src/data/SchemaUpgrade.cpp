@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <sqlite3.h>
@@ -18,7 +19,7 @@ namespace {
 
 // Version 2: receipts can be voided and taken back; a log keeps every
 // deletion, void and print; a receipt's lines are found in their order.
-QList<Schema::StepStatement> voidsAndLog()
+QList<Schema::StepStatement> voidsAndLog(Db::Backend backend)
 {
     const QString text = QStringLiteral(" text not null default ''");
     QList<Schema::StepStatement> out;
@@ -32,13 +33,13 @@ QList<Schema::StepStatement> voidsAndLog()
             "create table tb_ReceiptLog (Id %1, LogTime text not null, Who%2, Action text not null, "
             "ReceiptNO %3 not null, ReceiptDate text, StudentName%2, Total numeric, Reason%2, "
             "Template%2, Printer%2, Copies integer not null default 0)")
-            .arg(SqlDialect::KeyColumnType(), text, SqlDialect::NoCaseTextType()),
+            .arg(SqlDialect::KeyColumnType(backend), text, SqlDialect::NoCaseTextType(backend)),
         {}};
     out << Schema::StepStatement{
         QStringLiteral("create index ix_ReceiptLog_ReceiptNO on tb_ReceiptLog (ReceiptNO)"), {}};
     out << Schema::StepStatement{
         QStringLiteral("create index ix_ReceiptLog_ActionDate on tb_ReceiptLog (Action, ReceiptDate)"), {}};
-    for (const QString& sql : SqlDialect::ProtectRowsStatements(QStringLiteral("tb_ReceiptLog"),
+    for (const QString& sql : SqlDialect::ProtectRowsStatements(backend, QStringLiteral("tb_ReceiptLog"),
                                                                 QStringLiteral("日志记录不能修改或删除")))
         out << Schema::StepStatement{sql, {}};
     // The lines' index by receipt and position serves every lookup the one
@@ -105,17 +106,20 @@ double rowsInThousands(QSqlDatabase db, const QString& table)
     return query.value(0).toDouble() / 1000.0;
 }
 
-/// Runs the steps after @p from in one transaction on @p db.
-bool runSteps(QSqlDatabase db, int from, const UpgradeProgress& progress, QString* error)
+Db::Backend backendOf(const QSqlDatabase& db)
 {
+    return Db::ServerHandle(db) ? Db::Backend::Postgres : Db::Backend::Sqlite;
+}
+
+/// Runs the steps after @p from inside the caller's transaction on @p db.
+bool runStepsInTransaction(QSqlDatabase db, int from, const UpgradeProgress& progress, QString* error)
+{
+    const QList<Schema::UpgradeStep> all = Schema::UpgradeSteps(backendOf(db));
     QList<const Schema::UpgradeStep*> steps;
-    for (const Schema::UpgradeStep& step : Schema::UpgradeSteps()) {
+    for (const Schema::UpgradeStep& step : all) {
         if (step.version > from)
             steps << &step;
     }
-    TransactionGuard tx(db);
-    if (!tx.isActive())
-        return fail(error, tx.errorText());
     QList<double> weights;
     Ticker ticker;
     ticker.progress = &progress;
@@ -140,19 +144,31 @@ bool runSteps(QSqlDatabase db, int from, const UpgradeProgress& progress, QStrin
                 ticker.current = weights.at(w++);
                 ticker.ticks = 0;
                 ticker.report(0);
-                ok = RunStatement(query, statement.sql, {}, error);
-                if (!ok)
+                // Run as it stands: a server's function body is no place for placeholders.
+                ok = query.exec(statement.sql);
+                if (!ok) {
+                    fail(error, query.lastError().text());
                     break;
+                }
                 ticker.done += ticker.current;
             }
-            ok = ok && SqlDialect::WriteSchemaVersion(db, step->version, error);
+            ok = ok && Schema::WriteVersion(db, step->version, error);
             if (!ok)
                 break;
         }
     }
     if (handle)
         sqlite3_progress_handler(handle, 0, nullptr, nullptr);
-    if (!ok)
+    return ok;
+}
+
+/// Runs the steps after @p from in one transaction on @p db.
+bool runSteps(QSqlDatabase db, int from, const UpgradeProgress& progress, QString* error)
+{
+    TransactionGuard tx(db);
+    if (!tx.isActive())
+        return fail(error, tx.errorText());
+    if (!runStepsInTransaction(db, from, progress, error))
         return false;
     if (!tx.commit())
         return fail(error, tx.errorText());
@@ -168,7 +184,7 @@ bool readVersion(const QString& path, int* version, QString* error)
     Db::ScopedConnection connection(path);
     if (!connection.isOpen())
         return fail(error, connection.errorText());
-    return SqlDialect::ReadSchemaVersion(connection.database(), version, error);
+    return Schema::ReadVersion(connection.database(), version, error);
 }
 
 UpgradeOutcome upgrade(const QString& path, const QString* backupFolder, const UpgradeProgress& progress)
@@ -213,24 +229,28 @@ UpgradeOutcome upgrade(const QString& path, const QString* backupFolder, const U
 
 namespace Schema {
 
-const QList<UpgradeStep>& UpgradeSteps()
+QList<UpgradeStep> UpgradeSteps(Db::Backend backend)
 {
-    static const QList<UpgradeStep> steps = {
-        {2, QStringLiteral("收据作废、操作日志、明细索引"), voidsAndLog()},
+    return {
+        {2, QStringLiteral("收据作废、操作日志、明细索引"), voidsAndLog(backend)},
     };
-    return steps;
 }
 
-QStringList StepStatements(int from, int to)
+QStringList StepStatements(Db::Backend backend, int from, int to)
 {
     QStringList out;
-    for (const UpgradeStep& step : UpgradeSteps()) {
+    for (const UpgradeStep& step : UpgradeSteps(backend)) {
         if (step.version <= from || step.version > to)
             continue;
         for (const StepStatement& statement : step.statements)
             out << statement.sql;
     }
     return out;
+}
+
+bool RunUpgradeSteps(QSqlDatabase db, int from, const UpgradeProgress& progress, QString* error)
+{
+    return runStepsInTransaction(db, from, progress, error);
 }
 
 } // namespace Schema

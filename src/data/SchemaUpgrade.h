@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Database.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -30,11 +32,12 @@ struct UpgradeStep
     QList<StepStatement> statements;
 };
 
-/// Every step, in version order; the last leads to kVersion.
-const QList<UpgradeStep>& UpgradeSteps();
+/// Every step as @p backend runs it, in version order; the last leads to
+/// kVersion.
+QList<UpgradeStep> UpgradeSteps(Db::Backend backend);
 
 /// The statements of the steps after @p from up to @p to.
-QStringList StepStatements(int from, int to);
+QStringList StepStatements(Db::Backend backend, int from, int to);
 
 } // namespace Schema
 
@@ -58,6 +61,14 @@ struct UpgradeOutcome
 /// Reports how far an upgrade has come (0 to 100) and what it is doing. May
 /// be called from the thread the upgrade runs on, many times a second.
 using UpgradeProgress = std::function<void(int percent, const QString& stage)>;
+
+namespace Schema {
+
+/// Runs the steps after version @p from on @p db (SQLite or a server)
+/// inside the caller's transaction, writing each step's version.
+bool RunUpgradeSteps(QSqlDatabase db, int from, const UpgradeProgress& progress, QString* error);
+
+} // namespace Schema
 
 /// Brings the database file @p path to this program's version. A database
 /// of an older version is first backed up into @p backupFolder (as on

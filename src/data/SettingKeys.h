@@ -32,6 +32,10 @@ inline constexpr SettingKey ServerPort{"SqlServer", "Port"};
 inline constexpr SettingKey ServerDatabase{"SqlServer", "Database"};
 inline constexpr SettingKey ServerUserID{"SqlServer", "UserID"};
 inline constexpr SettingKey ServerPassword{"SqlServer", "Password"}; ///< enciphered
+inline constexpr SettingKey ServerUse{"SqlServer", "UseServer"}; ///< work on the server from the next start
+inline constexpr SettingKey ServerRequireTls{"SqlServer", "RequireTls"}; ///< refuse a server without TLS
+inline constexpr SettingKey ServerPasswordInKeyring{"SqlServer",
+                                                    "PasswordInKeyring"}; ///< the password is in the keyring
 
 // [Help]: the addresses the help menu opens.
 inline constexpr SettingKey HelpHomePage{"Help", "HomePage"};

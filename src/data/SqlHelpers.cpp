@@ -26,25 +26,61 @@ QString errorText(const QSqlQuery& query, const QSqlDatabase& db)
 
 } // namespace
 
-bool TestConnection(int timeoutSeconds)
+bool TestServerConnection(const Db::ServerAddress& address, QString* reason)
 {
+    Db::Target target;
+    target.backend = Db::Backend::Postgres;
+    target.server = address;
+    Db::ScopedConnection connection(target, Db::ScopedConnection::Options{});
+    if (!connection.isOpen()) {
+        setError(reason, connection.errorText());
+        return false;
+    }
+    QSqlQuery query(connection.database());
+    if (!query.exec(QStringLiteral("select 1"))) {
+        setError(reason, query.lastError().text());
+        return false;
+    }
+    return true;
+}
+
+bool TestConnection(int timeoutSeconds, QString* reason)
+{
+    if (Db::OnServer()) {
+        Db::ServerAddress address = Db::CurrentTarget().server;
+        address.connectTimeoutSeconds = qMax(1, timeoutSeconds);
+        return TestServerConnection(address, reason);
+    }
     Db::ScopedConnection::Options options;
     options.readOnly = true;
     options.busyTimeoutMs = qMax(0, timeoutSeconds) * 1000;
     Db::ScopedConnection connection(DatabaseFile(), options);
-    if (!connection.isOpen())
+    if (!connection.isOpen()) {
+        setError(reason, connection.errorText());
         return false;
+    }
     // The schema read above may pass on a file another program holds an
     // exclusive lock on; reading a user table waits for the lock (bounded by
     // the busy time-out) and fails when it persists.
     QSqlQuery query(connection.database());
     const bool ok = query.exec(QStringLiteral("select count(*) from tb_User"));
+    if (!ok)
+        setError(reason, query.lastError().text());
     query.finish();
     return ok;
 }
 
 bool RunStatement(QSqlQuery& query, const QString& sql, const SqlParams& params, QString* error)
 {
+    // A statement without values runs as it stands: a server prepares no
+    // table or lock statement, and a one-off statement needs no preparing.
+    if (params.isEmpty()) {
+        if (!query.exec(sql)) {
+            setError(error, query.lastError().text());
+            return false;
+        }
+        return true;
+    }
     if (!query.prepare(sql)) {
         setError(error, query.lastError().text());
         return false;
@@ -103,7 +139,7 @@ bool RecordExists(const QString& table, const QString& column, const QString& va
         sql += QStringLiteral(" where ") + SqlDialect::Lower(column) + QStringLiteral(" = ?");
         params << value.toLower();
     } else {
-        sql += QStringLiteral(" where ") + column + QStringLiteral(" = ? collate binary");
+        sql += QStringLiteral(" where ") + SqlDialect::CaseSensitive(column) + QStringLiteral(" = ?");
         params << value;
     }
     sql += QStringLiteral(" limit 1");

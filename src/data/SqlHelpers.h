@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Database.h"
+
 #include <QByteArray>
 #include <QSqlQuery>
 #include <QStringList>
@@ -17,10 +19,15 @@
 
 using SqlParams = QVariantList;
 
-/// True when the database file exists and is a readable SQLite database,
-/// decided within @p timeoutSeconds (a locked file waits that long). Never
-/// creates the file.
-bool TestConnection(int timeoutSeconds);
+/// True when the program's database answers within @p timeoutSeconds: the
+/// file exists and is a readable SQLite database (a locked file waits that
+/// long), or the server accepts the login. Never creates the file. The
+/// reason of a failure (the server's own words) goes to @p reason.
+bool TestConnection(int timeoutSeconds, QString* reason = nullptr);
+
+/// True when the server at @p address accepts its login within its time-out;
+/// false with the server's reason.
+bool TestServerConnection(const Db::ServerAddress& address, QString* reason);
 
 /// Runs a query on this thread's connection. On failure returns a query
 /// that yields no rows, with the reason in @p error.
@@ -54,8 +61,9 @@ bool ExecSql(const QString& sql, const SqlParams& params = {}, QString* error = 
 bool ExecSqlWithBlob(const QString& sql, const QString& blobName, const QByteArray* blob,
                      const QVariantMap& named = {}, QString* error = nullptr);
 
-/// Prepares and runs @p sql on @p query with positional @p params; returns
-/// false with the driver's error in @p error. For stores that report on
+/// Prepares and runs @p sql on @p query with positional @p params (without
+/// any, runs it as it stands); returns false with the driver's error in
+/// @p error. For stores that report on
 /// their own (inside transactions, worker threads).
 bool RunStatement(QSqlQuery& query, const QString& sql, const SqlParams& params, QString* error);
 

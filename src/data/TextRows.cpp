@@ -1,6 +1,9 @@
 #include "data/TextRows.h"
 
 #include "data/Database.h"
+#include "data/ServerQuery.h"
+
+#include <libpq-fe.h>
 
 #include <QSqlDriver>
 #include <QVarLengthArray>
@@ -70,12 +73,57 @@ QString columnText(sqlite3_stmt* statement, int column, SharedTexts* shared)
     return shared->emplace(std::string(key), QString::fromUtf8(text, bytes)).first->second;
 }
 
+/// One string per distinct text of a column, for a server's result.
+using SharedServerTexts = std::unordered_map<std::string_view, QString>;
+
+bool readServerRows(pg_conn* server, const QString& sql, const SqlParams& params, int columns,
+                    const std::function<void(const QString* values)>& row, QString* error,
+                    quint64 repeatingColumns)
+{
+    const ServerResult result(server, sql, params);
+    if (!result.ok()) {
+        *error = result.errorText();
+        return false;
+    }
+    const int available = qMin(columns, result.columns());
+    std::vector<bool> numeric(size_t(columns), false);
+    for (int i = 0; i < available; ++i)
+        numeric[size_t(i)] = result.isNumeric(i);
+    QVarLengthArray<QString, 16> values(columns);
+    std::vector<SharedServerTexts> shared(static_cast<size_t>(columns));
+    const int rows = result.rows();
+    for (int r = 0; r < rows; ++r) {
+        for (int i = 0; i < available; ++i) {
+            const char* text = PQgetvalue(result.get(), r, i);
+            const int size = PQgetlength(result.get(), r, i);
+            if (size <= 0 || PQgetisnull(result.get(), r, i)) {
+                values[i] = QString();
+            } else if (numeric[size_t(i)]) {
+                values[i] = NumberText(text, size);
+            } else if (i < 64 && (repeatingColumns >> i) & 1) {
+                // The result keeps its texts until it goes: they are the keys.
+                const std::string_view key(text, size_t(size));
+                auto found = shared[size_t(i)].find(key);
+                if (found == shared[size_t(i)].end())
+                    found = shared[size_t(i)].emplace(key, QString::fromUtf8(text, size)).first;
+                values[i] = found->second;
+            } else {
+                values[i] = QString::fromUtf8(text, size);
+            }
+        }
+        row(values.constData());
+    }
+    return true;
+}
+
 } // namespace
 
 bool ReadTextRows(const QSqlDatabase& connection, const QString& sql, const SqlParams& params, int columns,
                   const std::function<void(const QString* values)>& row, QString* error,
                   quint64 repeatingColumns)
 {
+    if (pg_conn* server = Db::ServerHandle(connection))
+        return readServerRows(server, sql, params, columns, row, error, repeatingColumns);
     sqlite3* db = Db::NativeHandle(connection);
     if (!db) {
         *error = QStringLiteral("无法打开数据库");

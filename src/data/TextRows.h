@@ -8,13 +8,14 @@
 
 struct sqlite3_stmt;
 
-/// Reads many rows fast: the query runs straight on SQLite over this
-/// thread's connection, and each row arrives as texts. QtSql builds a
+/// Reads many rows fast: the query runs straight on SQLite (or through
+/// libpq on a server) over the given connection, and each row arrives as
+/// texts. QtSql builds a
 /// QVariant for every value of every row, which costs more than the query
 /// itself on lists of 100,000 rows (the student picker).
 ///
 /// @p row receives the @p columns texts of a row (null reads as "", numbers
-/// as SQLite writes them: 12, 12.5). Parameters bind as in RunStatement.
+/// as SQLite writes them: 12, 12.5, also those of a server's NUMERIC). Parameters bind as in RunStatement.
 /// The columns set in @p repeatingColumns (bit i for column i) hold few
 /// distinct texts (schools, classes): equal texts of those columns share one
 /// string, which spares most of the allocations of a long list.

@@ -4,7 +4,9 @@
 
 #include "core/Money.h"
 #include "data/Database.h"
+#include "data/ServerQuery.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #ifdef __GLIBC__
@@ -177,35 +179,52 @@ void appendToText(GridColumnData& column, char tag, const char*& p)
     }
 }
 
-void appendToNumber(GridColumnData& column, char tag, const char*& p)
+void appendNumberText(GridColumnData& column, QByteArrayView text)
 {
-    QByteArrayView text;
-    if (tag == kText) {
-        const quint32 size = take<quint32>(p);
-        text = QByteArrayView(p, size).trimmed();
-        p += size;
-    }
-    const qint64 i = tag == kInteger ? take<qint64>(p) : 0;
-    const double d = tag == kFloat ? take<double>(p) : 0.0;
-    bool ok = tag != kNull;
+    bool ok = true;
     switch (column.kind()) {
     case GridDataKind::Money: {
-        const std::optional<qint64> fen = tag == kInteger ? std::optional<qint64>(i * 100)
-                                          : tag == kFloat ? std::optional<qint64>(FenFromDouble(d))
-                                                          : ParseFen(text);
-        fen&& ok ? column.appendInteger(*fen) : column.appendNull();
+        const std::optional<qint64> fen = ParseFen(text);
+        fen ? column.appendInteger(*fen) : column.appendNull();
         return;
     }
     case GridDataKind::Integer: {
-        const qint64 v = tag == kInteger ? i : tag == kFloat ? qint64(std::llround(d)) : text.toLongLong(&ok);
+        const qint64 v = text.toLongLong(&ok);
         ok ? column.appendInteger(v) : column.appendNull();
         return;
     }
     default: {
-        const double v = tag == kInteger ? double(i) : tag == kFloat ? d : text.toDouble(&ok);
+        const double v = text.toDouble(&ok);
         ok ? column.appendNumber(v) : column.appendNull();
         return;
     }
+    }
+}
+
+void appendToNumber(GridColumnData& column, char tag, const char*& p)
+{
+    if (tag == kText) {
+        const quint32 size = take<quint32>(p);
+        appendNumberText(column, QByteArrayView(p, size).trimmed());
+        p += size;
+        return;
+    }
+    if (tag == kNull) {
+        column.appendNull();
+        return;
+    }
+    const qint64 i = tag == kInteger ? take<qint64>(p) : 0;
+    const double d = tag == kFloat ? take<double>(p) : 0.0;
+    switch (column.kind()) {
+    case GridDataKind::Money:
+        column.appendInteger(tag == kInteger ? i * 100 : FenFromDouble(d));
+        return;
+    case GridDataKind::Integer:
+        column.appendInteger(tag == kInteger ? i : qint64(std::llround(d)));
+        return;
+    default:
+        column.appendNumber(tag == kInteger ? double(i) : d);
+        return;
     }
 }
 
@@ -277,18 +296,100 @@ QString readAll(sqlite3* db, sqlite3_stmt* stmt, GridStore& store, const std::at
     return error;
 }
 
+/// The columns of a server's result that feed the store's columns, by name
+/// without letter case (-1: the query lacks it).
+std::vector<int> serverColumns(const ServerResult& result, const GridStore& store)
+{
+    std::vector<int> source(size_t(store.columnCount()), -1);
+    for (int c = 0; c < store.columnCount(); ++c) {
+        for (int i = 0; i < result.columns(); ++i) {
+            if (store.field(c).compare(QString::fromUtf8(PQfname(result.get(), i)), Qt::CaseInsensitive) ==
+                0) {
+                source[size_t(c)] = i;
+                break;
+            }
+        }
+    }
+    return source;
+}
+
+/// Fills the columns of @p store from rows @p first to @p last of the result.
+void fillFromServer(const ServerResult& result, const std::vector<int>& source, GridStore& store, int first,
+                    int last)
+{
+    pg_result* rows = result.get();
+    for (int c = first; c < last; ++c) {
+        GridColumnData& column = store.column(c);
+        const int i = source[size_t(c)];
+        const bool text = column.kind() == GridDataKind::Text;
+        const bool numeric = i >= 0 && result.isNumeric(i);
+        for (int r = 0; r < result.rows(); ++r) {
+            if (i < 0 || PQgetisnull(rows, r, i)) {
+                column.appendNull();
+                continue;
+            }
+            const char* value = PQgetvalue(rows, r, i);
+            const int size = PQgetlength(rows, r, i);
+            if (!text) {
+                appendNumberText(column, QByteArrayView(value, size).trimmed());
+            } else if (numeric) {
+                // A NUMERIC shown as text reads as the SQLite file gives it: 12, 12.5.
+                const QByteArray number = NumberText(value, size).toLatin1();
+                column.appendText(number.constData(), int(number.size()));
+            } else {
+                column.appendText(value, size);
+            }
+        }
+    }
+}
+
+/// The rows of a server: the whole result arrives first (as psql reads it),
+/// then two threads fill half of the columns each.
+GridLoadResult loadFromServer(pg_conn* server, const QString& sql, const SqlParams& params,
+                              const GridLoadPlan& plan, const std::atomic<bool>* cancel)
+{
+    GridLoadResult out;
+    const ServerResult result(server, sql, params);
+    if (!result.ok()) {
+        out.error = result.errorText();
+        return out;
+    }
+    if (cancel && cancel->load()) {
+        out.error = QStringLiteral("cancelled");
+        return out;
+    }
+    auto store = std::make_shared<GridStore>(plan.columns);
+    const std::vector<int> source = serverColumns(result, *store);
+    const int half = store->columnCount() / 2;
+    std::thread other([&] {
+        pthread_setname_np(pthread_self(), "grid-store");
+        fillFromServer(result, source, *store, half, store->columnCount());
+    });
+    fillFromServer(result, source, *store, 0, half);
+    other.join();
+    for (int r = 0; r < result.rows(); ++r)
+        store->rowAppended();
+    store->finish();
+    ArrangeLoadedStore(*store, plan);
+    out.store = std::move(store);
+    ReturnFreedMemory();
+    return out;
+}
+
 } // namespace
 
 // The rows are read through SQLite's own interface: a million rows pass
 // through QSqlQuery's QVariants in seconds, through the C interface in a
 // fraction of that. Values are still bound parameters.
-GridLoadResult LoadGridRows(const QString& databaseFile, const QString& sql, const SqlParams& params,
+GridLoadResult LoadGridRows(const Db::Target& database, const QString& sql, const SqlParams& params,
                             const GridLoadPlan& plan, const std::atomic<bool>* cancel)
 {
     GridLoadResult result;
     Db::ScopedConnection::Options options;
     options.readOnly = true;
-    Db::ScopedConnection connection(databaseFile, options);
+    Db::ScopedConnection connection(database, options);
+    if (pg_conn* server = Db::ServerHandle(connection.database()))
+        return loadFromServer(server, sql, params, plan, cancel);
     sqlite3* db = connection.isOpen() ? Db::NativeHandle(connection.database()) : nullptr;
     if (!db) {
         result.error =

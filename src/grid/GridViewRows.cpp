@@ -80,7 +80,7 @@ void GridView::bind(const QString& sql, const SqlParams& params, BindMode mode)
 {
     const GridLoadPlan plan = loadPlan();
     const quint64 generation = beginBind();
-    const QString file = DatabaseFile();
+    const Db::Target file = Db::CurrentTarget();
     if (mode == BindMode::Wait) {
         applyLoad(LoadGridRows(file, sql, params, plan), generation);
         return;

@@ -33,7 +33,7 @@ QString containsCondition(const QStringList& columns, const QString& text, SqlPa
         return QString();
     QStringList terms;
     for (const QString& column : columns) {
-        terms << column + QStringLiteral(" like ? escape '\\'");
+        terms << SqlDialect::LikeEscaped(column);
         params->append(containsPattern(t));
     }
     return QStringLiteral(" where ") + terms.join(QStringLiteral(" or "));

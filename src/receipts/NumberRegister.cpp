@@ -328,12 +328,12 @@ GridColumnSpec column(const char* field, const char* caption, int width,
     return spec;
 }
 
-bool load(const QString& databaseFile, const QString& sql, const SqlParams& params,
+bool load(const Db::Target& database, const QString& sql, const SqlParams& params,
           const QList<GridColumnSpec>& columns, std::shared_ptr<GridStore>* store, QString* error)
 {
     GridLoadPlan plan;
     plan.columns = columns;
-    GridLoadResult result = LoadGridRows(databaseFile, sql, params, plan);
+    GridLoadResult result = LoadGridRows(database, sql, params, plan);
     if (!result.store) {
         *error = result.error;
         return false;
@@ -478,13 +478,13 @@ Register Build(const NumberingScheme& scheme, const QDate& from, const QDate& to
     return r;
 }
 
-bool Read(const QString& databaseFile, const QDate& from, const QDate& to, Register* out, QString* error)
+bool Read(const Db::Target& database, const QDate& from, const QDate& to, Register* out, QString* error)
 {
     NumberingScheme scheme;
     {
         Db::ScopedConnection::Options options;
         options.readOnly = true;
-        Db::ScopedConnection connection(databaseFile, options);
+        Db::ScopedConnection connection(database, options);
         if (!connection.isOpen()) {
             *error = connection.errorText();
             return false;
@@ -501,21 +501,21 @@ bool Read(const QString& databaseFile, const QDate& from, const QDate& to, Regis
     std::shared_ptr<GridStore> stored, deleted, storedBefore, deletedBefore;
     const bool ok =
         load(
-            databaseFile,
+            database,
             QStringLiteral("select ReceiptNO, ReceiptDate, StudentName, Total, VoidReason as Reason, Status\n"
                            " from   tb_ReceiptMain\n where  ReceiptDate between ? and ?"),
             {begin, end}, columns, &stored, error) &&
-        load(databaseFile,
+        load(database,
              QStringLiteral("select ReceiptNO, ReceiptDate, StudentName, Total, Reason\n"
                             " from   tb_ReceiptLog\n where  Action = ? and ReceiptDate between ? and ?\n"
                             " order  by Id"),
              {kDeletedAction, begin, end}, columns.mid(0, 5), &deleted, error) &&
-        load(databaseFile,
+        load(database,
              QStringLiteral("select ReceiptNO from tb_ReceiptMain where ReceiptDate < ?\n"
                             " order  by ReceiptDate desc limit %1")
                  .arg(kNumbersBefore),
              {begin}, columns.mid(0, 1), &storedBefore, error) &&
-        load(databaseFile,
+        load(database,
              QStringLiteral("select ReceiptNO from tb_ReceiptLog where Action = ? and ReceiptDate < ?\n"
                             " order  by ReceiptDate desc limit %1")
                  .arg(kNumbersBefore),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/RowSet.h"
+#include "data/Database.h"
 #include "grid/GridStore.h"
 #include "receipts/Numbering.h"
 
@@ -104,10 +105,10 @@ Register Build(const NumberingScheme& scheme, const QDate& from, const QDate& to
 
 /// Reads the scheme, the receipts dated from @p from to @p to (void ones
 /// by their mark), the deletions the log has of those days and the last
-/// numbers before them, on a connection of its own to @p databaseFile (safe
+/// numbers before them, on a connection of its own to @p database (safe
 /// on a worker thread), and builds the register. False with @p error when
 /// a query fails.
-bool Read(const QString& databaseFile, const QDate& from, const QDate& to, Register* out, QString* error);
+bool Read(const Db::Target& database, const QDate& from, const QDate& to, Register* out, QString* error);
 
 /// The columns of the three views: every number, the ranges, the numbers
 /// of no scheme.

@@ -1,7 +1,7 @@
 #include "receipts/NumberRegisterFrm.h"
 
 #include "core/Workers.h"
-#include "data/ProgramFolder.h"
+#include "data/Database.h"
 #include "grid/DataGrid.h"
 #include "grid/GridLoader.h"
 #include "receipts/ReceiptPrint.h"
@@ -174,11 +174,12 @@ void TfrmNumberRegister::btnQueryClick()
         m_totals->setText(m_register->totalsText());
         emit queried();
     });
-    watcher->setFuture(QtConcurrent::run(
-        BackgroundWorkers(), [file = DatabaseFile(), from = m_begin->date(), to = m_end->date(), plans] {
+    watcher->setFuture(
+        QtConcurrent::run(BackgroundWorkers(), [database = Db::CurrentTarget(), from = m_begin->date(),
+                                                to = m_end->date(), plans] {
             Worked w;
             auto reg = std::make_shared<NumberRegister::Register>();
-            if (!NumberRegister::Read(file, from, to, reg.get(), &w.error))
+            if (!NumberRegister::Read(database, from, to, reg.get(), &w.error))
                 return w;
             const auto arranged = [](std::shared_ptr<GridStore> store, const GridLoadPlan& plan) {
                 ArrangeLoadedStore(*store, plan);

@@ -1,6 +1,7 @@
 #include "receipts/Numbering.h"
 
 #include "data/Database.h"
+#include "data/SqlDialect.h"
 #include "data/SqlHelpers.h"
 
 #include <QSqlQuery>
@@ -59,6 +60,11 @@ bool ReadNumberingScheme(QSqlDatabase db, NumberingScheme* scheme, QString* erro
     if (scheme)
         *scheme = schemeFromRow(query);
     return true;
+}
+
+QString LockNumberingStatement()
+{
+    return QStringLiteral("select Id from tb_ReceiptNO") + SqlDialect::ForUpdate();
 }
 
 QString ComposeReceiptNo(const NumberingScheme& scheme, const QDate& date)

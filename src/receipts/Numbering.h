@@ -21,6 +21,11 @@ struct NumberingScheme
 /// query fails or the table has no row.
 bool ReadNumberingScheme(QSqlDatabase db, NumberingScheme* scheme, QString* error);
 
+/// The statement that locks the numbering rows for the rest of the
+/// transaction on a server (other desks' saves wait for it to end); on the
+/// SQLite file the write transaction already holds the whole file.
+QString LockNumberingStatement();
+
 /// preCustom + (date as "yyMMdd" when preDate) + beginNum.
 QString ComposeReceiptNo(const NumberingScheme& scheme, const QDate& date);
 

@@ -5,6 +5,7 @@
 #include "core/DateFormats.h"
 #include "core/Money.h"
 #include "data/RecordColumns.h"
+#include "data/Schema.h"
 #include "data/SqlHelpers.h"
 #include "receipts/Amounts.h"
 
@@ -28,7 +29,7 @@ bool readRows(QSqlQuery& query, QStringList* fields, QList<QVariantList>* rows, 
     }
     const QSqlRecord record = query.record();
     for (int i = 0; i < record.count(); ++i)
-        *fields << record.fieldName(i);
+        *fields << Schema::DeclaredColumnName(record.fieldName(i)); // the same names on every database
     while (query.next()) {
         QVariantList row;
         for (int i = 0; i < record.count(); ++i)

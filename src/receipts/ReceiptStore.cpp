@@ -20,17 +20,23 @@ namespace {
 const QString kReceiptExists =
     QStringLiteral("select ReceiptNO from tb_ReceiptMain where ReceiptNO = ? limit 1");
 
+// How often a save that met another desk's lock starts again.
+constexpr int kAttempts = 5;
+
 QString failedText(const QString& reason)
 {
     return QStringLiteral("保存收据失败，没有保存任何数据。\n\n") + reason;
 }
 
 /// Whether a receipt has @p receiptNo; @p stored gets the number as stored.
+/// With @p lock the row stays locked for this transaction (a server's other
+/// desks wait to change it until it ends).
 bool receiptExists(QSqlDatabase db, const QString& receiptNo, bool* exists, QString* error,
-                   QString* stored = nullptr)
+                   QString* stored = nullptr, bool lock = false)
 {
     QSqlQuery query(db);
-    if (!RunStatement(query, kReceiptExists, {receiptNo}, error))
+    if (!RunStatement(query, lock ? kReceiptExists + SqlDialect::ForUpdate() : kReceiptExists, {receiptNo},
+                      error))
         return false;
     *exists = query.next();
     if (*exists && stored)
@@ -228,10 +234,47 @@ namespace {
 using Writer =
     std::function<bool(QSqlDatabase db, const CheckedReceipt& checked, QString* receiptNo, QString* error)>;
 
+/// Takes, as the transaction's first step, the lock that orders this save
+/// with those of other desks; false with @p transient set when another
+/// desk was in the way and the save may start again.
+using Locker = std::function<bool(QSqlDatabase db, bool* transient, QString* error)>;
+
+/// What one attempt came to.
+enum class Attempt
+{
+    Stored,
+    Failed,
+    Again, ///< stopped by another desk before anything was written: start again
+};
+
+Attempt attempt(const CheckedReceipt& checked, const Locker& lock, const Writer& write, QString* receiptNo,
+                QString* error)
+{
+    QSqlDatabase db = Db::Connection();
+    TransactionGuard tx(db);
+    if (!tx.isActive()) {
+        *error = tx.errorText();
+        return tx.transientFailure() ? Attempt::Again : Attempt::Failed;
+    }
+    bool transient = false;
+    if (!lock(db, &transient, error))
+        return transient ? Attempt::Again : Attempt::Failed;
+    if (!write(db, checked, receiptNo, error))
+        return Attempt::Failed;
+    if (!tx.commit()) {
+        *error = tx.errorText();
+        return Attempt::Failed;
+    }
+    return Attempt::Stored;
+}
+
 /// Checks the draft (a new receipt must have a line to store: an empty one
 /// would only use up a number), then runs @p write in one transaction:
-/// everything is stored, or nothing.
-SaveOutcome store(const ReceiptDraft& draft, bool needsLine, const Writer& write)
+/// everything is stored, or nothing. A save that another desk's lock kept
+/// from starting runs again; one that failed after it started does not (a
+/// connection lost at the commit may have stored it, and it must never be
+/// stored twice).
+SaveOutcome store(const ReceiptDraft& draft, bool needsLine, const Locker& lock, const Writer& write)
 {
     SaveOutcome out;
     CheckedReceipt checked;
@@ -242,27 +285,52 @@ SaveOutcome store(const ReceiptDraft& draft, bool needsLine, const Writer& write
         out.notice = true;
         return out;
     }
-    QSqlDatabase db = Db::Connection();
-    TransactionGuard tx(db);
-    if (!tx.isActive())
-        return failed(tx.errorText());
     QString receiptNo;
     QString error;
-    if (!write(db, checked, &receiptNo, &error))
-        return failed(error);
-    if (!tx.commit())
-        return failed(tx.errorText());
-    out.ok = true;
-    out.receiptNo = receiptNo;
-    return out;
+    for (int i = 1; i <= kAttempts; ++i) {
+        switch (attempt(checked, lock, write, &receiptNo, &error)) {
+        case Attempt::Stored:
+            out.ok = true;
+            out.receiptNo = receiptNo;
+            return out;
+        case Attempt::Failed:
+            return failed(error);
+        case Attempt::Again:
+            continue;
+        }
+    }
+    return failed(error);
+}
+
+/// Runs @p sql as the lock of a save; a lock wait that ended in a deadlock
+/// or time-out is transient.
+bool runLock(QSqlDatabase db, const QString& sql, const SqlParams& params, bool* transient, QString* error)
+{
+    QSqlQuery query(db);
+    if (!query.prepare(sql)) {
+        *error = query.lastError().text();
+        return false;
+    }
+    for (const QVariant& value : params)
+        query.addBindValue(value);
+    if (query.exec())
+        return true;
+    *error = query.lastError().text();
+    *transient = Db::IsTransient(query.lastError());
+    return false;
 }
 
 } // namespace
 
 SaveOutcome SaveNewReceipt(const ReceiptDraft& draft, const TUser& actor)
 {
+    // New receipts of all desks take their numbers one after the other: the
+    // numbering row stays locked until the save ends.
+    const Locker lockNumbering = [](QSqlDatabase db, bool* transient, QString* error) {
+        return runLock(db, LockNumberingStatement(), {}, transient, error);
+    };
     return store(
-        draft, true,
+        draft, true, lockNumbering,
         [&draft, &actor](QSqlDatabase db, const CheckedReceipt& checked, QString* receiptNo, QString* error) {
             return chooseReceiptNo(db, draft.main.ReceiptNO, receiptNo, error) &&
                    insertHeader(db, *receiptNo, draft, checked, actor, error) &&
@@ -273,11 +341,17 @@ SaveOutcome SaveNewReceipt(const ReceiptDraft& draft, const TUser& actor)
 
 SaveOutcome UpdateReceipt(const ReceiptDraft& draft, const TUser& actor)
 {
+    // Two desks correcting one receipt: the second waits for the first to
+    // end, then replaces its header and lines whole (the later save wins).
+    const Locker lockReceipt = [&draft](QSqlDatabase db, bool* transient, QString* error) {
+        return runLock(db, kReceiptExists + SqlDialect::ForUpdate(), {draft.main.ReceiptNO}, transient,
+                       error);
+    };
     return store(
-        draft, false,
+        draft, false, lockReceipt,
         [&draft, &actor](QSqlDatabase db, const CheckedReceipt& checked, QString* receiptNo, QString* error) {
             bool exists = false;
-            if (!receiptExists(db, draft.main.ReceiptNO, &exists, error, receiptNo))
+            if (!receiptExists(db, draft.main.ReceiptNO, &exists, error, receiptNo, true))
                 return false;
             if (!exists) {
                 *error =

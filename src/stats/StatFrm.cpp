@@ -256,10 +256,10 @@ void TfrmStat::btnStatClick()
         for (int i : {1, 0, 2, 3})
             targets.at(i)->finishBind({stores[i], QString()}, tickets.at(i));
     });
-    watcher->setFuture(
-        QtConcurrent::run(BackgroundWorkers(), [file = DatabaseFile(), filter = m_lastFilter, plans, cancel] {
-            return StatStore::RunStat(file, filter, plans, cancel.get());
-        }));
+    watcher->setFuture(QtConcurrent::run(BackgroundWorkers(),
+                                         [file = Db::CurrentTarget(), filter = m_lastFilter, plans, cancel] {
+                                             return StatStore::RunStat(file, filter, plans, cancel.get());
+                                         }));
 }
 
 void TfrmStat::viewBound()

@@ -456,7 +456,7 @@ StatRows emptyRows(const StatPlans& plans, QStringList errors)
 
 namespace {
 
-StatRows runStat(const QString& databaseFile, const StatFilter& filter, const StatPlans& plans,
+StatRows runStat(const Db::Target& database, const StatFilter& filter, const StatPlans& plans,
                  const std::atomic<bool>* cancel)
 {
     // The two tables are read at once, each on threads of its own.
@@ -471,7 +471,7 @@ StatRows runStat(const QString& databaseFile, const StatFilter& filter, const St
     std::thread linesReader([&] {
         const QString failure = failureOf([&] {
             const Statement s = LinesStatement(filter);
-            lines = LoadGridRows(databaseFile, s.sql, s.params, linesPlan, cancel);
+            lines = LoadGridRows(database, s.sql, s.params, linesPlan, cancel);
         });
         if (!failure.isEmpty())
             lines = {nullptr, failure};
@@ -479,7 +479,7 @@ StatRows runStat(const QString& databaseFile, const StatFilter& filter, const St
     GridLoadResult receipts;
     const QString failure = failureOf([&] {
         const Statement s = ReceiptStatement(filter);
-        receipts = LoadGridRows(databaseFile, s.sql, s.params, plans.receipts, cancel);
+        receipts = LoadGridRows(database, s.sql, s.params, plans.receipts, cancel);
     });
     if (!failure.isEmpty())
         receipts = {nullptr, failure};
@@ -562,11 +562,11 @@ StatRows runStat(const QString& databaseFile, const StatFilter& filter, const St
 
 } // namespace
 
-StatRows RunStat(const QString& databaseFile, const StatFilter& filter, const StatPlans& plans,
+StatRows RunStat(const Db::Target& database, const StatFilter& filter, const StatPlans& plans,
                  const std::atomic<bool>* cancel)
 {
     StatRows rows;
-    const QString failure = failureOf([&] { rows = runStat(databaseFile, filter, plans, cancel); });
+    const QString failure = failureOf([&] { rows = runStat(database, filter, plans, cancel); });
     if (failure.isEmpty())
         return rows;
     rows = {};

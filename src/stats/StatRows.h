@@ -33,7 +33,7 @@ struct StatRows
     QStringList errors;
 };
 
-/// Runs the statistics for @p filter on @p databaseFile.
+/// Runs the statistics for @p filter on @p database.
 /// - Receipts: as ReceiptStatement finds and orders them.
 /// - Lines: those of the receipts listed, receipt by receipt in the
 ///   receipts' order, each receipt's by position ("index"). A line belongs
@@ -48,7 +48,7 @@ struct StatRows
 ///   the receipt, Code and Name from the line.
 /// Fields a plan has beyond these stay empty. Safe on a worker thread; once
 /// @p cancel is set the run stops early and its rows are to be dropped.
-StatRows RunStat(const QString& databaseFile, const StatFilter& filter, const StatPlans& plans,
+StatRows RunStat(const Db::Target& database, const StatFilter& filter, const StatPlans& plans,
                  const std::atomic<bool>* cancel = nullptr);
 
 } // namespace StatStore

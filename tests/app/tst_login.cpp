@@ -1,16 +1,19 @@
 #include "WidgetTestSupport.h"
 
 #include "app/LoginFrm.h"
+#include "app/SqlServerFrm.h"
 #include "data/PasswordHash.h"
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
 #include "data/Settings.h"
 #include "data/SqlHelpers.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -182,6 +185,72 @@ private Q_SLOTS:
         QCOMPARE(recorder.texts(MessageKind::Error), QStringList{QStringLiteral("连接数据库失败")});
         QVERIFY(login.dialog.isVisible());
         QCOMPARE(hash(), before);
+    }
+
+    // A server that does not answer: the login says so with the server's
+    // reason (when it shows and on each try) and offers "远程连接", whose
+    // saved settings the next try uses.
+    void unreachableServerOffersSettings_data()
+    {
+        QTest::addColumn<int>("port");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("nothing on the port") << 1 << QString() << QStringLiteral("127.0.0.1");
+        QTest::newRow("wrong password")
+            << 0 << QStringLiteral("wrong") << QStringLiteral("password authentication failed");
+    }
+    void unreachableServerOffersSettings()
+    {
+        QFETCH(int, port);
+        QFETCH(QString, password);
+        QFETCH(QString, reason);
+        if (!TestServer::Available())
+            QSKIP("no test database server (TQ_TEST_PGPORT): ./test.sh starts one");
+        TempProgramFolder folder(false);
+        TempServerDatabase server;
+        QVERIFY(server.isValid());
+        Db::ServerAddress address = server.address();
+        if (port)
+            address.port = port;
+        if (!password.isEmpty())
+            address.password = password;
+        Db::UseServer(address);
+        MessageRecorder recorder;
+        recorder.confirmAnswer = false;
+        LoginDialog login;
+        QTRY_COMPARE(recorder.texts(MessageKind::Confirm).size(), 1);
+        const QString text = recorder.texts(MessageKind::Confirm).value(0);
+        QVERIFY2(text.startsWith(QStringLiteral("连接数据库失败：")) && text.contains(reason),
+                 qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("【远程连接】")));
+        QVERIFY(login.dialog.findChild<QLabel*>(QStringLiteral("imgSqlServer"))->isVisible());
+
+        recorder.clear();
+        recorder.confirmAnswer = true;
+        login.attempt(QStringLiteral("系统管理员"), QString());
+        QCOMPARE(recorder.texts(MessageKind::Confirm).size(), 1);
+        QVERIFY(login.dialog.isVisible());
+        auto* settings = login.dialog.findChild<TfrmSqlServer*>();
+        QVERIFY(settings && settings->isVisible());
+
+        // The right settings, saved in the dialog, serve the next try, which
+        // also makes the empty database's tables.
+        const Db::ServerAddress right = server.address();
+        for (const auto& [field, value] :
+             {std::pair{"edDataSource", right.host}, std::pair{"edtPort", QString::number(right.port)},
+              std::pair{"edDatabase", right.database}, std::pair{"edUserID", right.user},
+              std::pair{"edPassword", right.password}})
+            settings->findChild<QLineEdit*>(QLatin1String(field))->setText(value);
+        settings->findChild<QCheckBox*>(QStringLiteral("chkUseServer"))->setChecked(true);
+        QTest::mouseClick(settings->findChild<QPushButton*>(QStringLiteral("btnSave")), Qt::LeftButton);
+        QCOMPARE(Db::CurrentTarget().server.port, right.port);
+        QCOMPARE(login.name->count(), 2); // the preset accounts of the tables just made
+        recorder.clear();
+        login.attempt(QStringLiteral("系统管理员"), QString());
+        QVERIFY2(recorder.isEmpty(), qPrintable(recorder.messages.value(0).text));
+        QCOMPARE(login.dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(CurrentUser.Realname, QStringLiteral("系统管理员"));
+        Db::UseLocalFile();
     }
 
     void configurationProblemsDoNotStopLogin()

@@ -31,6 +31,12 @@
 #include <QTimer>
 
 namespace {
+
+/// The status bar's connection mode for the database the test runs on.
+QString modeText()
+{
+    return Db::OnServer() ? QStringLiteral("联网方式: 网络版") : QStringLiteral("联网方式: 单机版");
+}
 QStringList g_opened;
 void recordOpen(const QString& target)
 {
@@ -90,7 +96,7 @@ private Q_SLOTS:
         QCOMPARE(main.menuAction(QStringLiteral("mniUser"))->isVisible(), users);
         QCOMPARE(main.menuAction(QStringLiteral("mniRestoreDB"))->isVisible(), restore);
         QCOMPARE(main.menuAction(QStringLiteral("mniBackupFolder"))->isVisible(), restore);
-        QVERIFY(!main.menuAction(QStringLiteral("mniSqlServer"))->isVisible());
+        QVERIFY(main.menuAction(QStringLiteral("mniSqlServer"))->isVisible());
         QVERIFY(main.menuAction(QStringLiteral("mniStudent"))->isVisible());
     }
 
@@ -124,8 +130,9 @@ private Q_SLOTS:
                  QStringLiteral("当前用户: 系统管理员 [ 管理员 ]"));
         QVERIFY(
             main.findChild<QLabel*>(QStringLiteral("pnlIP"))->text().startsWith(QStringLiteral("本机 IP: ")));
-        QCOMPARE(main.findChild<QLabel*>(QStringLiteral("pnlMode"))->text(),
-                 QStringLiteral("联网方式: 单机版"));
+        QCOMPARE(main.findChild<QLabel*>(QStringLiteral("pnlMode"))->text(), modeText());
+        SaveScreenshot(&main,
+                       Db::OnServer() ? QStringLiteral("frmMain-server") : QStringLiteral("frmMain-local"));
         QCOMPARE(main.findChild<QLabel*>(QStringLiteral("pnlFolder"))->text(),
                  QStringLiteral("程序目录: ") + QDir::toNativeSeparators(ProgramFolder()));
         QCOMPARE(main.findChild<QLabel*>(QStringLiteral("pnlUser"))->width(), 300);
@@ -224,7 +231,7 @@ private Q_SLOTS:
         QCOMPARE(main.findChildren<TfrmRestoreDB*>().size(), 1);
         QVERIFY(window->isVisible());
 
-        QVERIFY(!main.menuAction(QStringLiteral("mniSqlServer"))->isVisible());
+        QVERIFY(main.menuAction(QStringLiteral("mniSqlServer"))->isVisible());
         main.mniMainClick(1);
         auto* remote = main.findChild<TfrmSqlServer*>();
         QVERIFY(remote && remote->isVisible());
@@ -266,6 +273,10 @@ private Q_SLOTS:
         QVERIFY(recorder.isEmpty());
         const QStringList made = QDir(BackupFolder()).entryList(QDir::Files);
         QCOMPARE(made.size(), folderCreatable ? 1 : 0);
+        // A server's data is dumped by pg_dump; the file's is copied.
+        if (folderCreatable)
+            QVERIFY(
+                made.value(0).endsWith(Db::OnServer() ? QStringLiteral(".dump") : QStringLiteral(".bak")));
         QDir(BackupFolder()).removeRecursively();
         qputenv("HOME", home);
     }
@@ -293,7 +304,8 @@ private Q_SLOTS:
         TempProgramFolder folder;
         CurrentUser = userNamed(QStringLiteral("系统管理员"), kRoleAdmin);
         for (const auto& [from, to] : {std::pair{"学生信息", "学员信息"}, std::pair{"收据编辑", "开票"},
-                                       std::pair{"联网方式: 单机版", "x"}, std::pair{"基础资料", "资料"}})
+                                       std::pair{"联网方式: 单机版", "x"}, std::pair{"联网方式: 网络版", "y"},
+                                       std::pair{"基础资料", "资料"}})
             QVERIFY(ExecSql(QStringLiteral("insert into tb_Translate (OldValue, NewValue) values (?, ?)"),
                             {QString::fromUtf8(from), QString::fromUtf8(to)}));
         TfrmMain main;
@@ -301,8 +313,7 @@ private Q_SLOTS:
         QCOMPARE(main.findChild<QMenu*>(QStringLiteral("mniBaseData"))->title(), QStringLiteral("资料"));
         QCOMPARE(main.findChild<QTabWidget*>(QStringLiteral("pcMain"))->tabText(0),
                  QStringLiteral("收据编辑"));
-        QCOMPARE(main.findChild<QLabel*>(QStringLiteral("pnlMode"))->text(),
-                 QStringLiteral("联网方式: 单机版"));
+        QCOMPARE(main.findChild<QLabel*>(QStringLiteral("pnlMode"))->text(), modeText());
     }
 
     void editorAndNumberingDialogWorkTogether()

@@ -148,7 +148,7 @@ private Q_SLOTS:
         cache.prefetch();
         GridColumnSpec name;
         name.field = QStringLiteral("StudentName");
-        const QString file = DatabaseFile();
+        const Db::Target file = Db::CurrentTarget();
         QFuture<GridLoadResult> grid = QtConcurrent::run(
             [file, name] { return LoadGridRows(file, QStringLiteral("select * from tb_Student"), {}, GridLoadPlan{{name}, {}, -1}); });
 

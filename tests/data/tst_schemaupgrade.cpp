@@ -149,6 +149,15 @@ private:
 private Q_SLOTS:
     void init()
     {
+        // On the server run (*_pg) only the cases that concern a server
+        // database; the others are about the SQLite file.
+        const QByteArray name = QTest::currentTestFunction();
+        const bool eitherBackend = name == "logRowsCannotBeChanged";
+        const bool serverOnly = name.startsWith("server");
+        if (TestServer::Wanted() && !eitherBackend && !serverOnly)
+            QSKIP("about the SQLite file");
+        if (!TestServer::Wanted() && serverOnly)
+            QSKIP("about a server database: runs as tst_schemaupgrade_pg");
         m_db = m_dir.filePath(QStringLiteral("Data.db"));
         m_backups = m_dir.filePath(QStringLiteral("backups"));
         Db::CloseConnections();
@@ -342,6 +351,53 @@ private Q_SLOTS:
                  rowsOf(kFixture, QStringLiteral("tb_ReceiptMain"), {QStringLiteral("ReceiptNO")}));
         QCOMPARE(FileBytes(chosen), chosenBytes);
         QVERIFY(FilesIn(DataPath()).filter(QStringLiteral(".part")).isEmpty());
+    }
+
+    // A server database of version 1 is dumped and upgraded by the first
+    // desk that connects, keeping its receipts; one of a newer version is
+    // refused and left as it is.
+    void serverDatabaseUpgrades()
+    {
+        TempServerDatabase server;
+        QVERIFY(server.isValid());
+        Db::Target target;
+        target.backend = Db::Backend::Postgres;
+        target.server = server.address();
+        {
+            Db::ScopedConnection connection(target, Db::ScopedConnection::Options{});
+            QVERIFY2(connection.isOpen(), qPrintable(connection.errorText()));
+            QString error;
+            QVERIFY2(Schema::CreateSchema(connection.database(), &error, 1), qPrintable(error));
+            QSqlQuery q(connection.database());
+            QVERIFY(RunStatement(q,
+                                 QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, Total) "
+                                                "values (?, ?, ?)"),
+                                 {QStringLiteral("SJ180601001"), QStringLiteral("2018-06-01 09:00:00"), 150},
+                                 &error));
+        }
+        TempProgramFolder folder(false);
+        qputenv("HOME", m_dir.path().toUtf8());
+        Db::UseServer(server.address());
+        QString error;
+        QVERIFY2(EnsureDatabase(&error), qPrintable(error));
+        {
+            Db::ScopedConnection connection(target, Db::ScopedConnection::Options{});
+            int version = 0;
+            QVERIFY(Schema::ReadVersion(connection.database(), &version, &error));
+            QCOMPARE(version, Schema::kVersion);
+        }
+        QCOMPARE(QueryToStrings(QStringLiteral("select ReceiptNO || '/' || Status from tb_ReceiptMain")),
+                 QStringList{"SJ180601001/"});
+        QVERIFY(!FilesIn(BackupFolder()).filter(QStringLiteral(".dump")).isEmpty());
+
+        // A second desk finds it done and changes nothing.
+        QVERIFY2(EnsureDatabase(&error), qPrintable(error));
+
+        QVERIFY(ExecSql(QStringLiteral("update tb_Meta set Value = '9' where Name = 'version'")));
+        QVERIFY(!EnsureDatabase(&error));
+        QVERIFY2(error.contains(QStringLiteral("版本 9 比本程序新")), qPrintable(error));
+        Db::CloseConnections();
+        Db::UseLocalFile();
     }
 
     // The log keeps what happened: its rows can be added, never changed or

@@ -4,10 +4,14 @@
 #include "data/Cipher.h"
 #include "data/ProgramFolder.h"
 #include "data/Settings.h"
+#include "data/SqlHelpers.h"
+#include "receipts/ReceiptStore.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -75,6 +79,10 @@ private Q_SLOTS:
         QCOMPARE(Child<QPushButton>(m_dialog, "btnTest")->text(), QStringLiteral("测试"));
         QCOMPARE(Child<QPushButton>(m_dialog, "btnSave")->text(), QStringLiteral("保存"));
         QCOMPARE(Child<QPushButton>(m_dialog, "btnClose")->text(), QStringLiteral("关闭"));
+        QCOMPARE(Child<QCheckBox>(m_dialog, "chkUseServer")->text(), QStringLiteral("使用远程数据库"));
+        QCOMPARE(Child<QCheckBox>(m_dialog, "chkRequireTls")->text(), QStringLiteral("要求加密连接（TLS）"));
+        QCOMPARE(Child<QPushButton>(m_dialog, "btnUpload")->text(), QStringLiteral("上传本地数据到服务器"));
+        QVERIFY(!Child<QProgressBar>(m_dialog, "pbUpload")->isVisible());
         QVERIFY(Child<QPushButton>(m_dialog, "btnSave")->isDefault());
         QVERIFY(m_messages->isEmpty());
         type("edPassword", QStringLiteral("secret"));
@@ -131,28 +139,142 @@ private Q_SLOTS:
         QCOMPARE(m_messages->texts(MessageKind::Error).size(), 1);
     }
 
-    // "测试" opens the program's own database; the fields take no part.
-    void testUsesTheLocalDatabase_data()
+    // "测试" tries the server in the fields, whatever the program works on,
+    // and says why it failed in the server's words.
+    void testTriesTheServerInTheFields_data()
     {
-        QTest::addColumn<bool>("databaseThere");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("database there") << true << QStringLiteral("提示: 连接成功");
-        QTest::newRow("database missing") << false << QStringLiteral("提示: 连接失败");
+        QTest::newRow("right login") << ""
+                                     << ""
+                                     << ""
+                                     << "提示: 连接成功";
+        QTest::newRow("wrong password") << ""
+                                        << ""
+                                        << "wrong"
+                                        << "password authentication failed";
+        QTest::newRow("no server on the port") << "127.0.0.1"
+                                               << "1"
+                                               << ""
+                                               << "提示: 连接失败（";
+        QTest::newRow("port no number") << "127.0.0.1"
+                                        << "54x"
+                                        << ""
+                                        << "服务端口“54x”";
     }
-    void testUsesTheLocalDatabase()
+    void testTriesTheServerInTheFields()
     {
-        QFETCH(bool, databaseThere);
+        QFETCH(QString, host);
+        QFETCH(QString, port);
+        QFETCH(QString, password);
         QFETCH(QString, expected);
-        if (!databaseThere) {
-            delete m_folder;
-            m_folder = new TempProgramFolder(false);
-        }
-        type("edDataSource", QStringLiteral("no.such.server"));
+        if (!TestServer::Available())
+            QSKIP("no test database server (TQ_TEST_PGPORT): ./test.sh starts one");
+        const Db::ServerAddress server = TestServer::Address(QStringLiteral("postgres"));
+        type("edDataSource", host.isEmpty() ? server.host : host);
+        type("edtPort", port.isEmpty() ? QString::number(server.port) : port);
+        // The cluster's superuser may log in to its database "postgres".
+        type("edUserID", qEnvironmentVariable("TQ_TEST_PGADMIN"));
+        type("edPassword", password.isEmpty() ? qEnvironmentVariable("TQ_TEST_PGADMINPASSWORD") : password);
+        type("edDatabase", QStringLiteral("postgres"));
         auto* test = Child<QPushButton>(m_dialog, "btnTest");
         QTest::mouseClick(test, Qt::LeftButton);
-        QCOMPARE(message(), expected);
+        QVERIFY2(message().contains(expected), qPrintable(message()));
+        if (expected != QStringLiteral("提示: 连接成功"))
+            QVERIFY(message().startsWith(QStringLiteral("提示: 连接失败（")));
         QVERIFY(test->isEnabled());
         QCOMPARE(stored("DataSource"), QStringLiteral("<none>"));
+    }
+
+    // The switch, the TLS demand and where the password went are stored and
+    // shown again; switching says it takes effect on the next start.
+    void modeAndPasswordPlace()
+    {
+        QCOMPARE(Child<QLabel>(m_dialog, "lblPasswordPlace")->text(),
+                 QStringLiteral("密码保存在: Config.ini（已加密）"));
+        Child<QCheckBox>(m_dialog, "chkUseServer")->setChecked(true);
+        Child<QCheckBox>(m_dialog, "chkRequireTls")->setChecked(true);
+        type("edPassword", QStringLiteral("s3cret"));
+        QTest::mouseClick(Child<QPushButton>(m_dialog, "btnSave"), Qt::LeftButton);
+        QCOMPARE(message(), QStringLiteral("提示: 保存成功，重新启动程序后生效"));
+        QCOMPARE(stored("UseServer"), QStringLiteral("1"));
+        QCOMPARE(stored("RequireTls"), QStringLiteral("1"));
+        QCOMPARE(stored("PasswordInKeyring"), QStringLiteral("0"));
+        QVERIFY(!stored("Password").contains(QStringLiteral("s3cret")));
+        QCOMPARE(DecryptString(stored("Password")), QStringLiteral("s3cret"));
+        Child<QCheckBox>(m_dialog, "chkUseServer")->setChecked(false);
+        reopen();
+        QVERIFY(Child<QCheckBox>(m_dialog, "chkUseServer")->isChecked());
+        QVERIFY(Child<QCheckBox>(m_dialog, "chkRequireTls")->isChecked());
+        QCOMPARE(text("edPassword"), QStringLiteral("s3cret"));
+        // Nothing changes the database of this run.
+        QVERIFY(!Db::OnServer());
+    }
+
+    // The program's own receipts go up to an empty server database in one
+    // piece; a database that holds receipts is refused and left alone.
+    void uploadMovesTheLocalData()
+    {
+        if (!TestServer::Available())
+            QSKIP("no test database server (TQ_TEST_PGPORT): ./test.sh starts one");
+        TUser desk;
+        desk.Realname = QStringLiteral("操作员");
+        ReceiptDraft draft;
+        draft.main.ReceiptDate = QStringLiteral("2018-06-01 10:00:00");
+        draft.main.Total = QStringLiteral("0.00");
+        draft.student.StudentName = QStringLiteral("O'Neil\t张");
+        draft.lines = QList<ReceiptLine>(10);
+        draft.lines[0] = ReceiptLine{QStringLiteral("A\\1"),
+                                     QStringLiteral("学费\n"),
+                                     QStringLiteral("次"),
+                                     QStringLiteral("2"),
+                                     QStringLiteral("12.5"),
+                                     QStringLiteral("25.00"),
+                                     QString()};
+        for (const QString& no : {QStringLiteral("U001"), QStringLiteral("U002")}) {
+            draft.main.ReceiptNO = no;
+            QVERIFY(ReceiptStore::SaveNewReceipt(draft, desk).ok);
+        }
+        QVERIFY(WriteIniString(QStringLiteral("SqlServer"), QStringLiteral("DataSource"), QStringLiteral("x"),
+                               kConfigIni));
+        TempServerDatabase server;
+        QVERIFY(server.isValid());
+        const Db::ServerAddress address = server.address();
+        type("edDataSource", address.host);
+        type("edtPort", QString::number(address.port));
+        type("edDatabase", address.database);
+        type("edUserID", address.user);
+        type("edPassword", address.password);
+        m_messages->confirmAnswer = true;
+        QTest::mouseClick(Child<QPushButton>(m_dialog, "btnUpload"), Qt::LeftButton);
+        QCOMPARE(message(), QStringLiteral("提示: 上传成功"));
+        QVERIFY(Child<QProgressBar>(m_dialog, "pbUpload")->isVisible());
+
+        Db::UseServer(address);
+        const std::optional<ReceiptDraft> up = ReceiptStore::LoadReceipt(QStringLiteral("U002"));
+        QVERIFY(up);
+        QCOMPARE(up->student.StudentName, QStringLiteral("O'Neil\t张"));
+        QCOMPARE(up->lines.value(0).Code, QStringLiteral("A\\1"));
+        QCOMPARE(up->lines.value(0).Name, QStringLiteral("学费"));
+        QCOMPARE(up->lines.value(0).SubTotal, QStringLiteral("25.00"));
+        QCOMPARE(QueryToStrings(QStringLiteral("select count(*) from tb_User")).value(0),
+                 QStringLiteral("2"));
+        // New rows go on after the copied ones; the counter came along.
+        draft.main.ReceiptNO.clear();
+        const SaveOutcome next = ReceiptStore::SaveNewReceipt(draft, desk);
+        QVERIFY2(next.ok, qPrintable(next.error));
+        QCOMPARE(next.receiptNo.right(3), QStringLiteral("003"));
+        Db::UseLocalFile();
+
+        QTest::mouseClick(Child<QPushButton>(m_dialog, "btnUpload"), Qt::LeftButton);
+        QVERIFY2(message().startsWith(QStringLiteral("提示: 上传失败（服务器上的数据库已有 3 张收据")),
+                 qPrintable(message()));
+        Db::UseServer(address);
+        QCOMPARE(QueryToStrings(QStringLiteral("select count(*) from tb_ReceiptMain")).value(0),
+                 QStringLiteral("3"));
+        Db::UseLocalFile();
     }
 
     // Escape and "关闭" close without saving; edits not saved are gone when

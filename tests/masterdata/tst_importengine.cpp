@@ -188,8 +188,16 @@ void TestImportEngine::refusedRowsAreListed()
 void TestImportEngine::databaseRefusalIsListed()
 {
     QSqlQuery q(Db::Connection());
-    QVERIFY(q.exec(QStringLiteral("create trigger no_bad before insert on tb_Student when new.StudentName = "
+    if (Db::OnServer()) {
+        QVERIFY(q.exec(QStringLiteral("create function no_bad() returns trigger language plpgsql as "
+                                      "$$ begin raise exception '不收这个学生'; end $$")));
+        QVERIFY(q.exec(QStringLiteral("create trigger no_bad before insert on tb_Student for each row "
+                                      "when (new.StudentName = '坏') execute function no_bad()")));
+    } else {
+        QVERIFY(
+            q.exec(QStringLiteral("create trigger no_bad before insert on tb_Student when new.StudentName = "
                                   "'坏' begin select raise(abort, '不收这个学生'); end")));
+    }
     const Import::Outcome out =
         run(Import::StudentTarget(),
             {student("一中", "一班", "甲"), student("一中", "一班", "坏"), student("一中", "一班", "乙")}, 0);

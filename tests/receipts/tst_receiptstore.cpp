@@ -3,6 +3,7 @@
 #include "core/DateFormats.h"
 #include "data/Database.h"
 #include "data/Records.h"
+#include "data/Schema.h"
 #include "data/SqlHelpers.h"
 #include "receipts/ReceiptStore.h"
 
@@ -33,6 +34,9 @@ private Q_SLOTS:
     void editReplacesLinesAndKeepsCreator();
     void editOfDeletedReceiptIsRefused();
     void awkwardTextsStoredIntact();
+    void sqlCharactersInEveryText_data();
+    void sqlCharactersInEveryText();
+    void serverGoneMidSaveStoresNothing();
 
 private:
     TempProgramFolder* m_folder = nullptr;
@@ -82,11 +86,11 @@ ReceiptDraft oneLineDraft(const QString& receiptNo)
 }
 
 /// Runs a statement that changes no rows (schema changes).
+// Run as it stands: a server prepares no table or trigger statements.
 bool run(const QString& sql)
 {
     QSqlQuery query(Db::Connection());
-    QString error;
-    return RunStatement(query, sql, {}, &error);
+    return query.exec(sql);
 }
 
 int count(const QString& table)
@@ -105,7 +109,7 @@ QVariantMap row(const QString& sql, const SqlParams& params = {})
     QSqlQuery q = GetQuery(sql, params);
     if (q.next()) {
         for (int i = 0; i < q.record().count(); ++i)
-            out.insert(q.record().fieldName(i), q.value(i));
+            out.insert(Schema::DeclaredColumnName(q.record().fieldName(i)), q.value(i));
     }
     return out;
 }
@@ -236,8 +240,15 @@ void TestReceiptStore::brokenCounterStoresNothing()
 
 void TestReceiptStore::failingLineInsertStoresNothing()
 {
-    QVERIFY(run(QStringLiteral("create trigger fail_second_line before insert on tb_ReceiptDetail "
-                               "when new.\"index\" = 2 begin select raise(abort, 'line refused'); end")));
+    if (Db::OnServer()) {
+        QVERIFY(run(QStringLiteral("create function refuse_line() returns trigger language plpgsql as "
+                                   "$$ begin raise exception 'line refused'; end $$")));
+        QVERIFY(run(QStringLiteral("create trigger fail_second_line before insert on tb_ReceiptDetail "
+                                   "for each row when (new.\"index\" = 2) execute function refuse_line()")));
+    } else {
+        QVERIFY(run(QStringLiteral("create trigger fail_second_line before insert on tb_ReceiptDetail "
+                                   "when new.\"index\" = 2 begin select raise(abort, 'line refused'); end")));
+    }
     ReceiptDraft d = oneLineDraft(QStringLiteral("T001"));
     d.lines[3] =
         line(QStringLiteral("B02"), QStringLiteral("2"), QStringLiteral("10"), QStringLiteral("20.00"));
@@ -251,7 +262,8 @@ void TestReceiptStore::failingLineInsertStoresNothing()
     QCOMPARE(counter(), QStringLiteral("001"));
 
     // The connection is fine afterwards: the same receipt stores once the fault is gone.
-    QVERIFY(run(QStringLiteral("drop trigger fail_second_line")));
+    QVERIFY(run(Db::OnServer() ? QStringLiteral("drop trigger fail_second_line on tb_ReceiptDetail")
+                               : QStringLiteral("drop trigger fail_second_line")));
     out = ReceiptStore::SaveNewReceipt(d, actor());
     QVERIFY2(out.ok, qPrintable(out.error));
     QCOMPARE(out.receiptNo, QStringLiteral("T001"));
@@ -463,6 +475,91 @@ void TestReceiptStore::awkwardTextsStoredIntact()
     QCOMPARE(loaded->lines.value(0).Code, QStringLiteral("A'01"));
     QCOMPARE(loaded->lines.value(0).Name, d.lines[0].Name);
     QCOMPARE(count("tb_Student"), 1);
+}
+
+void TestReceiptStore::sqlCharactersInEveryText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("quotes") << QStringLiteral("O'Neil \"x\" `y` ''");
+    QTest::newRow("statement end and comments") << QStringLiteral("a'); drop table tb_Student; -- /* */");
+    QTest::newRow("backslashes") << QStringLiteral("C:\\dir\\ \\' \\\\");
+    QTest::newRow("placeholders") << QStringLiteral("? :ReceiptNO $1 @p :: $$ $tag$");
+    QTest::newRow("like wildcards") << QStringLiteral("100% _a_ [x] \\%");
+    QTest::newRow("casts and escapes") << QStringLiteral("E'\\x41'::text || chr(39)");
+}
+
+// Every text a user types (the receipt's own, the student's, each line's)
+// arrives exactly as typed on both databases.
+void TestReceiptStore::sqlCharactersInEveryText()
+{
+    QFETCH(QString, text);
+    ReceiptDraft d = oneLineDraft(QStringLiteral("N") + text);
+    for (QString* field :
+         {&d.main.Paytype, &d.main.Accountant, &d.main.Recheck, &d.main.Cashier, &d.main.Remark})
+        *field = text + QStringLiteral("|h");
+    for (QString* field : {&d.student.StudentName, &d.student.StudentPhone, &d.student.IDCard,
+                           &d.student.Address, &d.student.School, &d.student.Grade, &d.student.Major,
+                           &d.student.Teacher, &d.student.Classtime, &d.student.Classroom})
+        *field = text + QStringLiteral("|s");
+    d.lines[0].Code = text.trimmed() + QStringLiteral("|c");
+    d.lines[0].Name = text.trimmed() + QStringLiteral("|n");
+    d.lines[0].ProUnit = text.trimmed() + QStringLiteral("|u");
+    d.lines[0].Remark = text.trimmed() + QStringLiteral("|r");
+    const SaveOutcome out = ReceiptStore::SaveNewReceipt(d, actor());
+    QVERIFY2(out.ok, qPrintable(out.error));
+    QCOMPARE(out.receiptNo, d.main.ReceiptNO);
+    QVERIFY(ReceiptStore::ReceiptNoExists(d.main.ReceiptNO));
+    const std::optional<ReceiptDraft> loaded = ReceiptStore::LoadReceipt(out.receiptNo);
+    QVERIFY(loaded);
+    QCOMPARE(loaded->main.ReceiptNO, d.main.ReceiptNO);
+    QCOMPARE(loaded->main.Paytype, d.main.Paytype);
+    QCOMPARE(loaded->main.Accountant, d.main.Accountant);
+    QCOMPARE(loaded->main.Recheck, d.main.Recheck);
+    QCOMPARE(loaded->main.Cashier, d.main.Cashier);
+    QCOMPARE(loaded->main.Remark, d.main.Remark);
+    const TStudent& s = loaded->student;
+    QCOMPARE((QStringList{s.StudentName, s.StudentPhone, s.IDCard, s.Address, s.School, s.Grade, s.Major,
+                          s.Teacher, s.Classtime, s.Classroom}),
+             QStringList(10, text + QStringLiteral("|s")));
+    const ReceiptLine& l = loaded->lines.value(0);
+    QCOMPARE((QStringList{l.Code, l.Name, l.ProUnit, l.Remark}),
+             (QStringList{d.lines[0].Code, d.lines[0].Name, d.lines[0].ProUnit, d.lines[0].Remark}));
+    // The student went into the register once, and is found again by the same texts.
+    QVERIFY(ReceiptStore::SaveNewReceipt(oneLineDraft(QStringLiteral("M1")), actor()).ok);
+    ReceiptDraft again = oneLineDraft(QStringLiteral("M2"));
+    again.student = d.student;
+    QVERIFY(ReceiptStore::SaveNewReceipt(again, actor()).ok);
+    QCOMPARE(count("tb_Student"), 2);
+}
+
+// The connection to the server ends while a receipt's lines are being
+// written (the server ends the session, as when it is stopped): nothing of
+// the receipt is stored, the save says why, and the next save reconnects.
+void TestReceiptStore::serverGoneMidSaveStoresNothing()
+{
+    if (!Db::OnServer())
+        QSKIP("only a server connection can go away in the middle of a save");
+    QVERIFY(
+        run(QStringLiteral("create function end_session() returns trigger language plpgsql as "
+                           "$$ begin perform pg_terminate_backend(pg_backend_pid()); return new; end $$")));
+    QVERIFY(run(QStringLiteral("create trigger end_on_second_line before insert on tb_ReceiptDetail "
+                               "for each row when (new.\"index\" = 2) execute function end_session()")));
+    ReceiptDraft d = oneLineDraft(QStringLiteral("T001"));
+    d.lines[1] =
+        line(QStringLiteral("B02"), QStringLiteral("2"), QStringLiteral("10"), QStringLiteral("20.00"));
+    const QString before = counter();
+    const SaveOutcome out = ReceiptStore::SaveNewReceipt(d, actor());
+    QVERIFY(!out.ok);
+    QVERIFY2(out.error.contains(QStringLiteral("没有保存任何数据")), qPrintable(out.error));
+    // A new connection sees nothing of it, and the counter as it was.
+    QCOMPARE(count("tb_ReceiptMain"), 0);
+    QCOMPARE(count("tb_ReceiptDetail"), 0);
+    QCOMPARE(count("tb_Student"), 0);
+    QCOMPARE(counter(), before);
+    QVERIFY(run(QStringLiteral("drop trigger end_on_second_line on tb_ReceiptDetail")));
+    const SaveOutcome retried = ReceiptStore::SaveNewReceipt(d, actor());
+    QVERIFY2(retried.ok, qPrintable(retried.error));
+    QCOMPARE(count("tb_ReceiptDetail"), 2);
 }
 
 QTEST_GUILESS_MAIN(TestReceiptStore)

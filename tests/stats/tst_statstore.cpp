@@ -81,7 +81,7 @@ Run run(const StatFilter& filter)
     const StatStore::StatPlans plans{plan(StatStore::ReceiptColumns(), "ReceiptNO"),
                                      plan(StatStore::DetailColumns(), "ReceiptNO"),
                                      plan(StatStore::SaleColumns()), plan(StatStore::TimetableColumns())};
-    const StatStore::StatRows rows = StatStore::RunStat(DatabaseFile(), filter, plans);
+    const StatStore::StatRows rows = StatStore::RunStat(Db::CurrentTarget(), filter, plans);
     if (!rows.errors.isEmpty())
         qWarning() << rows.errors;
     return {{rows.receipts}, {rows.lines}, {rows.sales}, {rows.timetable}};
@@ -90,7 +90,8 @@ Run run(const StatFilter& filter)
 // Plain SQL, loaded as it comes: the independent side of a comparison.
 Loaded query(const QString& sql, const SqlParams& params, const QList<GridColumnSpec>& columns)
 {
-    const GridLoadResult result = LoadGridRows(DatabaseFile(), sql, params, GridLoadPlan{columns, {}, -1});
+    const GridLoadResult result =
+        LoadGridRows(Db::CurrentTarget(), sql, params, GridLoadPlan{columns, {}, -1});
     if (!result.store)
         qWarning() << result.error;
     return {result.store};
@@ -399,7 +400,7 @@ void TestStatStore::agreesWithPlainSql()
 
     const Loaded saleRows =
         query(QStringLiteral("select d.Code, d.Name, d.ProUnit, d.Price, sum(d.Num) as TotalNum, "
-                             "sum(cast(round(d.SubTotal * 100) as integer)) as Fen") +
+                             "sum(cast(round(d.SubTotal * 100) as bigint)) as Fen") +
                   join + conditions +
                   QStringLiteral(" group by d.Code, d.Name, d.ProUnit, d.Price order by 1, 2, 3, 4"),
               receipts.params,

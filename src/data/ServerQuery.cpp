@@ -1,0 +1,120 @@
+#include "data/ServerQuery.h"
+
+#include <libpq-fe.h>
+
+namespace {
+
+// The type oid of NUMERIC (pg_type.h).
+constexpr Oid kNumericOid = 1700;
+
+QByteArray textOf(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QByteArrayLiteral("1") : QByteArrayLiteral("0");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QByteArray::number(value.toDouble(), 'g', 17);
+    default:
+        return value.toString().toUtf8();
+    }
+}
+
+} // namespace
+
+QByteArray ServerSql(const QString& sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    int number = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('?')) {
+            out += QLatin1Char('$') + QString::number(++number);
+            continue;
+        }
+        out += c;
+    }
+    return out.toUtf8();
+}
+
+ServerParams::ServerParams(const SqlParams& params)
+{
+    m_texts.reserve(size_t(params.size()));
+    m_values.reserve(size_t(params.size()));
+    for (const QVariant& raw : params) {
+        const QVariant value = BindableValue(raw);
+        if (value.isNull()) {
+            m_texts.emplace_back();
+            m_values.push_back(nullptr);
+            continue;
+        }
+        m_texts.push_back(textOf(value));
+        m_values.push_back(m_texts.back().constData());
+    }
+}
+
+ServerResult::ServerResult(pg_conn* connection, const QString& sql, const SqlParams& params)
+{
+    if (!connection || PQstatus(connection) != CONNECTION_OK) {
+        m_error = QStringLiteral("没有连接到数据库服务器");
+        return;
+    }
+    // A statement of QtSql still delivering rows would mix with this one.
+    if (PQtransactionStatus(connection) == PQTRANS_ACTIVE) {
+        m_error = QStringLiteral("数据库连接正忙");
+        return;
+    }
+    const ServerParams values(params);
+    m_result = PQexecParams(connection, ServerSql(sql).constData(), values.count(), nullptr, values.values(),
+                            nullptr, nullptr, 0);
+    const ExecStatusType status = m_result ? PQresultStatus(m_result) : PGRES_FATAL_ERROR;
+    m_ok = status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK;
+    if (!m_ok)
+        m_error = m_result ? QString::fromUtf8(PQresultErrorMessage(m_result)).trimmed()
+                           : ServerErrorText(connection);
+}
+
+ServerResult::~ServerResult()
+{
+    PQclear(m_result);
+}
+
+int ServerResult::rows() const
+{
+    return m_result ? PQntuples(m_result) : 0;
+}
+
+int ServerResult::columns() const
+{
+    return m_result ? PQnfields(m_result) : 0;
+}
+
+bool ServerResult::isNumeric(int column) const
+{
+    return m_result && PQftype(m_result, column) == kNumericOid;
+}
+
+QString ServerErrorText(pg_conn* connection)
+{
+    return connection ? QString::fromUtf8(PQerrorMessage(connection)).trimmed()
+                      : QStringLiteral("没有连接到数据库服务器");
+}
+
+QString NumberText(const char* text, int size)
+{
+    int end = size;
+    const QByteArrayView view(text, size);
+    if (view.contains('.')) {
+        while (end > 0 && text[end - 1] == '0')
+            --end;
+        if (end > 0 && text[end - 1] == '.')
+            --end;
+    }
+    return QString::fromLatin1(text, end);
+}
