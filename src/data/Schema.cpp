@@ -247,13 +247,21 @@ QString DeclaredColumnName(const QString& name)
                     q.exec(sql);
                 q.exec(QStringLiteral("select p.name from sqlite_master m, pragma_table_info(m.name) p "
                                       "where m.type = 'table'"));
-                while (q.next())
-                    out.insert(q.value(0).toString().toLower(), q.value(0).toString());
+                while (q.next()) {
+                    // "id" of tb_Setting and "ID" of the other tables: a name
+                    // declared as it is given stays as it is.
+                    const QString column = q.value(0).toString();
+                    out.insert(column, column);
+                    if (!out.contains(column.toLower()))
+                        out.insert(column.toLower(), column);
+                }
             }
         }
         QSqlDatabase::removeDatabase(name);
         return out;
     }();
+    if (const auto exact = declared.constFind(name); exact != declared.constEnd())
+        return *exact;
     return declared.value(name.toLower(), name);
 }
 

@@ -157,11 +157,14 @@ void TestStudentProduct::updateLoadDelete()
     const RecordStore store(students ? StudentRecord() : ProductRecord());
     const QString table = store.record().table;
     RecordValues values;
-    for (int i = 0; i < store.record().columns.size(); ++i)
-        values << QStringLiteral("值%1").arg(i);
+    for (int i = 0; i < store.record().columns.size(); ++i) {
+        // A server keeps the price as a number and refuses text there.
+        values << (store.record().columns.at(i) == QLatin1String("Price") ? QStringLiteral("12.5")
+                                                                           : QStringLiteral("值%1").arg(i));
+    }
     QString error;
-    QVERIFY(store.Insert(values, &error));
-    QVERIFY(store.Insert(values, &error));
+    QVERIFY2(store.Insert(values, &error), qPrintable(error));
+    QVERIFY2(store.Insert(values, &error), qPrintable(error));
     const QStringList ids =
         QueryToStrings(QStringLiteral("select Id from ") + table + QStringLiteral(" order by Id"));
     QCOMPARE(store.Load(ids[0], &error), values);
