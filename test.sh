@@ -10,7 +10,9 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
 
 pg_dir=$(mktemp -d "${TMPDIR:-/tmp}/tq-pgtest.XXXXXX")
-stop_cluster() { ./scripts/pg-test-cluster.sh stop "$pg_dir"; }
+# The tests run from build/: the cluster is stopped by the script's full path.
+root=$(pwd)
+stop_cluster() { "$root/scripts/pg-test-cluster.sh" stop "$pg_dir"; }
 trap stop_cluster EXIT
 trap 'exit 130' INT TERM
 ./scripts/pg-test-cluster.sh start "$pg_dir"
