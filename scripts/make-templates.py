@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the two receipt templates the program ships (Data/Template/*.fr3).
+"""Writes the receipt templates the program ships (Data/Template/*.fr3) and the
+register of receipt numbers (Data/Report/收据号登记.fr3).
 
 Run it after changing a layout here; the .fr3 files are the report format
 the program reads, so they can also be edited by hand or in a designer.
@@ -97,18 +98,18 @@ RECEIPT_VARIABLES = [("补打", "''"), ("作废", "''")]
 RECEIPT_DATASETS = [("frxDsSetting", "s"), ("frxDsData", "d")]
 
 
-def report(w, page_attrs, body):
+def report(w, page_attrs, body, datasets=RECEIPT_DATASETS, variables=RECEIPT_VARIABLES):
     w.lines.append('<?xml version="1.0" encoding="utf-8"?>')
     w.open("TfrxReport", 0, Version="5.6.18", ScriptLanguage="PascalScript",
            **{"ReportOptions.Name": page_attrs.pop("title"), "ReportOptions.Author": "Tallyquill"})
     w.open("Datasets", 1)
-    for component, name in RECEIPT_DATASETS:
+    for component, name in datasets:
         w.leaf("item", 2, DataSet=component, DataSetName=name)
     w.close("Datasets", 1)
-    if RECEIPT_VARIABLES:
+    if variables:
         w.open("Variables", 1)
         w.leaf("item", 2, Name=" 收据")
-        for name, value in RECEIPT_VARIABLES:
+        for name, value in variables:
             w.leaf("item", 2, Name=name, Value=value)
         w.close("Variables", 1)
     w.open("TfrxReportPage", 1, Name="Page1", **page_attrs)
@@ -259,6 +260,51 @@ def boxed(w):
     w.close("TfrxFooter", d)
 
 
+def register(w):
+    """The register of receipt numbers: one line per prefix and day."""
+    d = 2
+    page_w = 190.0
+    w.open("TfrxReportTitle", d, Name="ReportTitle1", Top=px(0), Height=px(22), Width=px(page_w))
+    memo(w, d + 1, 0, 0, page_w, 10, '[h."Title"]', size=-27, bold=True, halign="haCenter")
+    memo(w, d + 1, 0, 11, 120, 6, '期间：[h."Period"]', size=-14)
+    memo(w, d + 1, 120, 11, 70, 6, '打印时间：[h."Printed"]', size=-13, color=GREY, halign="haRight")
+    w.close("TfrxReportTitle", d)
+    w.open("TfrxHeader", d, Name="Header1", Top=px(26), Height=px(7), Width=px(page_w))
+    memo(w, d + 1, 0, 0, 26, 7, "日期", size=-13, bold=True, halign="haCenter", frame=15, fill=LIGHT)
+    memo(w, d + 1, 26, 0, 164, 7, "号段及开具情况", size=-13, bold=True, halign="haCenter", frame=15, fill=LIGHT)
+    w.close("TfrxHeader", d)
+    w.open("TfrxMasterData", d, Name="MasterData1", Top=px(37), Height=px(6.5), Width=px(page_w),
+           DataSet="frxDsRanges", DataSetName="r", RowCount=0, Stretched="True")
+    # Both cells grow to the height of a range's text when it takes two lines.
+    for left, width, text, align in ((0, 26, '[r."Day"]', "haCenter"), (26, 164, '[r."Text"]', "haLeft")):
+        w.leaf("TfrxMemoView", d + 1, Name=w.name("Memo"), Left=px(left), Top=px(0), Width=px(width),
+               Height=px(6.5), StretchMode="smMaxHeight",
+               **{"Font.Charset": 134, "Font.Color": 0, "Font.Height": -13, "Font.Name": "宋体", "Font.Style": 0,
+                  "Frame.Typ": 15}, HAlign=align, VAlign="vaCenter", ParentFont="False", Text=text)
+    w.close("TfrxMasterData", d)
+    w.open("TfrxFooter", d, Name="Footer1", Top=px(47), Height=px(9), Width=px(page_w))
+    memo(w, d + 1, 0, 1, page_w, 7, '合计：[h."Totals"]', size=-14, bold=True)
+    w.close("TfrxFooter", d)
+    w.open("TfrxHeader", d, Name="Header2", Top=px(60), Height=px(14), Width=px(page_w))
+    memo(w, d + 1, 0, 0, page_w, 7, "方案外号码（不属于编号方案，如手工录入的号码）", size=-14, bold=True)
+    for left, width, caption in ((0, 50, "收据编号"), (50, 20, "状态"), (70, 45, "开据日期"), (115, 40, "学生姓名"),
+                                 (155, 35, "合计金额")):
+        memo(w, d + 1, left, 7, width, 7, caption, size=-13, bold=True, halign="haCenter", frame=15, fill=LIGHT)
+    w.close("TfrxHeader", d)
+    w.open("TfrxMasterData", d, Name="MasterData2", Top=px(78), Height=px(6.5), Width=px(page_w),
+           DataSet="frxDsOutside", DataSetName="o", RowCount=0)
+    for left, width, text, align, fmt in ((0, 50, '[o."ReceiptNO"]', "haLeft", None),
+                                          (50, 20, '[o."State"]', "haCenter", None),
+                                          (70, 45, '[o."ReceiptDate"]', "haCenter", None),
+                                          (115, 40, '[o."StudentName"]', "haLeft", None),
+                                          (155, 35, '[o."Total"]', "haRight", "%2.2n")):
+        memo(w, d + 1, left, 0, width, 6.5, text, size=-13, halign=align, frame=15, fmt=fmt)
+    w.close("TfrxMasterData", d)
+    w.open("TfrxPageFooter", d, Name="PageFooter1", Top=px(270), Height=px(7), Width=px(page_w))
+    memo(w, d + 1, 0, 0, page_w, 7, '第 [Page#] 页，共 [TotalPages#] 页', size=-12, color=GREY, halign="haCenter")
+    w.close("TfrxPageFooter", d)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     folder = os.path.join(here, "..", "Data", "Template")
@@ -270,6 +316,16 @@ def main():
     for file_name, page, body in (("A4收据.fr3", a4_page, a4), ("三联套打.fr3", boxed_page, boxed)):
         with open(os.path.join(folder, file_name), "w", encoding="utf-8", newline="\r\n") as f:
             f.write(report(Writer(), page, body))
+    # Reports other than receipts live apart, so they are never offered as
+    # a receipt template.
+    reports = os.path.join(here, "..", "Data", "Report")
+    os.makedirs(reports, exist_ok=True)
+    register_page = dict(title="收据号登记", PaperWidth=210, PaperHeight=297, PaperSize=9, LeftMargin=10,
+                         RightMargin=10, TopMargin=10, BottomMargin=10)
+    with open(os.path.join(reports, "收据号登记.fr3"), "w", encoding="utf-8", newline="\r\n") as f:
+        f.write(report(Writer(), register_page, register,
+                       datasets=[("frxDsHead", "h"), ("frxDsRanges", "r"), ("frxDsOutside", "o")],
+                       variables=[]))
 
 
 if __name__ == "__main__":

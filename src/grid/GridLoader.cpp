@@ -2,6 +2,7 @@
 
 #include "data/TextRows.h"
 
+#include "core/Money.h"
 #include "data/Database.h"
 #include "data/ServerQuery.h"
 
@@ -421,6 +422,9 @@ std::shared_ptr<GridStore> StoreFromValues(const QList<GridColumnSpec>& columns,
                                            const std::function<QVariant(int row, int column)>& cell)
 {
     auto store = std::make_shared<GridStore>(columns);
+    // A text shared with the column's previous one (a repeated day, state
+    // or prefix) is not converted again.
+    std::vector<std::pair<QString, QByteArray>> last(size_t(store->columnCount()));
     for (int row = 0; row < rows; ++row) {
         for (int c = 0; c < store->columnCount(); ++c) {
             const QVariant value = cell(row, c);
@@ -432,8 +436,13 @@ std::shared_ptr<GridStore> StoreFromValues(const QList<GridColumnSpec>& columns,
             bool ok = true;
             switch (column.kind()) {
             case GridDataKind::Text: {
-                const QByteArray text = value.toString().toUtf8();
-                column.appendText(text.constData(), int(text.size()));
+                auto& [text, utf8] = last[size_t(c)];
+                const QString current = value.toString();
+                if (!current.isSharedWith(text) || text.isNull()) {
+                    text = current;
+                    utf8 = current.toUtf8();
+                }
+                column.appendText(utf8.constData(), int(utf8.size()));
                 break;
             }
             case GridDataKind::Money: {

@@ -8,6 +8,7 @@
 #include "data/Roles.h"
 #include "data/Settings.h"
 #include "grid/DataGrid.h"
+#include "receipts/NumberRegisterFrm.h"
 #include "receipts/PrintLogFrm.h"
 #include "receipts/ReceiptListStore.h"
 #include "receipts/ReceiptVoid.h"
@@ -97,7 +98,9 @@ void TfrmList::setupPopupMenu()
                                {"mniVoid", "作废", int(GridPopupTag::Void)},
                                {"mniUnvoid", "取消作废", int(GridPopupTag::Unvoid)},
                                {nullptr, nullptr, 0},
-                               {"mniPrintLog", "打印记录", int(GridPopupTag::PrintLog)}},
+                               {"mniPrintLog", "打印记录", int(GridPopupTag::PrintLog)},
+                               {nullptr, nullptr, 0},
+                               {"mniNumberRegister", "收据号登记", int(GridPopupTag::NumberRegister)}},
         [this](int tag) { PopupClick(tag); });
     ui->tvList->setRowMenu(m_popup);
 }
@@ -227,6 +230,9 @@ void TfrmList::PopupClick(int tag)
         break;
     case GridPopupTag::PrintLog:
         printLogClick();
+        break;
+    case GridPopupTag::NumberRegister:
+        TfrmNumberRegister::ShowInstance(window());
         break;
     }
 }

@@ -1,3 +1,4 @@
+#include "receipts/NumberRegister.h"
 #include "receipts/ReceiptPrint.h"
 
 #include <QTest>
@@ -119,6 +120,43 @@ private Q_SLOTS:
         const QStringList plainTexts = texts(plain->pages.pages.first());
         QVERIFY(!plainTexts.contains(QStringLiteral("补打")));
         QVERIFY(!plainTexts.contains(QStringLiteral("作废")));
+    }
+
+    // The register of receipt numbers prints one line per prefix and day,
+    // its totals and the numbers of no scheme.
+    void registerTemplate()
+    {
+        using NumberRegister::Found;
+        using NumberRegister::State;
+        const QList<Found> found = {{QStringLiteral("SJ180601001"), QStringLiteral("2018-06-01 09:00:00"),
+                                     QStringLiteral("甲"), QStringLiteral("10"), QString(), State::Issued},
+                                    {QStringLiteral("SJ180601003"), QStringLiteral("2018-06-01 10:00:00"),
+                                     QStringLiteral("乙"), QStringLiteral("20"), QStringLiteral("写错"),
+                                     State::Voided},
+                                    {QStringLiteral("手工7"), QStringLiteral("2018-06-01 11:00:00"),
+                                     QStringLiteral("丙"), QStringLiteral("30"), QString(), State::Issued}};
+        const NumberRegister::Register r =
+            NumberRegister::Build({QStringLiteral("SJ"), true, QStringLiteral("001")}, QDate(2018, 6, 1),
+                                  QDate(2018, 6, 30), found, {});
+        QString error;
+        const auto prepared =
+            ReceiptPrint::PrepareReport(QStringLiteral(TQ_SOURCE_DIR "/Data/Report/收据号登记.fr3"),
+                                        NumberRegister::PrintData(r), &error);
+        QVERIFY2(prepared, qPrintable(error));
+        QVERIFY2(prepared->warnings.isEmpty(), qPrintable(prepared->warnings.join(QLatin1Char('\n'))));
+        QCOMPARE(prepared->pages.pages.size(), 1);
+        const report::LaidOutPage& page = prepared->pages.pages.first();
+        QCOMPARE(qRound(page.size.width() * 25.4 / 96), 210);
+        QCOMPARE(qRound(page.size.height() * 25.4 / 96), 297);
+        const QStringList shown = texts(page);
+        for (const QString& text :
+             {QStringLiteral("收据号登记"), QStringLiteral("期间：2018-06-01 至 2018-06-30"),
+              QStringLiteral(
+                  "SJ180601001–SJ180601003 已开 1 张，作废 1 张（SJ180601003），缺号 1 张（SJ180601002）"),
+              QStringLiteral("合计：") + r.totalsText(), QStringLiteral("手工7"),
+              QStringLiteral("2018-06-01")})
+            QVERIFY2(shown.contains(text),
+                     qPrintable(text + QStringLiteral(" not in: ") + shown.join(QLatin1Char('|'))));
     }
 };
 
