@@ -8,8 +8,6 @@
 #include <QString>
 #include <QVariant>
 
-#include <QVariant>
-
 #include <atomic>
 #include <functional>
 #include <memory>
