@@ -158,11 +158,6 @@ QString TempProgramFolder::dataPath(const QString& relative) const
     return DataPath(relative);
 }
 
-QString SharedFixtures(const QString& sub)
-{
-    return QDir::cleanPath(QStringLiteral(TQ_SOURCE_DIR "/../shared/fixtures/") + sub);
-}
-
 QString MissingFolderReason(const QString& folder)
 {
     if (QFileInfo(folder).isDir())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDir>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -69,8 +70,12 @@ private:
 
 /// Real files made by other programs that the project may not carry lie
 /// beside the repository, in ../shared/fixtures/<sub>; a clone of the
-/// repository alone has no such folder. Its path, whether it is there or not.
-QString SharedFixtures(const QString& sub);
+/// repository alone has no such folder, and the tests that read it skip
+/// (SKIP_WITHOUT_SHARED). Its path, whether it is there or not.
+inline QString SharedFixtures(const QString& sub)
+{
+    return QDir::cleanPath(QStringLiteral(TQ_SHARED_FIXTURES "/") + sub);
+}
 /// Why a test needs @p folder, for QSKIP when it is missing ("" when it is there).
 QString MissingFolderReason(const QString& folder);
 

@@ -80,9 +80,8 @@ private Q_SLOTS:
     // Templates made by other programs, partly understood, come back as read.
     void fixturesRoundTrip()
     {
-        const QDir folder(QStringLiteral(TQ_FIXTURES));
-        if (!folder.exists())
-            QSKIP("../shared/fixtures/fr3 is not there: the templates of other programs are not tried");
+        SKIP_WITHOUT_SHARED("fr3");
+        const QDir folder(SharedFixtures(QStringLiteral("fr3")));
         const QStringList files =
             folder.entryList({QStringLiteral("*.fr3"), QStringLiteral("*.FR3")}, QDir::Files);
         QVERIFY(files.size() >= 10);
