@@ -11,6 +11,7 @@
 #include "masterdata/ImportProductFrm.h"
 #include "masterdata/LookupCombo.h"
 #include "masterdata/StudentProduct.h"
+#include "widgets/ComboHelpers.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/WidgetText.h"
 
@@ -107,9 +108,7 @@ void TfrmProduct::refillUnits()
         ShowMethodError(QStringLiteral("GetProductUnits"), error);
         return;
     }
-    ui->cbbProUnit->clear();
-    ui->cbbProUnit->addItems(*units);
-    ui->cbbProUnit->setCurrentIndex(units->isEmpty() ? -1 : 0);
+    BindComboBox1(ui->cbbProUnit, *units);
 }
 
 std::optional<RecordValues> TfrmProduct::readForm()

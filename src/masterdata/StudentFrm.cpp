@@ -38,9 +38,11 @@ TfrmImportStudent* TfrmStudent::importWindow() const
     return static_cast<TfrmImportStudent*>(TfrmRecord::importWindow());
 }
 
-// Every showing picks up the lookup lists as they are now; the first entry
-// of each becomes the preset of a new student. The boxes are in the order
-// of the lookup tables: school, class, course, teacher, time, room.
+// Every showing picks up the lookup lists as they are now; what the boxes
+// show stays (a student being edited keeps his values), and on the first
+// showing the first entry of each becomes the preset of a new student. The
+// boxes are in the order of the lookup tables: school, class, course,
+// teacher, time, room.
 void TfrmStudent::FormShow()
 {
     const QList<QComboBox*> boxes = {ui->cbbSchool,  ui->cbbGrade,     ui->cbbMajor,

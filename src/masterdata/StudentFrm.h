@@ -15,7 +15,8 @@ class TfrmStudent;
 /// before it is checked or stored. "导入" opens the student import.
 ///
 /// One instance lives for the whole run, shown modeless; every showing
-/// refills the six drop-down boxes and rebinds the grid.
+/// refills the six drop-down boxes (keeping what they show, so a student
+/// being edited stays as loaded) and rebinds the grid.
 class TfrmStudent : public TfrmRecord
 {
     Q_OBJECT

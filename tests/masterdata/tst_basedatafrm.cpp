@@ -145,11 +145,11 @@ public:
             out << editorBox()->itemText(i);
         return out;
     }
-    /// The editor's box holds exactly the table's names and shows the first.
-    bool boxInStep() const
+    /// The editor's box holds exactly the table's names and still shows
+    /// @p shown, what it showed before the list changed.
+    bool boxInStep(const QString& shown) const
     {
-        const QStringList names = tableNames();
-        return boxNames() == names && editorBox()->currentIndex() == (names.isEmpty() ? -1 : 0);
+        return boxNames() == tableNames() && editorBox()->currentText() == shown;
     }
 
 private:
@@ -236,7 +236,7 @@ private Q_SLOTS:
         QCOMPARE(f.gridNames(), QStringList{"abc"});
         QCOMPARE(f.grid()->item(0, 0)->text(), QStringLiteral("1"));
         QCOMPARE(f.listCaption(), QStringLiteral("记录: 1"));
-        QVERIFY(f.boxInStep());
+        QVERIFY(f.boxInStep(QString()));
 
         f.add(QStringLiteral("ABC"));
         QCOMPARE(f.message(), QStringLiteral("提示: 名称已存在 ABC"));
@@ -245,7 +245,9 @@ private Q_SLOTS:
         f.add(QStringLiteral("张三"));
         f.add(QStringLiteral("Beta"));
         QCOMPARE(f.tableNames().size(), 3);
-        f.editorBox()->setCurrentIndex(2); // whatever was chosen there gives way
+        f.editorBox()->setCurrentIndex(2); // what was chosen there stays, listed or not
+        const QString chosen = f.editorBox()->currentText();
+        QVERIFY(!chosen.isEmpty());
         QVERIFY(f.clickRow(QStringLiteral("abc")));
         if (list == 0)
             SaveScreenshot(f.frm(), QStringLiteral("frmSchool"));
@@ -265,7 +267,7 @@ private Q_SLOTS:
         QVERIFY(!f.button("btnEdit")->isEnabled());
         QVERIFY(!f.button("btnDelete")->isEnabled());
         QCOMPARE(f.name()->text(), QString());
-        QVERIFY(f.boxInStep());
+        QVERIFY(f.boxInStep(chosen));
 
         QVERIFY(f.clickRow(QStringLiteral("张三")));
         f.click("btnDelete");
@@ -274,14 +276,14 @@ private Q_SLOTS:
         QVERIFY(!f.tableNames().contains(QStringLiteral("张三")));
         QCOMPARE(f.listCaption(), QStringLiteral("记录: 2"));
         QVERIFY(!f.button("btnDelete")->isEnabled());
-        QVERIFY(f.boxInStep());
+        QVERIFY(f.boxInStep(chosen));
 
         f.click("btnDeleteAll");
         QCOMPARE(f.recorder.texts(MessageKind::Confirm).last(), ConfirmDeleteAllText());
         QCOMPARE(f.message(), QStringLiteral("提示: 全部删除成功"));
         QCOMPARE(f.tableNames(), QStringList());
         QCOMPARE(f.listCaption(), QStringLiteral("记录: 0"));
-        QVERIFY(f.boxInStep());
+        QVERIFY(f.boxInStep(chosen));
         QCOMPARE(f.editorBox()->count(), 0);
 
         // An empty table has nothing to delete.
@@ -296,9 +298,10 @@ private Q_SLOTS:
         Fixture f(kLists[0]);
         QVERIFY(ExecSql(QStringLiteral("insert into tb_Grade (Name) values ('初一(1)')")));
         QVERIFY(f.open());
+        const QString shown = f.editorBox()->currentText();
         QVERIFY(ExecSql(QStringLiteral("insert into tb_Grade (Name) values ('初一(2)')")));
         f.add(QStringLiteral("一中"));
-        QVERIFY(f.boxInStep());
+        QVERIFY(f.boxInStep(shown));
         auto* grade = f.editorBox()->window()->findChild<QComboBox*>(QStringLiteral("cbbGrade"));
         QVERIFY(grade);
         QCOMPARE(grade->count(), 1); // not read again
@@ -357,6 +360,7 @@ private Q_SLOTS:
         Fixture f(kLists[10]);
         QVERIFY(ExecSql(QStringLiteral("insert into tb_Remark (Name) values ('a%b')")));
         QVERIFY(f.open());
+        const QString shown = f.editorBox()->currentText();
         f.add(name);
         QCOMPARE(f.message(), QStringLiteral("提示: 增加成功"));
         QVERIFY(f.tableNames().contains(name));
@@ -364,7 +368,7 @@ private Q_SLOTS:
         // The same again is a duplicate, and a wildcard never stands for another name.
         f.add(name);
         QCOMPARE(f.message(), QStringLiteral("提示: 名称已存在 ") + name);
-        QVERIFY(f.boxInStep());
+        QVERIFY(f.boxInStep(shown));
         QVERIFY(f.recorder.isEmpty());
     }
 

@@ -36,6 +36,8 @@ private Q_SLOTS:
     void correctingAnItemKeepsItsCode();
     void editWritesTheItemShownAndDeleteTheOneHighlighted();
     void quickPickSwitch();
+    void anItemShownAgainStaysAsLoaded_data();
+    void anItemShownAgainStaysAsLoaded();
     void deletionNeedsAnAdministrator_data();
     void deletionNeedsAnAdministrator();
 
@@ -330,3 +332,48 @@ void TestProductFrm::deletionNeedsAnAdministrator()
 
 QTEST_MAIN(TestProductFrm)
 #include "tst_productfrm.moc"
+
+// An item double-clicked for editing, the window closed and opened again
+// (its units read anew, perhaps changed meanwhile): "修改" leaves the row
+// as it was, its unit included.
+void TestProductFrm::anItemShownAgainStaysAsLoaded_data()
+{
+    QTest::addColumn<bool>("unitsChanged");
+    QTest::newRow("closed and shown again") << false;
+    QTest::newRow("another unit added meanwhile") << true;
+}
+
+void TestProductFrm::anItemShownAgainStaysAsLoaded()
+{
+    QFETCH(bool, unitsChanged);
+    addProduct(QStringLiteral("GQ"), QStringLiteral("钢琴课"), QStringLiteral("课时"));
+    QVERIFY(ExecSql(QStringLiteral("insert into tb_Product (Code, Name, ProUnit, Price, Remark) values "
+                                   "('SF', '书法课', '学期', 880.5, '寒假班')")));
+    const QStringList stored = products();
+    QWidget owner;
+    TfrmProduct* w = TfrmProduct::ShowInstance(&owner);
+    waitBound(w);
+    int row = -1;
+    for (int r = 0; r < w->grid()->model()->rowCount(); ++r) {
+        for (int c = 0; c < w->grid()->model()->columnCount(); ++c) {
+            if (w->grid()->model()->index(r, c).data().toString() == QLatin1String("书法课"))
+                row = r;
+        }
+    }
+    QVERIFY(row >= 0);
+    doubleClickRow(w, row);
+    QCOMPARE(child<QLineEdit>(w, "edtName")->text(), QStringLiteral("书法课"));
+    QCOMPARE(child<QComboBox>(w, "cbbProUnit")->currentText(), QStringLiteral("学期"));
+    w->close();
+    if (unitsChanged)
+        QVERIFY(ExecSql(QStringLiteral("insert into tb_Product (Code, Name, ProUnit, Price) values "
+                                       "('AA', '阿卡', '年', 1)")));
+    QCOMPARE(TfrmProduct::ShowInstance(&owner), w);
+    waitBound(w);
+    QCOMPARE(child<QComboBox>(w, "cbbProUnit")->count(), unitsChanged ? 3 : 2);
+    QCOMPARE(child<QComboBox>(w, "cbbProUnit")->currentText(), QStringLiteral("学期"));
+    click(w, "btnEdit");
+    QCOMPARE(message(w), QStringLiteral("提示: 修改成功"));
+    QCOMPARE(products().mid(0, 2), stored);
+    QVERIFY(m_messages->isEmpty());
+}

@@ -31,6 +31,8 @@ private Q_SLOTS:
     void deletionNeedsAnAdministrator();
     void deletionsThatTouchNothingFail();
     void importWindowIsMadeOnce();
+    void aStudentShownAgainStaysAsLoaded_data();
+    void aStudentShownAgainStaysAsLoaded();
 
 private:
     std::unique_ptr<TfrmStudent> showWindow();
@@ -309,3 +311,57 @@ void TestStudentFrm::importWindowIsMadeOnce()
 
 QTEST_MAIN(TestStudentFrm)
 #include "tst_studentfrm.moc"
+
+// A student double-clicked for editing, the window closed and opened again
+// from the menu (the lists read anew, perhaps changed meanwhile): the form
+// still shows the student as loaded, and "修改" leaves the row as it was.
+void TestStudentFrm::aStudentShownAgainStaysAsLoaded_data()
+{
+    QTest::addColumn<bool>("listsChanged");
+    QTest::newRow("closed and shown again") << false;
+    QTest::newRow("lists changed meanwhile, its school gone from the list") << true;
+}
+
+void TestStudentFrm::aStudentShownAgainStaysAsLoaded()
+{
+    QFETCH(bool, listsChanged);
+    const auto whole = [] {
+        return QueryToStrings(QStringLiteral(
+            "select School || '|' || Grade || '|' || StudentName || '|' || StudentPhone || '|' || IDCard || "
+            "'|' || Address || '|' || Major || '|' || Teacher || '|' || Classtime || '|' || Classroom "
+            "from tb_Student order by Id"));
+    };
+    QVERIFY(ExecSql(QStringLiteral("insert into tb_Major (Name) values ('书法'), ('钢琴')")));
+    QVERIFY(ExecSql(QStringLiteral("insert into tb_Teacher (Name) values ('李老师'), ('王老师')")));
+    QVERIFY(ExecSql(QStringLiteral(
+        "insert into tb_Student (School, Grade, StudentName, StudentPhone, IDCard, Address, Major, Teacher, "
+        "Classtime, Classroom) values ('实验一中', '三班', '张三', '138', '110', '北京路', '钢琴', '王老师', "
+        "'周六上午', '')")));
+    const QStringList stored = whole();
+    QWidget owner;
+    TfrmStudent* w = TfrmStudent::ShowInstance(&owner);
+    waitBound(w);
+    doubleClickRow(w, 0);
+    QCOMPARE(child<QComboBox>(w, "cbbSchool")->currentText(), QStringLiteral("实验一中"));
+    w->close();
+    if (listsChanged) {
+        QVERIFY(ExecSql(QStringLiteral("delete from tb_School where Name = '实验一中'")));
+        QVERIFY(ExecSql(QStringLiteral("insert into tb_School (Name) values ('阿城中学')")));
+        QVERIFY(ExecSql(QStringLiteral("insert into tb_Major (Name) values ('拉丁舞')")));
+    }
+    QCOMPARE(TfrmStudent::ShowInstance(&owner), w);
+    waitBound(w);
+    QCOMPARE(child<QComboBox>(w, "cbbSchool")->count(), 2);
+    const QStringList shown = {child<QComboBox>(w, "cbbSchool")->currentText(),
+                               child<QComboBox>(w, "cbbGrade")->currentText(),
+                               child<QComboBox>(w, "cbbMajor")->currentText(),
+                               child<QComboBox>(w, "cbbTeacher")->currentText(),
+                               child<QComboBox>(w, "cbbClasstime")->currentText(),
+                               child<QComboBox>(w, "cbbClassroom")->currentText()};
+    QCOMPARE(shown, (QStringList{"实验一中", "三班", "钢琴", "王老师", "周六上午", ""}));
+    QVERIFY(child<QPushButton>(w, "btnEdit")->isEnabled());
+    click(w, "btnEdit");
+    QCOMPARE(message(w), QStringLiteral("提示: 修改成功"));
+    QCOMPARE(whole(), stored);
+    QVERIFY(m_messages->isEmpty());
+}

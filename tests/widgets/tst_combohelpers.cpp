@@ -55,6 +55,50 @@ private Q_SLOTS:
         QCOMPARE(box.currentIndex(), -1);
     }
 
+    // Reading a list again never changes what a box shows (a record being
+    // edited, a receipt being typed): the same entry while it is listed,
+    // otherwise the text itself. Only an empty box filled the first time
+    // takes the first entry as its preset.
+    void refillKeepsTheTextShown_data()
+    {
+        QTest::addColumn<bool>("editable");
+        QTest::addColumn<QString>("shown"); // after the first filling with 甲, 乙: "" keeps the preset
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("index");
+        QTest::newRow("preset of the first filling kept") << true << "" << QStringList{"丙", "甲"} << "甲" << 1;
+        QTest::newRow("still listed, elsewhere") << true << "乙" << QStringList{"丙", "乙"} << "乙" << 1;
+        QTest::newRow("no longer listed") << true << "乙" << QStringList{"甲"} << "乙" << -1;
+        QTest::newRow("typed by hand") << true << "手填" << QStringList{"甲", "乙"} << "手填" << -1;
+        QTest::newRow("emptied by the user stays empty") << true << "<empty>" << QStringList{"甲"} << "" << -1;
+        QTest::newRow("list now empty") << true << "乙" << QStringList{} << "乙" << -1;
+        QTest::newRow("letter case counts") << true << "Ab" << QStringList{"AB"} << "Ab" << -1;
+        QTest::newRow("pick-only, still listed") << false << "乙" << QStringList{"丙", "乙"} << "乙" << 1;
+        QTest::newRow("pick-only, gone: the first") << false << "乙" << QStringList{"丙"} << "丙" << 0;
+    }
+    void refillKeepsTheTextShown()
+    {
+        QFETCH(bool, editable);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, items);
+        QFETCH(QString, text);
+        QFETCH(int, index);
+        QComboBox box;
+        box.setEditable(editable);
+        QCOMPARE(BindComboBox1(&box, {QStringLiteral("甲"), QStringLiteral("乙")}), 2);
+        QCOMPARE(box.currentText(), QStringLiteral("甲")); // the first filling's preset
+        if (shown == QLatin1String("<empty>"))
+            box.setEditText(QString());
+        else if (box.findText(shown) >= 0)
+            box.setCurrentIndex(box.findText(shown));
+        else if (!shown.isEmpty())
+            box.setEditText(shown);
+        BindComboBox1(&box, items);
+        QCOMPARE(itemsOf(box), items);
+        QCOMPARE(box.currentText(), text);
+        QCOMPARE(box.currentIndex(), index);
+    }
+
     void lookupNamesFillInPinyinOrder()
     {
         WindowWorkspace work;
