@@ -23,23 +23,26 @@ namespace {
 
 TfrmStat* g_instance = nullptr;
 
-// A check box of the filter panel: its input and the setting that
-// remembers it.
+// A check box of the filter panel: its input, the setting that remembers
+// it and its state before the user chose one. The dates start ticked (this
+// month); the names start unticked, since a name filter ticked with the
+// first name of its list counts only a part of the receipts.
 struct FilterBox
 {
     QCheckBox* box;
     QWidget* input;
     SettingKey key;
+    bool ticked;
 };
 
 QList<FilterBox> filterBoxes(Ui::TfrmStat* ui)
 {
-    return {{ui->chkBeginDate, ui->dtpBeginDate, Setting::StatBeginDate},
-            {ui->chkEndDate, ui->dtpEndDate, Setting::StatEndDate},
-            {ui->chkPaytype, ui->cbbPaytype, Setting::StatPaytype},
-            {ui->chkAccountant, ui->cbbAccountant, Setting::StatAccount},
-            {ui->chkRecheck, ui->cbbRecheck, Setting::StatRecheck},
-            {ui->chkCashier, ui->cbbCashier, Setting::StatCashier}};
+    return {{ui->chkBeginDate, ui->dtpBeginDate, Setting::StatBeginDate, true},
+            {ui->chkEndDate, ui->dtpEndDate, Setting::StatEndDate, true},
+            {ui->chkPaytype, ui->cbbPaytype, Setting::StatPaytype, false},
+            {ui->chkAccountant, ui->cbbAccountant, Setting::StatAccount, false},
+            {ui->chkRecheck, ui->cbbRecheck, Setting::StatRecheck, false},
+            {ui->chkCashier, ui->cbbCashier, Setting::StatCashier, false}};
 }
 
 std::optional<QString> comboText(const QCheckBox* box, const QComboBox* combo)
@@ -155,8 +158,8 @@ void TfrmStat::connectSignals()
     connect(ui->tvStat_Sale, &DataGrid::bound, this, &TfrmStat::updateSaleChart);
 }
 
-// Every showing starts from this month and the current lists; the grids
-// keep the last run's rows.
+// Every showing starts from this month and the current lists (the names
+// shown stay); the grids keep the last run's rows.
 void TfrmStat::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -182,7 +185,7 @@ void TfrmStat::FormShow()
 void TfrmStat::readCheckBoxes()
 {
     for (const FilterBox& f : filterBoxes(ui)) {
-        f.box->setChecked(ReadIniBool(f.key, true));
+        f.box->setChecked(ReadIniBool(f.key, f.ticked));
         f.input->setEnabled(f.box->isChecked());
     }
     ui->chkIncludeVoid->setChecked(ReadIniBool(Setting::StatIncludeVoid, false));
@@ -237,6 +240,7 @@ void TfrmStat::btnStatClick()
 {
     m_lastFilter = currentFilter();
     ui->lblState->setText(QStringLiteral("正在统计……"));
+    ui->lblFilterUsed->setText(m_lastFilter.describe());
     ui->tvStat_ReceiptMain->setKeyField(QStringLiteral("ReceiptNO"));
     if (m_cancelRun)
         m_cancelRun->store(true);

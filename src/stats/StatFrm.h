@@ -21,7 +21,9 @@ class TfrmStat;
 /// state is remembered) over three tabs: the receipts with their lines, the
 /// sales per charge item, and the timetable. "统计" loads all four views in
 /// the background, so the window stays usable meanwhile; each tab exports
-/// to Excel, and the receipts and sales tabs carry a chart.
+/// to Excel, and the receipts and sales tabs carry a chart. On a new
+/// installation the dates are ticked and the four names are not; the line
+/// under the panel says which conditions the shown results used.
 class TfrmStat : public QWidget
 {
     Q_OBJECT

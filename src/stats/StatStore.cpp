@@ -69,6 +69,29 @@ bool StatFilter::hasConditions() const
     return begin || end || paytype || accountant || recheck || cashier;
 }
 
+QString StatFilter::describe() const
+{
+    QStringList parts;
+    if (begin)
+        parts << QStringLiteral("起始日期 ") + begin->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (end)
+        parts << QStringLiteral("结束日期 ") + end->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const auto name = [&parts](const char* caption, const std::optional<QString>& value) {
+        if (value)
+            parts << QString::fromUtf8(caption) +
+                         (value->isEmpty() ? QStringLiteral(" 为空") : QStringLiteral(" = ") + *value);
+    };
+    name("付款方式", paytype);
+    name("会计老师", accountant);
+    name("复核老师", recheck);
+    name("出纳老师", cashier);
+    if (includeVoid)
+        parts << QStringLiteral("包含作废收据");
+    if (!hasConditions() && !includeVoid)
+        return QStringLiteral("所用条件：无（全部收据）");
+    return QStringLiteral("所用条件：") + parts.join(QStringLiteral("；"));
+}
+
 Statement ReceiptStatement(const StatFilter& filter)
 {
     QStringList fields;

@@ -35,6 +35,10 @@ struct StatFilter
     /// every line, and the lines of receipts not listed (void ones) are
     /// left out when lines are matched to receipts.
     bool hasConditions() const;
+    /// The conditions in words, as the window shows them beside its
+    /// results: "所用条件：起始日期 2018-06-01 00:00:00；付款方式 = 现金",
+    /// "所用条件：无（全部收据）" without any.
+    QString describe() const;
 };
 
 /// The receipts, newest first (by date, then the later entered first: the

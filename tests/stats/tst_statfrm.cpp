@@ -22,6 +22,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -60,6 +61,7 @@ private slots:
 
     void mainMenuOpensOneModelessWindow();
     void showingResetsPickersAndReadsRememberedBoxes();
+    void firstUseCountsEveryReceiptOfTheMonth();
     void clickingABoxRemembersIt();
     void statRunsTheTickedConditions();
     void endAtNowLeavesLaterReceiptsOut();
@@ -171,11 +173,16 @@ void TestStatFrm::mainMenuOpensOneModelessWindow()
 
 void TestStatFrm::showingResetsPickersAndReadsRememberedBoxes()
 {
-    QVERIFY(WriteIniBool(QStringLiteral("Main"), QStringLiteral("StatAccount"), false, kConfigIni));
+    // A remembered state is kept, ticked or not.
+    QVERIFY(WriteIniBool(QStringLiteral("Main"), QStringLiteral("StatEndDate"), false, kConfigIni));
+    QVERIFY(WriteIniBool(QStringLiteral("Main"), QStringLiteral("StatPaytype"), true, kConfigIni));
     QVERIFY(ExecSql(QStringLiteral("insert into tb_Accountant (Name) values ('乙会计'), ('甲会计')")));
     auto stat = showStat();
-    for (const char* name : kBoxes)
-        QCOMPARE(child<QCheckBox>(stat.get(), name)->isChecked(), QByteArray(name) != "chkAccountant");
+    for (const char* name : kBoxes) {
+        const QByteArray box(name);
+        QCOMPARE(child<QCheckBox>(stat.get(), name)->isChecked(),
+                 box == "chkBeginDate" || box == "chkPaytype");
+    }
     QVERIFY(!child<QComboBox>(stat.get(), "cbbAccountant")->isEnabled());
     QVERIFY(child<QComboBox>(stat.get(), "cbbPaytype")->isEnabled());
 
@@ -191,13 +198,58 @@ void TestStatFrm::showingResetsPickersAndReadsRememberedBoxes()
     QCOMPARE(accountants->currentText(), QStringLiteral("甲会计"));
     QCOMPARE(child<QComboBox>(stat.get(), "cbbCashier")->currentText(), QString());
 
-    // Every showing starts again from this month and now.
+    // Every showing starts again from this month and now; the lists are
+    // read again, and the names the boxes show stay.
     begin->setDateTime(QDateTime(QDate(2001, 1, 1), QTime(8, 0)));
     accountants->setEditText(QStringLiteral("手写"));
+    QVERIFY(ExecSql(QStringLiteral("insert into tb_Accountant (Name) values ('丙会计')")));
     stat->hide();
     stat->show();
     QCOMPARE(begin->dateTime(), QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0)));
-    QCOMPARE(accountants->currentText(), QStringLiteral("甲会计"));
+    QCOMPARE(accountants->count(), 3);
+    QCOMPARE(accountants->currentText(), QStringLiteral("手写"));
+    accountants->setCurrentIndex(accountants->findText(QStringLiteral("乙会计")));
+    stat->hide();
+    stat->show();
+    QCOMPARE(accountants->currentText(), QStringLiteral("乙会计"));
+}
+
+// On a new installation (no Config.ini) "统计" counts every receipt of this
+// month, whatever its payment type and staff; the line under the panel says
+// which conditions were used, and follows a ticked name.
+void TestStatFrm::firstUseCountsEveryReceiptOfTheMonth()
+{
+    QVERIFY(!QFile::exists(DataPath(QStringLiteral("Config.ini"))));
+    QVERIFY(ExecSql(QStringLiteral("insert into tb_Paytype (Name) values ('现金'), ('微信')")));
+    QVERIFY(ExecSql(QStringLiteral("insert into tb_Accountant (Name) values ('甲会计')")));
+    const QDate today = QDate::currentDate();
+    const QString now = DateTimeToText(std::max(QDateTime::currentDateTime().addSecs(-60),
+                                                QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0))));
+    for (const auto& [no, paytype, total] : {std::tuple{"M1", "现金", "2750.90"}, {"M2", "微信", "1430.50"}})
+        QVERIFY(ExecSql(QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, Paytype, Accountant, "
+                                       "Recheck, Cashier, Total) values (?, ?, ?, '', '', '', ?)"),
+                        {QString::fromLatin1(no), now, QString::fromUtf8(paytype), QString::fromLatin1(total)}));
+    auto stat = showStat();
+    for (const char* name : kBoxes) {
+        const QByteArray box(name);
+        QCOMPARE(child<QCheckBox>(stat.get(), name)->isChecked(), box == "chkBeginDate" || box == "chkEndDate");
+    }
+    runStat(stat.get());
+    QStringList shown = shownKeys(stat->receiptGrid());
+    shown.sort();
+    QCOMPARE(shown, (QStringList{"M1", "M2"}));
+    QCOMPARE(stat->receiptGrid()->view()->footerText(QStringLiteral("Total")), QStringLiteral("4,181.40"));
+    const QString used = child<QLabel>(stat.get(), "lblFilterUsed")->text();
+    QVERIFY2(used.contains(QStringLiteral("起始日期")) && used.contains(QStringLiteral("结束日期")) &&
+                 !used.contains(QStringLiteral("付款方式")),
+             qPrintable(used));
+
+    untickAllBut(stat.get(), {"chkPaytype"});
+    child<QComboBox>(stat.get(), "cbbPaytype")->setEditText(QStringLiteral("微信"));
+    runStat(stat.get());
+    QCOMPARE(shownKeys(stat->receiptGrid()), QStringList{"M2"});
+    QCOMPARE(child<QLabel>(stat.get(), "lblFilterUsed")->text(), QStringLiteral("所用条件：付款方式 = 微信"));
+    SaveScreenshot(stat.get(), QStringLiteral("statfrm-first-use"));
 }
 
 void TestStatFrm::clickingABoxRemembersIt()
