@@ -10,6 +10,7 @@
 #include <QCompleter>
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -88,6 +89,26 @@ public:
 };
 
 namespace {
+
+// A key that may change the text in the box: anything but moving on (Tab),
+// leaving (Esc, Enter) or a modifier alone.
+bool mayEdit(const QEvent* event)
+{
+    switch (static_cast<const QKeyEvent*>(event)->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+        return false;
+    default:
+        return true;
+    }
+}
 
 QTableView* newListView(QWidget* parent)
 {
@@ -170,11 +191,17 @@ void StudentPicker::LoadStudentList()
 
 void StudentPicker::resetChoice()
 {
+    forgetChoice();
+    // After a save the students may have changed: the next key typed binds
+    // the list anew, and it is read again ahead of that.
+    m_loaded = false;
+    m_cache->prefetch();
+}
+
+void StudentPicker::forgetChoice()
+{
     m_filledByChoice = false;
     m_chosenName.clear();
-    // After a save the students may have changed: read them again ahead of
-    // the next opening.
-    m_cache->prefetch();
 }
 
 void StudentPicker::applyColumns(QAbstractItemView* view) const
@@ -219,20 +246,24 @@ void StudentPicker::nameEdited(const QString& text)
         return;
     for (QWidget* target : m_targets)
         SetWidgetText(target, QString());
-    resetChoice();
+    forgetChoice();
 }
 
-// The first key typed after entering the box binds the list anew, so the
-// search runs over the current students; passing through the box with Tab
-// costs nothing.
+// The first key typed after entering the box (or after a save or a clear)
+// binds the list anew, so the search runs over the current students;
+// passing through the box with Tab costs nothing.
 bool StudentPicker::eventFilter(QObject* watched, QEvent* event)
 {
-    // The box passes its focus events straight on to its line edit, so both are watched.
-    if (event->type() == QEvent::FocusOut && (watched == m_box || watched == m_box->lineEdit()))
+    // The box has the keyboard focus and hands its keys and focus events
+    // straight on to its line edit, past any filter there: both are watched.
+    const bool ours = watched == m_box || watched == m_box->lineEdit();
+    if (event->type() == QEvent::FocusOut && ours) {
         m_loaded = false;
-    else if (event->type() == QEvent::FocusIn && watched == m_box)
+    } else if (event->type() == QEvent::FocusIn && watched == m_box) {
+        m_loaded = false;
         m_cache->prefetch();
-    else if (event->type() == QEvent::KeyPress && watched == m_box->lineEdit() && !m_loaded)
+    }
+    else if (event->type() == QEvent::KeyPress && ours && !m_loaded && mayEdit(event))
         LoadStudentList();
     return QObject::eventFilter(watched, event);
 }

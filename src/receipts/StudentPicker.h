@@ -52,6 +52,7 @@ private:
     void applyColumns(QAbstractItemView* view) const;
     QStringList currentCaptions() const;
     void choose(int row);
+    void forgetChoice();
     void nameEdited(const QString& text);
 
     TLookupComboBox* m_box;

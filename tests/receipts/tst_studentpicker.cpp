@@ -101,7 +101,7 @@ private Q_SLOTS:
         QVERIFY(f.show());
         QComboBox* name = f.box("cbbStudentName");
         name->setFocus();
-        QTest::keyClicks(name->lineEdit(), QStringLiteral("ZHA"));
+        QTest::keyClicks(name, QStringLiteral("ZHA"));
         QCompleter* completer = name->completer();
         QVERIFY(completer);
         QCOMPARE(completer->completionCount(), 1);
@@ -143,7 +143,7 @@ private Q_SLOTS:
         QVERIFY(f.show());
         QComboBox* name = f.box("cbbStudentName");
         name->setFocus();
-        typeText(name->lineEdit(), typed);
+        typeText(name, typed);
         QCompleter* completer = name->completer();
         QStringList listed;
         for (int r = 0; r < completer->completionCount(); ++r) {
@@ -170,7 +170,7 @@ private Q_SLOTS:
         QComboBox* name = f.box("cbbStudentName");
         name->setFocus();
         // Typed into an empty form: the school preset stays.
-        typeText(name->lineEdit(), QStringLiteral("新生"));
+        typeText(name, QStringLiteral("新生"));
         QCOMPARE(name->currentText(), QStringLiteral("新生"));
         QCOMPARE(f.box("cbbSchool")->currentText(), QStringLiteral("本校"));
 
@@ -180,7 +180,7 @@ private Q_SLOTS:
         QTest::keyClick(name->view(), Qt::Key_Return);
         QCOMPARE(nineFields(f), kAnna.mid(1));
         name->lineEdit()->end(false);
-        QTest::keyClick(name->lineEdit(), Qt::Key_Backspace);
+        QTest::keyClick(name, Qt::Key_Backspace);
         QCOMPARE(name->currentText(), QStringLiteral("Anna L"));
         QCOMPARE(nineFields(f), QStringList(9, QString()));
     }
@@ -201,6 +201,62 @@ private Q_SLOTS:
         QCOMPARE(name->view()->model()->rowCount(), 2);
         name->hidePopup();
         QCOMPARE(name->currentText(), QStringLiteral("半截"));
+    }
+
+    // Keys reach the box (it holds the focus), which hands them to its line
+    // edit: typed initials search the students as they are now, whether the
+    // drop-down was ever opened or not, and a student stored a moment ago
+    // by saving a receipt is among them.
+    void typedInitialsSearchTheCurrentStudents_data()
+    {
+        QTest::addColumn<bool>("openedBefore");
+        QTest::addColumn<bool>("savedByReceipt");
+        QTest::newRow("stored before, list never opened") << false << false;
+        QTest::newRow("stored by another desk after the list was opened") << true << false;
+        QTest::newRow("saved with a receipt a moment ago") << true << true;
+    }
+    void typedInitialsSearchTheCurrentStudents()
+    {
+        QFETCH(bool, openedBefore);
+        QFETCH(bool, savedByReceipt);
+        EditorFixture f;
+        addStudent(kAnna);
+        if (!openedBefore) {
+            QStringList zhang = kAnna;
+            zhang[0] = QStringLiteral("张三");
+            addStudent(zhang);
+        }
+        QVERIFY(f.show());
+        QComboBox* name = f.box("cbbStudentName");
+        if (openedBefore) {
+            name->showPopup();
+            QCOMPARE(name->view()->model()->rowCount(), 1);
+            name->hidePopup();
+        }
+        if (savedByReceipt) {
+            QTest::mouseClick(name, Qt::LeftButton);
+            typeText(name, QStringLiteral("张三"));
+            f.typeLine(0, QStringLiteral("A"), QStringLiteral("课"), QStringLiteral("1"), QStringLiteral("5"));
+            f.click("btnSave");
+            QVERIFY(f.messages.isEmpty());
+            QCOMPARE(name->currentText(), QString());
+        } else if (openedBefore) {
+            QStringList zhang = kAnna;
+            zhang[0] = QStringLiteral("张三");
+            addStudent(zhang);
+        }
+        // As the user does: into the box, then the keys.
+        f.edit("edtStudentPhone")->setFocus();
+        QTest::mouseClick(name, Qt::LeftButton);
+        QTest::keyClicks(name, QStringLiteral("zs"));
+        QCompleter* completer = name->completer();
+        QCOMPARE(completer->completionCount(), 1);
+        QVERIFY(completer->popup()->isVisible());
+        completer->setCurrentRow(0);
+        QCOMPARE(completer->currentIndex().data().toString(), QStringLiteral("张三"));
+        QTest::keyClick(completer->popup(), Qt::Key_Down);
+        QTest::keyClick(completer->popup(), Qt::Key_Return);
+        QCOMPARE(name->currentText(), QStringLiteral("张三"));
     }
 
     void savedStudentAppearsInThePicker()
