@@ -8,8 +8,10 @@
 #include "masterdata/StudentProduct.h"
 #include "receipts/Amounts.h"
 #include "receipts/QuickPick.h"
+#include "widgets/ComboHelpers.h"
 #include "widgets/MessageBoxes.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -26,6 +28,28 @@
 namespace {
 
 const char* const kColumnProperty = "tqColumn";
+const char* const kRowProperty = "tqRow";
+
+/// On a line's code cell: the code of the charge item (or the stored line)
+/// its name, unit, price and remark came from; empty for a line typed by hand.
+constexpr int kSourceRole = Qt::UserRole + 1;
+
+// The charge item whose code is @p code (letter case aside; the newest of
+// several), found among the items the quick pick would list.
+std::optional<TProduct> productWithCode(const QString& code)
+{
+    QString error;
+    const std::optional<QList<TProduct>> found = SearchProducts(code, 0, &error);
+    if (!found) {
+        ShowMethodError(QStringLiteral("SearchProducts"), error);
+        return std::nullopt;
+    }
+    for (const TProduct& product : *found) {
+        if (product.Code.compare(code, Qt::CaseInsensitive) == 0)
+            return product;
+    }
+    return std::nullopt;
+}
 
 // The units offered in the unit cell; a failing query is reported and
 // offers none.
@@ -105,7 +129,7 @@ public:
             box->setEditable(true);
             box->setInsertPolicy(QComboBox::NoInsert);
             box->setFrame(false);
-            box->addItems(column == LineGrid::ColUnit ? productUnits() : lineRemarks());
+            BindComboBox1(box, column == LineGrid::ColUnit ? productUnits() : lineRemarks());
             editor = box;
         } else {
             auto* edit = new QLineEdit(parent);
@@ -121,6 +145,7 @@ public:
             editor = edit;
         }
         editor->setProperty(kColumnProperty, column);
+        editor->setProperty(kRowProperty, index.row());
         return editor;
     }
 
@@ -206,6 +231,18 @@ void LineGrid::setupDelegate()
     };
     m_delegate->onCommitted = [this](int row, int column) { committed(row, column); };
     m_delegate->onKey = [this](int column, QKeyEvent* event) { return editorKey(column, event); };
+    // However the code editor closes (Enter, Tab, Esc, a click elsewhere),
+    // the line then matches the code it shows. Connected before the grid
+    // connects: the line is filled before the grid opens the next cell's
+    // editor on the old text.
+    connect(m_delegate, &QAbstractItemDelegate::closeEditor, this, [this](QWidget* editor) {
+        if (m_quietClose || editor->property(kColumnProperty).toInt() != ColCode)
+            return;
+        // The list stays only when the keyboard went into it.
+        if (QApplication::focusWidget() != m_quickPick->view())
+            m_quickPick->hide();
+        codeChanged(editor->property(kRowProperty).toInt());
+    });
     m_grid->setItemDelegate(m_delegate);
 }
 
@@ -258,6 +295,44 @@ void LineGrid::setText(int row, int column, const QString& value)
         item->setText(value);
 }
 
+void LineGrid::setSource(int row, const QString& code)
+{
+    if (QTableWidgetItem* item = m_grid->item(row, ColCode))
+        item->setData(kSourceRole, code);
+}
+
+QString LineGrid::source(int row) const
+{
+    const QTableWidgetItem* item = m_grid->item(row, ColCode);
+    return item ? item->data(kSourceRole).toString() : QString();
+}
+
+// A code changed by hand fills the line from the charge item it names
+// (keeping a quantity already typed); a code that names none leaves the
+// line's name, unit, price and remark to be typed when they came from
+// another item. A line typed by hand keeps what the user typed.
+void LineGrid::codeChanged(int row)
+{
+    if (row < 0 || row >= m_grid->rowCount())
+        return;
+    const QString code = text(row, ColCode).trimmed();
+    if (code == source(row))
+        return;
+    if (!code.isEmpty()) {
+        if (const std::optional<TProduct> product = productWithCode(code)) {
+            const QString num = text(row, ColNum).trimmed();
+            fillLine(row, *product, num.isEmpty() ? QStringLiteral("1") : num);
+            return;
+        }
+    }
+    if (source(row).isEmpty())
+        return;
+    for (int c : {ColName, ColUnit, ColPrice, ColSubTotal, ColRemark})
+        setText(row, c, QString());
+    setSource(row, QString());
+    RecalcAmounts(row);
+}
+
 bool LineGrid::RecalcAmounts(int row, QString* error)
 {
     QString err;
@@ -305,6 +380,7 @@ void LineGrid::ClearCurrentLine()
         return;
     for (int c = ColCode; c < ColumnCount; ++c)
         setText(row, c, QString());
+    setSource(row, QString());
     RecalcAmounts(row);
 }
 
@@ -319,13 +395,25 @@ void LineGrid::clearCells()
 {
     m_pendingError.clear();
     m_quickPick->hide();
-    if (QWidget* editor = m_grid->indexWidget(m_grid->currentIndex()))
-        m_delegate->close(editor, false);
+    closeEditorQuietly();
     m_grid->setRowCount(kLineRows);
     for (int r = 0; r < kLineRows; ++r) {
         for (int c = ColCode; c < ColumnCount; ++c)
             setText(r, c, QString());
+        setSource(r, QString());
     }
+}
+
+// Closes an open cell editor without taking its text and without the steps
+// that follow a closed code editor.
+void LineGrid::closeEditorQuietly()
+{
+    QWidget* editor = m_grid->indexWidget(m_grid->currentIndex());
+    if (!editor)
+        return;
+    m_quietClose = true;
+    m_delegate->close(editor, false);
+    m_quietClose = false;
 }
 
 QList<ReceiptLine> LineGrid::lines() const
@@ -350,6 +438,7 @@ void LineGrid::setLines(const QList<ReceiptLine>& lines)
                                     line.Price, line.SubTotal, line.Remark};
         for (int c = ColCode; c < ColumnCount; ++c)
             setText(r, c, values.at(c - ColCode));
+        setSource(r, line.Code.trimmed());
     }
     m_grid->setCurrentCell(0, ColCode);
 }
@@ -418,6 +507,13 @@ bool LineGrid::editorKey(int column, QKeyEvent* event)
         m_quickPick->hide();
         return true;
     }
+    // Enter in a code being typed takes the item the list highlights.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && column == ColCode && m_quickPick->count() > 0 && m_grid->indexWidget(m_grid->currentIndex())) {
+        closeEditorQuietly();
+        m_quickPick->pickCurrent();
+        return true;
+    }
     if (event->key() == Qt::Key_Down && (column == ColCode || column == ColName) &&
         m_quickPick->count() > 0) {
         m_quickPick->enterList();
@@ -443,11 +539,18 @@ void LineGrid::fillFromProduct(const TProduct& product)
     int row = m_grid->currentRow();
     if (row < 0)
         row = 0;
-    const QStringList values = {product.Code,  product.Name,  product.ProUnit, QStringLiteral("1"),
+    fillLine(row, product, QStringLiteral("1"));
+    m_grid->setCurrentCell(row, ColNum);
+    m_grid->setFocus();
+}
+
+void LineGrid::fillLine(int row, const TProduct& product, const QString& num)
+{
+    const QStringList values = {product.Code,  product.Name,  product.ProUnit, num,
                                 product.Price, product.Price, product.Remark};
     for (int c = ColCode; c < ColumnCount; ++c)
         setText(row, c, values.at(c - ColCode));
-    RecalcAmounts(row);
-    m_grid->setCurrentCell(row, ColNum);
-    m_grid->setFocus();
+    setSource(row, product.Code.trimmed());
+    if (!RecalcAmounts(row))
+        RecalcAmounts(-1);
 }

@@ -81,11 +81,17 @@ private:
     bool editorKey(int column, QKeyEvent* event);
     void cellClicked(int row, int column);
     void fillFromProduct(const TProduct& product);
+    void fillLine(int row, const TProduct& product, const QString& num);
+    void setSource(int row, const QString& code);
+    QString source(int row) const;
+    void codeChanged(int row);
+    void closeEditorQuietly();
 
     QTableWidget* m_grid;
     QLineEdit* m_total;
     LineDelegate* m_delegate = nullptr;
     QuickPick* m_quickPick = nullptr;
     bool m_quietCommit = false;
+    bool m_quietClose = false;
     QString m_pendingError;
 };

@@ -135,9 +135,21 @@ void QuickPick::ProductSearch(const QString& text)
     std::optional<QList<TProduct>> found = SearchProducts(text.trimmed(), 0, &error);
     if (!found)
         ShowMethodError(QStringLiteral("SearchProducts"), error);
+    const QString code = text.trimmed();
+    int current = 0;
+    if (found) {
+        for (int r = 0; r < found->size(); ++r) {
+            if (found->at(r).Code.compare(code, Qt::CaseInsensitive) == 0) {
+                current = r;
+                break;
+            }
+        }
+    }
     m_model->reset(found ? std::move(*found) : QList<TProduct>());
-    if (m_model->rowCount() > 0)
-        m_view->setCurrentIndex(m_model->index(0, 0));
+    if (m_model->rowCount() > 0) {
+        m_view->setCurrentIndex(m_model->index(current, 0));
+        m_view->scrollTo(m_model->index(current, 0));
+    }
 }
 
 int QuickPick::count() const
@@ -179,6 +191,11 @@ void QuickPick::enterList()
         return;
     m_view->setFocus(Qt::TabFocusReason);
     m_view->setCurrentIndex(m_model->index(0, 0));
+}
+
+void QuickPick::pickCurrent()
+{
+    pickRow(m_view->currentIndex().row());
 }
 
 void QuickPick::pickRow(int row)

@@ -26,7 +26,9 @@ public:
     TranslatableColumns* columns() const;
 
     /// Lists the charge items whose code or name contains the trimmed
-    /// @p text (all of them for an empty text), newest first.
+    /// @p text (all of them for an empty text), newest first. The item
+    /// whose code is the text (letter case aside) is highlighted, otherwise
+    /// the first.
     void ProductSearch(const QString& text);
     /// The number of items listed.
     int count() const;
@@ -38,6 +40,9 @@ public:
     bool isVisible() const;
     /// Moves the keyboard into the list, on its first item.
     void enterList();
+    /// Picks the highlighted item (as a click on it would); an empty list
+    /// only closes.
+    void pickCurrent();
 
 signals:
     /// An item was picked; the list is already hidden.

@@ -286,6 +286,76 @@ private Q_SLOTS:
         QCOMPARE(f.cell(0, 2), QString()); // nothing picked
     }
 
+    // Line 1 holds F009 (picked from the list, quantity 3); its code is then
+    // changed by hand in the cell. The line ends as the item the new code
+    // names, or with name, unit, price and remark left to be typed: never
+    // with F009's name and price.
+    void aCodeChangedByHandNeverKeepsAnotherItem_data()
+    {
+        QTest::addColumn<bool>("quickPick");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("keys"); // after typing: e Enter, t Tab, x Esc
+        QTest::addColumn<QStringList>("line"); // code, name, unit, quantity, price, amount, remark
+        const QStringList f002 = {"F002", "小额", "次", "1", "2.50", "2.50", ""};
+        const QStringList f002Kept = {"F002", "小额", "次", "3", "2.50", "7.50", ""};
+        const QStringList typedByHand = {"X99", "", "", "3", "", "", ""};
+        QTest::newRow("Enter takes the exact match, Esc") << true << "F002" << "ex" << f002;
+        QTest::newRow("Enter takes the highlighted of several") << true << "F00" << "ex" << f002;
+        QTest::newRow("lower case code") << true << "f002" << "ex" << f002;
+        QTest::newRow("Tab fills from the code") << true << "F002" << "t" << f002Kept;
+        QTest::newRow("Esc twice") << true << "F002" << "xx" << f002Kept;
+        QTest::newRow("code of no item, Enter") << true << "X99" << "ex" << typedByHand;
+        QTest::newRow("code of no item, Tab") << true << "X99" << "t" << typedByHand;
+        QTest::newRow("without the list, Enter") << false << "F002" << "ex" << f002Kept;
+        QTest::newRow("without the list, code of no item") << false << "X99" << "e" << typedByHand;
+    }
+    void aCodeChangedByHandNeverKeepsAnotherItem()
+    {
+        QFETCH(bool, quickPick);
+        QFETCH(QString, typed);
+        QFETCH(QString, keys);
+        QFETCH(QStringList, line);
+        EditorFixture f;
+        addProduct(QStringLiteral("F009"), QStringLiteral("大额"), QStringLiteral("年"),
+                   QStringLiteral("1234567.89"), QStringLiteral("全年"));
+        addProduct(QStringLiteral("F001"), QStringLiteral("中额"), QStringLiteral("月"), QStringLiteral("100"));
+        addProduct(QStringLiteral("F002"), QStringLiteral("小额"), QStringLiteral("次"), QStringLiteral("2.5"));
+        QVERIFY(f.show());
+        f.clickCell(0, 1);
+        QTableView* pick = f.quickPick();
+        QVERIFY(pick->isVisible());
+        int f009 = -1;
+        for (int r = 0; r < pick->model()->rowCount(); ++r) {
+            if (pick->model()->index(r, 1).data().toString() == QLatin1String("F009"))
+                f009 = r;
+        }
+        QVERIFY(f009 >= 0);
+        QTest::mouseClick(pick->viewport(), Qt::LeftButton, {},
+                          pick->visualRect(pick->model()->index(f009, 2)).center());
+        f.typeCell(0, 4, QStringLiteral("3"));
+        QCOMPARE(f.cell(0, 2), QStringLiteral("大额"));
+        QCOMPARE(f.cell(0, 6), QStringLiteral("3703703.67"));
+
+        f.frm()->SetQuickPickEnabled(quickPick);
+        f.clickCell(0, 1);
+        f.typeCell(0, 1, typed, /*leave=*/false);
+        QCOMPARE(pick->isVisible(), quickPick);
+        for (const QChar key : keys) {
+            QWidget* target = QApplication::focusWidget();
+            QVERIFY(target);
+            QTest::keyClick(target, key == QLatin1Char('e')   ? Qt::Key_Return
+                                    : key == QLatin1Char('t') ? Qt::Key_Tab
+                                                              : Qt::Key_Escape);
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(!pick->isVisible());
+        const QStringList shown = {f.cell(0, 1), f.cell(0, 2), f.cell(0, 3), f.cell(0, 4),
+                                   f.cell(0, 5), f.cell(0, 6), f.cell(0, 7)};
+        QCOMPARE(shown, line);
+        QCOMPARE(f.edit("edtTotal")->text(), line.at(5).isEmpty() ? QStringLiteral("0.00") : line.at(5));
+        QVERIFY(f.messages.isEmpty());
+    }
+
     void quickPickSwitchedOff()
     {
         EditorFixture f;
