@@ -4,6 +4,8 @@
 #include "data/RecordColumns.h"
 #include "masterdata/StudentProduct.h"
 
+#include <QHash>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -15,15 +17,28 @@ namespace {
 /// enough to cost nothing.
 constexpr int kProgressStep = 250;
 
-QString checkPrice(QStringList* cells)
+QString checkPrice(QStringList* cells, QString* shown)
 {
     static const int kPrice = ProductRecord().indexOf(QStringLiteral("Price"));
     QString& price = (*cells)[kPrice];
     const std::optional<QString> stored = PriceForStore(price);
-    if (!stored)
-        return QStringLiteral("单价“%1”不是数字").arg(price.left(40));
+    if (!stored) {
+        *shown = price;
+        return QStringLiteral("单价不是数字");
+    }
+    if (stored->startsWith(QLatin1Char('-')) && stored->contains(QRegularExpression(QStringLiteral("[1-9]")))) {
+        *shown = price;
+        return QStringLiteral("单价不能为负数");
+    }
     price = *stored;
     return QString();
+}
+
+// The name's column title ("学生姓名", "收费名称") says which name is blank.
+QString blankNameReason(const Target& target)
+{
+    const QString title = target.titles.value(target.fields.indexOf(target.nameField));
+    return (title.isEmpty() ? QStringLiteral("名称") : title) + QStringLiteral("为空");
 }
 
 /// The prepared statements of one import.
@@ -103,14 +118,20 @@ QStringList fitted(const QStringList& row, int count)
     return cells;
 }
 
+// The row's problem found before the database is asked ("" when none);
+// the cells are put into the form the database keeps.
+QString checkRow(const Target& target, QStringList* cells, QString* shown)
+{
+    if (cells->at(target.fields.indexOf(target.nameField)).trimmed().isEmpty())
+        return blankNameReason(target);
+    return target.check ? target.check(cells, shown) : QString();
+}
+
 void importRow(Writer& writer, const Target& target, const QStringList& row, int number, Outcome* out)
 {
     QStringList cells = fitted(row, int(target.fields.size()));
-    if (cells.at(target.fields.indexOf(target.nameField)).trimmed().isEmpty()) {
-        ++out->duplicates;
-        return;
-    }
-    QString reason = target.check ? target.check(&cells) : QString();
+    QString shown;
+    QString reason = checkRow(target, &cells, &shown);
     if (reason.isEmpty()) {
         const int present = writer.present(cells, &reason);
         if (present == 1) {
@@ -122,7 +143,7 @@ void importRow(Writer& writer, const Target& target, const QStringList& row, int
             return;
         }
     }
-    out->refused.append({number, reason});
+    out->refused.append({number, reason, shown});
 }
 
 } // namespace
@@ -181,6 +202,16 @@ Outcome Run(QSqlDatabase db, const Target& target, const QList<QStringList>& row
     return out;
 }
 
+std::optional<Refusal> RowProblem(const Target& target, const QStringList& row, int number)
+{
+    QStringList cells = fitted(row, int(target.fields.size()));
+    QString shown;
+    const QString reason = checkRow(target, &cells, &shown);
+    if (reason.isEmpty())
+        return std::nullopt;
+    return Refusal{number, reason, shown};
+}
+
 QString ResultText(int total, const Outcome& outcome)
 {
     QString text = QStringLiteral("导入结果: 总数 %1，成功 %2，重复 %3")
@@ -228,16 +259,34 @@ QString HeadingMismatchQuestion(const QStringList& heading)
     return QStringLiteral("第一行与模板的列标题不符：%1，仍要导入吗？").arg(shown);
 }
 
-QString RefusalList(const QList<Refusal>& refused, int maxLines)
+QString RefusalList(const QList<Refusal>& refused, int maxRows)
 {
-    QStringList lines;
+    constexpr qsizetype kShownValue = 20;
+    QStringList reasons;
+    QHash<QString, QList<const Refusal*>> rowsOf;
     for (const Refusal& r : refused) {
-        if (lines.size() == maxLines) {
-            lines << QStringLiteral("……另有 %1 行未导入").arg(refused.size() - maxLines);
-            break;
+        QList<const Refusal*>& rows = rowsOf[r.reason];
+        if (rows.isEmpty())
+            reasons << r.reason;
+        rows << &r;
+    }
+    QStringList lines;
+    for (const QString& reason : reasons) {
+        const QList<const Refusal*>& rows = rowsOf.value(reason);
+        QStringList named;
+        for (const Refusal* r : rows) {
+            if (named.size() == maxRows) {
+                named.last() += QStringLiteral("等");
+                break;
+            }
+            QString where = QStringLiteral("第%1行").arg(r->row);
+            if (!r->value.isEmpty())
+                where += QStringLiteral("“%1”").arg(r->value.size() > kShownValue
+                                                        ? r->value.left(kShownValue) + QStringLiteral("…")
+                                                        : r->value);
+            named << where;
         }
-        const QString where = r.row == 0 ? QStringLiteral("标题行") : QStringLiteral("第%1行").arg(r.row);
-        lines << where + QStringLiteral("：") + r.reason;
+        lines << QStringLiteral("%1（%2 行）：%3").arg(reason).arg(rows.size()).arg(named.join(QStringLiteral("、")));
     }
     return lines.join(QLatin1Char('\n'));
 }

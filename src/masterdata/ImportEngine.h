@@ -6,14 +6,18 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 /// Bulk entry of students and charge items from the rows of a worksheet.
 /// Silent: the outcome says what happened, the window reports it.
 ///
 /// All rows go in one transaction: a cancelled or failed import stores
 /// nothing. A row counts as already present when a stored row (or a row
-/// inserted earlier in the same import) has the same identity columns, or
-/// when its name is blank; the database's refusals are collected per row.
+/// inserted earlier in the same import) has the same identity columns. A row
+/// with a blank name, or one its target's check refuses (a price that is no
+/// number, or below zero), is refused before the database is asked; the
+/// database's own refusals are collected per row too. Rows are numbered as
+/// the spreadsheet numbers them (the title row is row 1).
 namespace Import {
 
 struct Target
@@ -21,17 +25,19 @@ struct Target
     QString table;
     QStringList fields;   ///< the columns, in the workbook's column order
     QStringList identity; ///< rows equal in these count as already present
-    QString nameField;    ///< a blank name counts as already present
-    /// Returns why a row cannot be stored ("" when it can); may put a cell
-    /// into the form the database keeps (fields order).
-    std::function<QString(QStringList* cells)> check;
+    QString nameField;    ///< a row with a blank name is refused
+    /// Returns why a row cannot be stored ("" when it can), with the cell at
+    /// fault in @p shown; may put a cell into the form the database keeps
+    /// (fields order).
+    std::function<QString(QStringList* cells, QString* shown)> check;
     QStringList titles; ///< the column titles of the shipped template workbook
 };
 
 /// The columns of StudentRecord(); present: SameImportedStudent().
 const Target& StudentTarget();
 /// The columns of ProductRecord(); present: SameImportedProduct(). An
-/// empty price is stored as 0; a price that is not a number is refused.
+/// empty price is stored as 0; a price that is not a number, or is below
+/// zero, is refused.
 const Target& ProductTarget();
 
 /// Sheets longer than this are refused before anything is stored.
@@ -39,9 +45,16 @@ inline constexpr int kMaxRows = 100000;
 
 struct Refusal
 {
-    int row = 0; ///< the row's number as the user sees it (0: the title row)
-    QString reason;
+    int row = 0;    ///< the row's number in the spreadsheet (the title row is 1)
+    QString reason; ///< the same text for every row refused for the same reason
+    QString value;  ///< the cell at fault as it stands, when there is one
 };
+
+/// Why @p row (cells in the order of target.fields) is refused before the
+/// database is asked: a blank name, or what the target's check finds.
+/// Nothing when the row can be tried. The import windows mark such rows
+/// before anything is imported.
+std::optional<Refusal> RowProblem(const Target& target, const QStringList& row, int number = 0);
 
 struct Outcome
 {
@@ -74,8 +87,10 @@ Outcome Run(QSqlDatabase db, const Target& target, const QList<QStringList>& row
 
 /// "导入结果: 总数 5，成功 4，重复 1", with "，失败 n" when rows were refused.
 QString ResultText(int total, const Outcome& outcome);
-/// The refused rows, one line each ("第3行：…"), at most @p maxLines lines
-/// and a last line with the number left out.
-QString RefusalList(const QList<Refusal>& refused, int maxLines = 20);
+/// The refused rows under their reasons, one line per reason in the order
+/// they first occur, each row once with its cell at fault:
+/// "单价不是数字（2 行）：第5行“免费”、第9行“一百”". At most @p maxRows rows
+/// are named per reason, then "等".
+QString RefusalList(const QList<Refusal>& refused, int maxRows = 20);
 
 } // namespace Import

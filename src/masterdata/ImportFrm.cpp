@@ -31,6 +31,10 @@ TfrmImport::TfrmImport(const QString& caption, const Import::Target& target, QWi
     setWindowTitle(caption);
     resize(982, 655);
     ui->btnSelect->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    m_sheet->setRowCheck([&target](const QStringList& row) {
+        const std::optional<Import::Refusal> problem = Import::RowProblem(target, row);
+        return problem ? problem->reason : QString();
+    });
     setupGrid();
     connectSignals();
 }
@@ -87,7 +91,10 @@ bool TfrmImport::LoadWorkbook(const QString& path)
     ui->edtExcel->setText(path);
     m_sheet->setSheet(std::move(*rows));
     fitColumns();
-    ui->lblMsg->setText(QStringLiteral("总数：%1").arg(m_sheet->total()));
+    QString loaded = QStringLiteral("总数：%1").arg(m_sheet->total());
+    if (const int problems = m_sheet->problemCount())
+        loaded += QStringLiteral("，其中 %1 行有问题（标红，不会导入，可先在表格中改正）").arg(problems);
+    ui->lblMsg->setText(loaded);
     return true;
 }
 

@@ -11,9 +11,10 @@ class TfrmImport;
 
 /// The bulk import window shared by students and charge items: choose a
 /// workbook (.xls, .xlsx or .csv), look at and correct its first worksheet
-/// in the grid `sg`, then "开始导入" stores the rows that are not present yet
-/// and reports the counts in `lblMsg`. Rows the database refuses are listed
-/// with their numbers. A long import shows a progress bar that can cancel;
+/// in the grid `sg` (rows it would refuse show red), then "开始导入" stores
+/// the rows that are not present yet and reports the counts in `lblMsg`.
+/// Refused rows are listed under their reasons with their numbers in the
+/// spreadsheet. A long import shows a progress bar that can cancel;
 /// a cancelled or failed import stores nothing.
 class TfrmImport : public TfrmBase
 {

@@ -1,5 +1,7 @@
 #include "masterdata/ImportSheetModel.h"
 
+#include <QColor>
+
 #include <algorithm>
 
 void ImportSheetModel::setSheet(QList<QStringList> rows)
@@ -11,12 +13,27 @@ void ImportSheetModel::setSheet(QList<QStringList> rows)
     m_width = int(m_heading.size());
     for (const QStringList& row : std::as_const(m_rows))
         m_width = std::max(m_width, int(row.size()));
+    m_problems = QStringList(m_rows.size());
+    for (int r = 0; r < m_rows.size(); ++r)
+        checkRow(r);
     endResetModel();
+}
+
+void ImportSheetModel::checkRow(int row)
+{
+    if (m_check && row >= 0 && row < m_problems.size())
+        m_problems[row] = m_check(m_rows.at(row));
+}
+
+int ImportSheetModel::problemCount() const
+{
+    return int(std::count_if(m_problems.cbegin(), m_problems.cend(),
+                             [](const QString& problem) { return !problem.isEmpty(); }));
 }
 
 QList<QStringList> ImportSheetModel::importRows(bool withHeading, int* firstRow) const
 {
-    *firstRow = withHeading && m_loaded ? 0 : 1;
+    *firstRow = withHeading && m_loaded ? 1 : 2;
     if (!withHeading || !m_loaded)
         return m_rows;
     QList<QStringList> out;
@@ -43,10 +60,17 @@ QString ImportSheetModel::cell(const QStringList& row, int column) const
 
 QVariant ImportSheetModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!index.isValid())
+        return {};
+    const QString problem = m_problems.value(index.row());
+    if (role == Qt::BackgroundRole)
+        return problem.isEmpty() ? QVariant() : QVariant(QColor(255, 214, 214));
+    if (role == Qt::ToolTipRole)
+        return problem.isEmpty() ? QVariant() : QVariant(QStringLiteral("不会导入：") + problem);
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     if (index.column() == 0)
-        return index.row() + 1;
+        return index.row() + 2; // the spreadsheet's number: the heading is row 1
     return cell(m_rows.at(index.row()), index.column());
 }
 
@@ -58,7 +82,13 @@ bool ImportSheetModel::setData(const QModelIndex& index, const QVariant& value, 
     while (row.size() < index.column())
         row << QString();
     row[index.column() - 1] = value.toString();
-    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    const QString before = m_problems.value(index.row());
+    checkRow(index.row());
+    if (m_problems.value(index.row()) != before)
+        emit dataChanged(this->index(index.row(), 0), this->index(index.row(), m_width),
+                         {Qt::DisplayRole, Qt::EditRole, Qt::BackgroundRole, Qt::ToolTipRole});
+    else
+        emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     return true;
 }
 
@@ -75,7 +105,7 @@ QVariant ImportSheetModel::headerData(int section, Qt::Orientation orientation, 
     if (role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     if (orientation == Qt::Vertical)
-        return section + 1;
+        return section + 2;
     if (section == 0)
         return m_loaded ? QVariant(QStringLiteral("行号")) : QVariant();
     return cell(m_heading, section);

@@ -20,6 +20,8 @@ private Q_SLOTS:
     void duplicateRules();
     void titleRowWhenIncluded();
     void refusedRowsAreListed();
+    void rowsRefusedForTheirReason_data();
+    void rowsRefusedForTheirReason();
     void databaseRefusalIsListed();
     void cancelStoresNothing();
     void failedImportStoresNothing();
@@ -126,10 +128,6 @@ void TestImportEngine::duplicateRules_data()
         << 1;
     QTest::newRow("same name, other class")
         << false << QList<QStringList>{student("一中", "二班", "张三")} << 1 << 0;
-    QTest::newRow("blank name") << false
-                                << QList<QStringList>{student("一中", "一班", ""),
-                                                      student("一中", "一班", " \t")}
-                                << 0 << 2;
     QTest::newRow("twice in one workbook")
         << false << QList<QStringList>{student("一中", "三班", "李四"), student("二中", "三班", "李四")} << 1
         << 1;
@@ -137,7 +135,6 @@ void TestImportEngine::duplicateRules_data()
         << true << QList<QStringList>{{"GQ", "钢琴课", "课时", "120", ""}} << 0 << 1;
     QTest::newRow("same name, other code")
         << true << QList<QStringList>{{"GQ2", "钢琴课", "课时", "150", ""}} << 1 << 0;
-    QTest::newRow("blank item name") << true << QList<QStringList>{{"X", " ", "课时", "1", ""}} << 0 << 1;
 }
 
 void TestImportEngine::duplicateRules()
@@ -181,8 +178,59 @@ void TestImportEngine::refusedRowsAreListed()
     QVERIFY(out.refused[0].reason.contains(QStringLiteral("一百")));
     QCOMPARE(out.refused[1].row, 4);
     QCOMPARE(storedProducts(), (QStringList{"A1|钢琴课|120.5", "A3|书法课|0"}));
-    QCOMPARE(Import::RefusalList(out.refused, 1),
-             QStringLiteral("第2行：单价“一百”不是数字\n……另有 1 行未导入"));
+    QCOMPARE(Import::RefusalList(out.refused, 1), QStringLiteral("单价不是数字（2 行）：第2行“一百”等"));
+    QCOMPARE(Import::RefusalList(out.refused), QStringLiteral("单价不是数字（2 行）：第2行“一百”、第4行“1,000”"));
+}
+
+// A row is refused for one reason, once, before the database is asked:
+// a blank name is no duplicate, a price must be a number of zero or more.
+// The same reason found beforehand marks the row in the preview.
+void TestImportEngine::rowsRefusedForTheirReason_data()
+{
+    QTest::addColumn<bool>("products");
+    QTest::addColumn<QStringList>("row");
+    QTest::addColumn<QString>("reason"); // "" when the row is stored
+    QTest::addColumn<QString>("value");
+    QTest::newRow("empty student name") << false << student("一中", "一班", "") << "学生姓名为空" << "";
+    QTest::newRow("blank student name") << false << student("一中", "一班", " \t") << "学生姓名为空" << "";
+    QTest::newRow("short row without a name") << false << QStringList{"一中", "一班"} << "学生姓名为空" << "";
+    QTest::newRow("empty item name") << true << QStringList{"X", " ", "课时", "1", ""} << "收费名称为空" << "";
+    QTest::newRow("negative price") << true << QStringList{"X", "课", "课时", "-5", ""} << "单价不能为负数"
+                                    << "-5";
+    QTest::newRow("negative price with decimals")
+        << true << QStringList{"X", "课", "课时", " -0.01", ""} << "单价不能为负数" << " -0.01";
+    QTest::newRow("minus zero is zero") << true << QStringList{"X", "课", "课时", "-0", ""} << "" << "";
+    QTest::newRow("price no number") << true << QStringList{"X", "课", "课时", "abc", ""} << "单价不是数字"
+                                     << "abc";
+    QTest::newRow("blank name before a bad price")
+        << true << QStringList{"X", "", "课时", "abc", ""} << "收费名称为空" << "";
+    QTest::newRow("good item") << true << QStringList{"X", "课", "课时", "12.5", ""} << "" << "";
+}
+
+void TestImportEngine::rowsRefusedForTheirReason()
+{
+    QFETCH(bool, products);
+    QFETCH(QStringList, row);
+    QFETCH(QString, reason);
+    QFETCH(QString, value);
+    const Import::Target& target = products ? Import::ProductTarget() : Import::StudentTarget();
+    const std::optional<Import::Refusal> problem = Import::RowProblem(target, row, 7);
+    QCOMPARE(problem ? problem->reason : QString(), reason);
+    const Import::Outcome out = run(target, {row}, 7);
+    QVERIFY(out.stored());
+    QCOMPARE(out.duplicates, 0);
+    if (reason.isEmpty()) {
+        QCOMPARE(out.inserted, 1);
+        QVERIFY(out.refused.isEmpty());
+        return;
+    }
+    QCOMPARE(out.inserted, 0);
+    QCOMPARE(out.refused.size(), 1);
+    QCOMPARE(out.refused.first().row, 7);
+    QCOMPARE(out.refused.first().reason, reason);
+    QCOMPARE(out.refused.first().value, value);
+    QCOMPARE(problem->value, value);
+    QVERIFY((products ? storedProducts() : storedStudents()).isEmpty());
 }
 
 void TestImportEngine::databaseRefusalIsListed()
@@ -265,9 +313,9 @@ void TestImportEngine::resultTexts()
     QCOMPARE(Import::ResultText(5, out), QStringLiteral("导入结果: 总数 5，成功 5，重复 0"));
     out.inserted = 3;
     out.duplicates = 1;
-    out.refused = {{0, QStringLiteral("x")}};
+    out.refused = {{1, QStringLiteral("x")}};
     QCOMPARE(Import::ResultText(5, out), QStringLiteral("导入结果: 总数 5，成功 3，重复 1，失败 1"));
-    QCOMPARE(Import::RefusalList(out.refused), QStringLiteral("标题行：x"));
+    QCOMPARE(Import::RefusalList(out.refused), QStringLiteral("x（1 行）：第1行"));
 }
 
 QTEST_GUILESS_MAIN(TestImportEngine)

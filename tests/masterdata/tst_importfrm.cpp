@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,6 +34,8 @@ private Q_SLOTS:
     void correctedCellsAreImported();
     void nothingLoaded();
     void productsWithTheirOwnRule();
+    void badRowsAreMarkedAndReportedByTheirSpreadsheetRow_data();
+    void badRowsAreMarkedAndReportedByTheirSpreadsheetRow();
     void ownerGridIsRebound();
     void unreadableFilesChangeNothing_data();
     void unreadableFilesChangeNothing();
@@ -116,7 +119,7 @@ void TestImportFrm::loadAndImportTwice()
     QCOMPARE(sg->columnCount(), 11);
     QCOMPARE(sg->headerData(0, Qt::Horizontal).toString(), QStringLiteral("行号"));
     QCOMPARE(sg->headerData(3, Qt::Horizontal).toString(), QStringLiteral("学生姓名"));
-    QCOMPARE(sg->index(4, 0).data().toInt(), 5);
+    QCOMPARE(sg->index(4, 0).data().toInt(), 6); // the spreadsheet's row: the titles are row 1
     QCOMPARE(sg->index(4, 3).data().toString(), QStringLiteral("学生5"));
     SaveScreenshot(&w, QStringLiteral("frmImportStudent"));
 
@@ -154,8 +157,11 @@ void TestImportFrm::correctedCellsAreImported()
     QVERIFY(editor);
     editor->setText(QStringLiteral("王小明"));
     sg->model()->setData(sg->model()->index(2, 3), QStringLiteral("  "));
+    QCOMPARE(sg->model()->index(2, 1).data(Qt::BackgroundRole).isValid(), true); // marked at once
     import(&w);
-    QCOMPARE(message(&w), QStringLiteral("导入结果: 总数 3，成功 2，重复 1"));
+    QCOMPARE(message(&w), QStringLiteral("导入结果: 总数 3，成功 2，重复 0，失败 1"));
+    QCOMPARE(m_messages->texts(MessageKind::Error),
+             QStringList{QStringLiteral("以下行未能导入：\n学生姓名为空（1 行）：第4行")});
     QCOMPARE(names(), (QStringList{"学生1", "王小明"}));
 }
 
@@ -191,10 +197,97 @@ void TestImportFrm::productsWithTheirOwnRule()
     import(&w);
     QCOMPARE(message(&w), QStringLiteral("导入结果: 总数 5，成功 3，重复 1，失败 1"));
     QCOMPARE(m_messages->texts(MessageKind::Error),
-             QStringList{QStringLiteral("以下行未能导入：\n第4行：单价“免费”不是数字")});
+             QStringList{QStringLiteral("以下行未能导入：\n单价不是数字（1 行）：第5行“免费”")});
     m_messages->clear();
     QCOMPARE(QueryToStrings(QStringLiteral("select Code || ':' || Price from tb_Product order by Id")),
              (QStringList{"GQ:1", "GQ2:150", "WD:0", "MS:80.5"}));
+}
+
+// Workbooks as an office keeps them, with a row without a name, a price
+// below zero, a price that is no number and a row given twice. The preview
+// marks the rows that will be refused before anything is imported; the
+// report names each refused row once, under its reason, by the row number
+// the spreadsheet shows (the titles are row 1).
+void TestImportFrm::badRowsAreMarkedAndReportedByTheirSpreadsheetRow_data()
+{
+    QTest::addColumn<bool>("products");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("students .xls") << false << "学生.xls";
+    QTest::newRow("students .xlsx") << false << "学生.xlsx";
+    QTest::newRow("charge items .xls") << true << "项目.xls";
+    QTest::newRow("charge items .xlsx") << true << "项目.xlsx";
+}
+
+void TestImportFrm::badRowsAreMarkedAndReportedByTheirSpreadsheetRow()
+{
+    QFETCH(bool, products);
+    QFETCH(QString, file);
+    QList<QStringList> rows;
+    QList<int> bad; // rows of the preview (the spreadsheet's row minus 2)
+    QString report;
+    QString result;
+    if (products) {
+        rows = {{"收费编号", "收费名称", "单位", "单价", "备注"},
+                {"GQ", "钢琴课", "课时", "120", ""},       // row 2
+                {"WD", "", "课时", "80", ""},              // row 3: no name
+                {"SF", "书法课", "学期", "-5", ""},        // row 4: below zero
+                {"MS", "美术课", "次", "八十", ""},        // row 5: no number
+                {"GQ", "钢琴课", "课时", "120", ""},       // row 6: again
+                {"YY", "英语课", "次", "-12.5", "寒假"},   // row 7: below zero
+                {"", "  ", "", "", ""}};                   // row 8: nothing
+        bad = {1, 2, 3, 5, 6};
+        report = QStringLiteral("以下行未能导入：\n收费名称为空（2 行）：第3行、第8行\n"
+                                "单价不能为负数（2 行）：第4行“-5”、第7行“-12.5”\n"
+                                "单价不是数字（1 行）：第5行“八十”");
+        result = QStringLiteral("导入结果: 总数 7，成功 1，重复 1，失败 5");
+    } else {
+        const QStringList titles = {"学校信息", "班级信息", "学生姓名", "学生电话", "身份证号",
+                                    "现住地址", "上课内容", "上课老师", "上课时间", "上课地点"};
+        rows = {titles,
+                {"一中", "一班", "张三", "", "", "", "", "", "", ""},  // row 2
+                {"一中", "一班", "", "139", "", "", "", "", "", ""},   // row 3: no name
+                {"一中", "二班", "李四", "", "", "", "", "", "", ""},  // row 4
+                {"一中", "一班", "张三", "", "", "", "", "", "", ""},  // row 5: again
+                {"一中", "三班", " ", "", "", "", "", "", "", ""}};    // row 6: no name
+        bad = {1, 4};
+        report = QStringLiteral("以下行未能导入：\n学生姓名为空（2 行）：第3行、第6行");
+        result = QStringLiteral("导入结果: 总数 5，成功 2，重复 1，失败 2");
+    }
+    const QString path = m_folder->path() + file;
+    QVERIFY(WriteWorkbook(path, TextRows(rows)));
+    std::unique_ptr<TfrmImport> w;
+    if (products)
+        w = std::make_unique<TfrmImportProduct>(nullptr);
+    else
+        w = std::make_unique<TfrmImportStudent>(nullptr);
+    w->resize(982, 655);
+    w->show();
+    m_messages->fileAnswers << path;
+    select(w.get());
+    QCOMPARE(message(w.get()), QStringLiteral("总数：%1，其中 %2 行有问题（标红，不会导入，可先在表格中改正）")
+                                   .arg(rows.size() - 1)
+                                   .arg(bad.size()));
+    QAbstractItemModel* sg = child<QTableView>(w.get(), "sg")->model();
+    for (int r = 0; r < sg->rowCount(); ++r) {
+        QCOMPARE(sg->index(r, 0).data().toInt(), r + 2);
+        QCOMPARE(sg->index(r, 1).data(Qt::BackgroundRole).isValid(), bad.contains(r));
+        QCOMPARE(sg->index(r, 0).data(Qt::ToolTipRole).toString().startsWith(QStringLiteral("不会导入：")),
+                 bad.contains(r));
+    }
+    SaveScreenshot(w.get(), QStringLiteral("import-marked-") + QFileInfo(file).completeBaseName());
+    import(w.get());
+    QCOMPARE(message(w.get()), result);
+    QCOMPARE(m_messages->texts(MessageKind::Error), QStringList{report});
+    m_messages->clear();
+
+    // A bad row corrected in the grid is no longer marked, and goes in.
+    const QModelIndex fix = sg->index(bad.first(), products ? 2 : 3);
+    QVERIFY(sg->setData(fix, QStringLiteral("改正后"), Qt::EditRole));
+    QVERIFY(!sg->index(bad.first(), 1).data(Qt::BackgroundRole).isValid());
+    import(w.get());
+    QCOMPARE(m_messages->texts(MessageKind::Error).size(), 1);
+    QVERIFY(!m_messages->texts(MessageKind::Error).first().contains(QStringLiteral("第3行")));
+    m_messages->clear();
 }
 
 void TestImportFrm::ownerGridIsRebound()
