@@ -1,6 +1,7 @@
 #include "custom/LogoFrm.h"
 
 #include "widgets/KeptWindow.h"
+#include "widgets/RightCheck.h"
 
 namespace {
 
@@ -19,7 +20,11 @@ TfrmLogo* TfrmLogo::Instance(QWidget* owner)
     return KeptWindow(g_instance, owner);
 }
 
+// Opened by administrators only: nothing is shown to anyone else but the
+// refusal.
 TfrmLogo* TfrmLogo::ShowInstance(QWidget* owner)
 {
+    if (!CheckRight(CurrentUser, Right::CustomizeReceipts))
+        return nullptr;
     return ShowKeptWindow(g_instance, owner);
 }

@@ -11,6 +11,8 @@ public:
 
     /// The window of the run, created on first use as a window of @p owner.
     static TfrmLogo* Instance(QWidget* owner);
-    /// Instance(owner), shown modeless and brought to the front.
+    /// Instance(owner), shown modeless and brought to the front; for an
+    /// administrator only (others get the role message and nothing).
+    /// What prints on every receipt is guarded like the receipts themselves.
     static TfrmLogo* ShowInstance(QWidget* owner);
 };

@@ -3,6 +3,7 @@
 #include "ui_PictureFrm.h"
 
 #include "widgets/KeptWindow.h"
+#include "widgets/RightCheck.h"
 #include "custom/PictureFile.h"
 #include "report/Barcode.h"
 
@@ -28,8 +29,12 @@ TfrmQRCode* TfrmQRCode::Instance(QWidget* owner)
     return KeptWindow(g_instance, owner);
 }
 
+// Opened by administrators only: nothing is shown to anyone else but the
+// refusal.
 TfrmQRCode* TfrmQRCode::ShowInstance(QWidget* owner)
 {
+    if (!CheckRight(CurrentUser, Right::CustomizeReceipts))
+        return nullptr;
     return ShowKeptWindow(g_instance, owner);
 }
 

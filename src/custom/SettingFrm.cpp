@@ -4,6 +4,7 @@
 
 #include "custom/SettingStore.h"
 #include "widgets/KeptWindow.h"
+#include "widgets/RightCheck.h"
 #include "widgets/MessageBoxes.h"
 
 namespace {
@@ -30,8 +31,12 @@ TfrmSetting* TfrmSetting::Instance(QWidget* owner)
     return KeptWindow(g_instance, owner);
 }
 
+// Opened by administrators only: nothing is shown to anyone else but the
+// refusal.
 TfrmSetting* TfrmSetting::ShowInstance(QWidget* owner)
 {
+    if (!CheckRight(CurrentUser, Right::CustomizeReceipts))
+        return nullptr;
     return ShowKeptWindow(g_instance, owner);
 }
 

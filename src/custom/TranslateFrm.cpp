@@ -3,6 +3,7 @@
 #include "ui_TranslateFrm.h"
 
 #include "widgets/KeptWindow.h"
+#include "widgets/RightCheck.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/StringGrid.h"
 
@@ -79,8 +80,12 @@ TfrmTranslate::~TfrmTranslate()
     delete ui;
 }
 
+// Opened by administrators only: nothing is shown to anyone else but the
+// refusal.
 TfrmTranslate* TfrmTranslate::ShowInstance(QWidget* owner)
 {
+    if (!CheckRight(CurrentUser, Right::ChangeInterfaceTexts))
+        return nullptr;
     return ShowKeptWindow(g_instance, owner);
 }
 

@@ -25,7 +25,8 @@ public:
     ~TfrmTranslate() override;
 
     /// The window of the run, made on first use as a window owned by @p owner,
-    /// shown modeless and brought to the front.
+    /// shown modeless and brought to the front; for an administrator only
+    /// (others get the role message and nothing).
     static TfrmTranslate* ShowInstance(QWidget* owner);
 
 protected:

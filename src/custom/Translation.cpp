@@ -5,13 +5,12 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QRadioButton>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QWidget>
 
@@ -129,6 +128,25 @@ void translateHeadings(QTableWidget* grid, const QList<Pair>& pairs)
     }
 }
 
+void translateTabs(QTabWidget* tabs, const QList<Pair>& pairs)
+{
+    // The texts the tabs were made with, one per tab, kept as for headings.
+    QStringList originals = tabs->property("tqOriginalTabs").toStringList();
+    QStringList applied = tabs->property("tqAppliedTabs").toStringList();
+    originals.resize(tabs->count());
+    applied.resize(tabs->count());
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QString current = tabs->tabText(i);
+        if (applied.at(i) != current || originals.at(i).isNull())
+            originals[i] = current;
+        applied[i] = translated(originals.at(i), pairs);
+        if (applied.at(i) != current)
+            tabs->setTabText(i, applied.at(i));
+    }
+    tabs->setProperty("tqOriginalTabs", originals);
+    tabs->setProperty("tqAppliedTabs", applied);
+}
+
 void translateColumns(TranslatableColumns* view, const QList<Pair>& pairs)
 {
     const int count = view->translatableColumnCount();
@@ -159,11 +177,12 @@ void translate(QObject* object, const QList<Pair>& pairs)
             group, pairs, [group] { return group->title(); },
             [group](const QString& t) { group->setTitle(t); });
     } else if (auto* button = qobject_cast<QAbstractButton*>(object)) {
-        // Radio buttons and check boxes; push buttons keep their texts.
-        if (qobject_cast<QRadioButton*>(button) || qobject_cast<QCheckBox*>(button))
-            translateText(
-                button, pairs, [button] { return button->text(); },
-                [button](const QString& t) { button->setText(t); });
+        // Push, tool and radio buttons, check boxes.
+        translateText(
+            button, pairs, [button] { return button->text(); },
+            [button](const QString& t) { button->setText(t); });
+    } else if (auto* tabs = qobject_cast<QTabWidget*>(object)) {
+        translateTabs(tabs, pairs);
     } else if (auto* menu = qobject_cast<QMenu*>(object)) {
         translateText(
             menu, pairs, [menu] { return menu->title(); }, [menu](const QString& t) { menu->setTitle(t); });

@@ -9,11 +9,12 @@ class QWidget;
 
 /// Replaces the window's fixed texts by the user's own from tb_Translate, row
 /// by row in key order: the window caption, labels (also form-layout
-/// captions), group boxes, radio buttons, check boxes, menu entries of the
-/// menu bar and pop-up menus, heading cells of string grids (QTableWidget),
-/// and the column captions of the grid views passed. Whole texts compare
-/// exactly; replacements are cumulative (A→B then B→C gives C). Push
-/// buttons, tabs and the status bar keep their texts.
+/// captions), group boxes, buttons of every kind (push, tool and radio
+/// buttons, check boxes), tab titles, menu entries of the menu bar and
+/// pop-up menus, heading cells of string grids (QTableWidget), and the
+/// column captions of the grid views passed. Whole texts compare exactly;
+/// replacements are cumulative (A→B then B→C gives C). The status bar
+/// shows the program's state, not fixed texts, and keeps its texts.
 void ApplyTranslation(QWidget* window, const QList<TranslatableColumns*>& views = {});
 
 /// Marks a page embedded in another window (the editor and list tabs) as

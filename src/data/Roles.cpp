@@ -27,6 +27,10 @@ QString RefusalText(Right right)
         return QStringLiteral("只有管理员才能修改收据单号");
     case Right::RestoreData:
         return QStringLiteral("只有管理员才能还原数据");
+    case Right::CustomizeReceipts:
+        return QStringLiteral("只有管理员才能修改收据的抬头、Logo和二维码");
+    case Right::ChangeInterfaceTexts:
+        return QStringLiteral("只有管理员才能修改软件界面文字");
     }
     return QString();
 }

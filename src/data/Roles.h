@@ -19,6 +19,9 @@ enum class Right
     DeleteStudents, ///< "删除", "全部删除" of the student window
     DeleteProducts, ///< "删除", "全部删除" of the charge item window
     RestoreData,    ///< "还原" of the restore window and the entries leading there
+    /// "抬头设置", "设置 Logo", "设置二维码": what every printed receipt carries
+    CustomizeReceipts,
+    ChangeInterfaceTexts, ///< "改变软件界面文字"
 };
 
 /// True when @p user holds the right. Roles compare the text exactly, as

@@ -17,6 +17,7 @@
 #include "receipts/ReceiptStore.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -299,7 +300,7 @@ private Q_SLOTS:
         QVERIFY(text.contains(QStringLiteral("Exec=\"") + QCoreApplication::applicationFilePath()));
     }
 
-    void interfaceTextsReachMenusButNotTabsOrStatusBar()
+    void interfaceTextsReachMenusAndTabsButNotTheStatusBar()
     {
         TempProgramFolder folder;
         CurrentUser = userNamed(QStringLiteral("系统管理员"), kRoleAdmin);
@@ -311,9 +312,52 @@ private Q_SLOTS:
         TfrmMain main;
         QCOMPARE(main.menuAction(QStringLiteral("mniStudent"))->text(), QStringLiteral("学员信息"));
         QCOMPARE(main.findChild<QMenu*>(QStringLiteral("mniBaseData"))->title(), QStringLiteral("资料"));
-        QCOMPARE(main.findChild<QTabWidget*>(QStringLiteral("pcMain"))->tabText(0),
-                 QStringLiteral("收据编辑"));
+        QCOMPARE(main.findChild<QTabWidget*>(QStringLiteral("pcMain"))->tabText(0), QStringLiteral("开票"));
         QCOMPARE(main.findChild<QLabel*>(QStringLiteral("pnlMode"))->text(), modeText());
+    }
+
+    // A button caption replaced in the interface-text editor shows after the
+    // next start, in the windows that apply the texts (students, charge
+    // items, the editor's tab).
+    void aReplacedButtonCaptionShowsAfterRestart()
+    {
+        TempProgramFolder folder;
+        CurrentUser = userNamed(QStringLiteral("超级管理员"), kRoleAdmin);
+        MessageRecorder recorder;
+        {
+            TfrmMain main;
+            main.show();
+            main.menuAction(QStringLiteral("mniTranslate"))->trigger();
+            auto* editor = main.findChild<QWidget*>(QStringLiteral("frmTranslate"));
+            QVERIFY(editor && editor->isVisible());
+            for (const auto& [from, to] : {std::pair{"导入", "载入"}, std::pair{"仅保存收据", "保存"}}) {
+                auto* oldValue = editor->findChild<QLineEdit*>(QStringLiteral("edtOldValue"));
+                auto* newValue = editor->findChild<QLineEdit*>(QStringLiteral("edtNewValue"));
+                oldValue->clear();
+                newValue->clear();
+                QTest::keyClicks(oldValue, QString::fromUtf8(from));
+                QTest::keyClicks(newValue, QString::fromUtf8(to));
+                QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("btnAdd")), Qt::LeftButton);
+                QCOMPARE(editor->findChild<QLabel*>(QStringLiteral("lblMsgAdd"))->text(),
+                         QStringLiteral("提示: 增加成功"));
+            }
+        }
+        TfrmMain main; // the next start
+        main.show();
+        QCOMPARE(main.editor()->findChild<QPushButton*>(QStringLiteral("btnSave"))->text(), QStringLiteral("保存"));
+        for (const char* entry : {"mniStudent", "mniProduct"}) {
+            main.menuAction(QString::fromLatin1(entry))->trigger();
+            QWidget* window = QApplication::activeModalWidget();
+            for (QWidget* w : main.findChildren<QWidget*>()) {
+                if (w->isWindow() && w->isVisible() && w->findChild<QPushButton*>(QStringLiteral("btnImport")))
+                    window = w;
+            }
+            QVERIFY2(window, entry);
+            QCOMPARE(window->findChild<QPushButton*>(QStringLiteral("btnImport"))->text(), QStringLiteral("载入"));
+            QCOMPARE(window->findChild<QPushButton*>(QStringLiteral("btnExport"))->text(), QStringLiteral("导出"));
+            window->close();
+        }
+        QVERIFY(recorder.isEmpty());
     }
 
     void editorAndNumberingDialogWorkTogether()
@@ -397,6 +441,91 @@ private Q_SLOTS:
         action->trigger();
         QCOMPARE(opened(), QList<QWidget*>{window});
         QVERIFY(window->isVisible());
+    }
+
+    // A school added in 基础资料 → 学校信息 refills the editor's box of
+    // schools; the school being typed for the receipt stays, whether it is
+    // in the list or not, and so do the other boxes.
+    void aLookupRefillKeepsTheEditorsText_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("a school of the list") << "实验小学";
+        QTest::newRow("a school typed by hand") << "外校";
+        QTest::newRow("nothing") << "";
+    }
+    void aLookupRefillKeepsTheEditorsText()
+    {
+        QFETCH(QString, typed);
+        TempProgramFolder folder;
+        CurrentUser = userNamed(QStringLiteral("系统管理员"), kRoleAdmin);
+        QVERIFY(ExecSql(QStringLiteral("insert into tb_School (Name) values ('第一中学'), ('实验小学')")));
+        QVERIFY(ExecSql(QStringLiteral("insert into tb_Paytype (Name) values ('现金'), ('微信')")));
+        MessageRecorder recorder;
+        TfrmMain main;
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        TfrmEdit* editor = main.editor();
+        auto* school = editor->findChild<QComboBox*>(QStringLiteral("cbbSchool"));
+        auto* paytype = editor->findChild<QComboBox*>(QStringLiteral("cbbPaytype"));
+        QTest::mouseClick(school, Qt::LeftButton);
+        school->lineEdit()->selectAll();
+        QTest::keyClick(school, Qt::Key_Delete);
+        for (const QChar c : typed)
+            QTest::sendKeyEvent(QTest::Click, school, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QCOMPARE(school->currentText(), typed);
+        paytype->setCurrentIndex(paytype->findText(QStringLiteral("微信")));
+
+        main.menuAction(QStringLiteral("mniSchool"))->trigger();
+        QWidget* list = main.findChild<QWidget*>(QStringLiteral("frmSchool"));
+        QVERIFY(list && list->isVisible());
+        QTest::keyClicks(list->findChild<QLineEdit*>(QStringLiteral("edtName")), QStringLiteral("阿城小学"));
+        QTest::mouseClick(list->findChild<QPushButton*>(QStringLiteral("btnAdd")), Qt::LeftButton);
+        QCOMPARE(list->findChild<QLabel*>(QStringLiteral("lblMsg"))->text(), QStringLiteral("提示: 增加成功"));
+        QCOMPARE(school->count(), 3); // the new school is offered
+        QCOMPARE(school->itemText(0), QStringLiteral("阿城小学"));
+        QCOMPARE(school->currentText(), typed);
+        QCOMPARE(paytype->currentText(), QStringLiteral("微信"));
+        QVERIFY(recorder.isEmpty());
+    }
+
+    // What prints on every receipt (header, logo, QR code) and the
+    // interface texts are for administrators: an ordinary user gets the
+    // role message and no window.
+    void anOrdinaryUserIsRefusedWhatEveryReceiptCarries_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("message");
+        const QString receipts = QStringLiteral("只有管理员才能修改收据的抬头、Logo和二维码");
+        QTest::newRow("header") << "mniSetting" << "frmSetting" << receipts;
+        QTest::newRow("logo") << "mniLogo" << "frmLogo" << receipts;
+        QTest::newRow("QR code") << "mniQRCode" << "frmQRCode" << receipts;
+        QTest::newRow("interface texts") << "mniTranslate" << "frmTranslate"
+                                         << QStringLiteral("只有管理员才能修改软件界面文字");
+    }
+    void anOrdinaryUserIsRefusedWhatEveryReceiptCarries()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, window);
+        QFETCH(QString, message);
+        TempProgramFolder folder;
+        MessageRecorder recorder;
+        {
+            CurrentUser = userNamed(QStringLiteral("前台"), kRoleUser);
+            TfrmMain main;
+            QAction* action = main.menuAction(entry);
+            QVERIFY(action->isVisible() && action->isEnabled());
+            action->trigger();
+            QCOMPARE(recorder.texts(MessageKind::Info), QStringList{message});
+            QVERIFY(!main.findChild<QWidget*>(window));
+        }
+        recorder.clear();
+        CurrentUser = userNamed(QStringLiteral("系统管理员"), kRoleAdmin);
+        TfrmMain main;
+        main.menuAction(entry)->trigger();
+        QVERIFY(recorder.isEmpty());
+        auto* shown = main.findChild<QWidget*>(window);
+        QVERIFY(shown && shown->isVisible());
     }
 
     void quickPickFlagDefaultsOn()

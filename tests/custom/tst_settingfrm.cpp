@@ -2,6 +2,7 @@
 #include "WindowTestSupport.h"
 
 #include "custom/SettingFrm.h"
+#include "data/Records.h"
 #include "data/SqlHelpers.h"
 
 #include <QLabel>
@@ -122,6 +123,7 @@ void TestSettingFrm::withoutRowShowsDefaultsAndSavingFails()
 
 void TestSettingFrm::laterShowingsKeepEdits()
 {
+    CurrentUser.Power = kRoleAdmin;
     QWidget owner;
     TfrmSetting* w = TfrmSetting::ShowInstance(&owner);
     QCOMPARE(TfrmSetting::Instance(&owner), w);

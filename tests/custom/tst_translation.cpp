@@ -79,9 +79,10 @@ struct Window
     {
         return {window.windowTitle(), label->text(),
                 formCaption->text(),  group->title(),
-                radio->text(),        check->text(),
-                menu->title(),        action->text(),
-                popupAction->text(),  grid->horizontalHeaderItem(0)->text()};
+                button->text(),       radio->text(),
+                check->text(),        menu->title(),
+                action->text(),       popupAction->text(),
+                tabs->tabText(0),     grid->horizontalHeaderItem(0)->text()};
     }
 };
 
@@ -107,9 +108,7 @@ private Q_SLOTS:
         for (const QString& text : w.replaceable())
             QCOMPARE(text, QStringLiteral("单号"));
         QCOMPARE(view.m_captions, QStringList({QStringLiteral("单号"), QStringLiteral("收据日期")}));
-        // Buttons, tabs and status-bar panels keep their texts.
-        QCOMPARE(w.button->text(), QStringLiteral("收据编号"));
-        QCOMPARE(w.tabs->tabText(0), QStringLiteral("收据编号"));
+        // Status-bar panels show the program's state and keep their texts.
         QCOMPARE(w.statusPanel->text(), QStringLiteral("收据编号"));
         QCOMPARE(w.grid->horizontalHeaderItem(1)->text(), QStringLiteral("其他"));
     }
