@@ -3,6 +3,7 @@
 #include "ui_EditFrm.h"
 
 #include "core/AppState.h"
+#include "core/Clock.h"
 #include "core/DateFormats.h"
 #include "core/Money.h"
 #include "custom/Translation.h"
@@ -20,11 +21,13 @@
 #include "widgets/Showing.h"
 #include "widgets/WidgetText.h"
 
+#include <QCalendarWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -53,7 +56,7 @@ void TfrmEdit::FormCreate()
     m_tmrTime = new QTimer(this);
     m_tmrTime->setObjectName(QStringLiteral("tmrTime"));
     m_tmrTime->setInterval(1000);
-    setReceiptDate(QDateTime::currentDateTime());
+    setReceiptDate(Clock::Now());
     ui->edtReceiptNo->installEventFilter(this);
     setupMenu();
     connectSignals();
@@ -71,6 +74,7 @@ void TfrmEdit::connectSignals()
     connect(ui->btnSave_Print, &QPushButton::clicked, this, [this] { saveNewReceipt(PrintAction::Print); });
     connect(m_tmrTime, &QTimer::timeout, this, &TfrmEdit::tmrTimeTimer);
     connect(ui->dtpReceiptDate, &QDateTimeEdit::dateTimeChanged, this, &TfrmEdit::dtpReceiptDateChange);
+    connect(ui->btnDateNow, &QToolButton::clicked, this, &TfrmEdit::followClock);
     connect(ui->sgAdd, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_pmClean->popup(ui->sgAdd->viewport()->mapToGlobal(pos)); });
 }
@@ -126,28 +130,43 @@ void TfrmEdit::applySettings()
     SetQuickPickFlag(ReadIniBool(Setting::ShowSgProduct, true));
     m_dateByHand = ReadIniBool(Setting::EditReceiptDate, true);
     ui->dtpReceiptDate->setEnabled(m_dateByHand);
+    showDateMark();
     if (!m_tmrTime->isActive()) {
         tmrTimeTimer();
         m_tmrTime->start();
     }
 }
 
+// The clock never moves the picker under the user's hand: while it has the
+// keyboard or its calendar is open, a month turned to or a date half typed
+// stays as it is.
 void TfrmEdit::tmrTimeTimer()
 {
-    if (dateFollowsClock())
-        setReceiptDate(QDateTime::currentDateTime());
+    if (!dateFollowsClock())
+        return;
+    const QCalendarWidget* calendar = ui->dtpReceiptDate->calendarWidget();
+    if (ui->dtpReceiptDate->hasFocus() || (calendar && calendar->isVisible()))
+        return;
+    setReceiptDate(Clock::Now());
 }
 
+// The date follows the clock unless the user fixed one (the date may be set
+// by hand), or a stored receipt is being corrected with its own date.
 bool TfrmEdit::dateFollowsClock() const
 {
-    return !m_dateByHand || !m_dateSetByHand;
+    return !m_dateByHand || (!m_editing && !m_fixedDate);
 }
 
 // Only the user's own changes arrive here: the program sets the date with
-// the signal blocked.
+// the signal blocked. A date set for a new receipt stays for the following
+// ones (a batch of paper receipts entered afterwards) until "现在" or
+// "清空输入"; one set while correcting belongs to that receipt alone.
 void TfrmEdit::dtpReceiptDateChange()
 {
-    m_dateSetByHand = true;
+    if (m_editing)
+        return;
+    m_fixedDate = ui->dtpReceiptDate->dateTime();
+    showDateMark();
 }
 
 void TfrmEdit::setReceiptDate(const QDateTime& date)
@@ -156,12 +175,26 @@ void TfrmEdit::setReceiptDate(const QDateTime& date)
     ui->dtpReceiptDate->setDateTime(date);
 }
 
-// After a save or a clear the next receipt is dated when it is stored,
-// unless the user sets its date.
+// The next receipt is dated when it is stored, unless the user sets its date.
 void TfrmEdit::followClock()
 {
-    m_dateSetByHand = false;
-    setReceiptDate(QDateTime::currentDateTime());
+    m_fixedDate.reset();
+    showDateMark();
+    if (!m_editing)
+        setReceiptDate(Clock::Now());
+}
+
+// A fixed date is marked, so that nobody takes it for today's: the picker
+// is tinted, says why, and "现在" beside it gives the date back to the clock.
+void TfrmEdit::showDateMark()
+{
+    const bool fixed = m_dateByHand && m_fixedDate && !m_editing;
+    ui->btnDateNow->setVisible(fixed);
+    ui->dtpReceiptDate->setStyleSheet(fixed ? QStringLiteral("QDateTimeEdit { background: #fff1b8; }")
+                                            : QString());
+    ui->dtpReceiptDate->setToolTip(
+        fixed ? QStringLiteral("日期已固定：之后的收据都用这个日期，点“现在”或“清空输入”恢复为当前时间")
+              : QString());
 }
 
 bool TfrmEdit::eventFilter(QObject* watched, QEvent* event)
@@ -210,14 +243,18 @@ void TfrmEdit::BeginEdit()
     setEditMode(true);
     ClearStudentFields();
     m_lines->ClearAllLines();
+    showDateMark();
 }
 
+// Back to new receipts: a date the user fixed for them comes back,
+// otherwise the clock.
 void TfrmEdit::EndEdit()
 {
     setEditMode(false);
     ClearStudentFields();
     m_lines->ClearAllLines();
-    followClock();
+    setReceiptDate(m_fixedDate && m_dateByHand ? *m_fixedDate : Clock::Now());
+    showDateMark();
 }
 
 void TfrmEdit::ClearStudentFields()
@@ -302,10 +339,9 @@ void TfrmEdit::showMain(const ReceiptDraft& receipt)
         SetWidgetText(box, value);
     ui->edtReceiptNo->setText(m.ReceiptNO);
     const QDateTime date = TextToDateTime(m.ReceiptDate);
-    if (date.isValid()) {
+    if (date.isValid())
         setReceiptDate(date);
-        m_dateSetByHand = true;
-    } else
+    else
         ShowError(QStringLiteral("收据日期“%1”无法识别，请重新选择日期。").arg(m.ReceiptDate));
     ui->edtTotal->setText(m.Total); // two decimals from the store
     m_picker->resetChoice();
@@ -322,8 +358,7 @@ ReceiptDraft TfrmEdit::CollectReceipt() const
     ReceiptDraft draft;
     TReceiptMain& m = draft.main;
     m.ReceiptNO = ui->edtReceiptNo->text();
-    m.ReceiptDate =
-        DateTimeToText(dateFollowsClock() ? QDateTime::currentDateTime() : ui->dtpReceiptDate->dateTime());
+    m.ReceiptDate = DateTimeToText(dateFollowsClock() ? Clock::Now() : ui->dtpReceiptDate->dateTime());
     m.Paytype = ui->cbbPaytype->currentText();
     m.Accountant = ui->cbbAccountant->currentText();
     m.Recheck = ui->cbbRecheck->currentText();
@@ -333,7 +368,7 @@ ReceiptDraft TfrmEdit::CollectReceipt() const
     m.Remark = ui->cbbRemark->currentText();
     m.PrintTimes = QStringLiteral("0");
     m.LastEditor = CurrentUser.Realname;
-    m.LastEditTime = DateTimeToText(QDateTime::currentDateTime());
+    m.LastEditTime = DateTimeToText(Clock::Now());
     TStudent& s = draft.student;
     s.StudentName = ui->cbbStudentName->currentText();
     s.StudentPhone = ui->edtStudentPhone->text();
@@ -405,7 +440,6 @@ void TfrmEdit::saveNewReceipt(PrintAction action)
         showNextReceiptNo();
         ClearStudentFields();
         m_lines->ClearAllLines();
-        followClock();
         ui->cbbStudentName->setFocus();
         // Printed through the chosen template, like any print of the list.
         if (action != PrintAction::None)

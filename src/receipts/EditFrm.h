@@ -4,7 +4,10 @@
 
 #include <QWidget>
 
+#include <QDateTime>
+
 #include <memory>
+#include <optional>
 
 class LineGrid;
 class QAction;
@@ -23,6 +26,11 @@ class TfrmEdit;
 /// It works in two modes: entering a new receipt (initially) and editing a
 /// stored receipt opened from the receipt list (OpenReceipt or BeginEdit,
 /// ShowReceiptMain, ShowReceiptDetail).
+///
+/// The date follows the clock (never while the user is in the picker) until
+/// the user sets one, where the date may be set by hand; that date is marked
+/// as fixed and stays for the following receipts until "现在" beside it or
+/// "清空输入" gives the date back to the clock.
 class TfrmEdit : public QWidget
 {
     Q_OBJECT
@@ -72,7 +80,7 @@ public slots:
     /// Switches the quick-pick list of charge items on or off (program-wide).
     void SetQuickPickEnabled(bool on);
     /// Refills the drop-down box of lookup table @p table ("tb_School" fills
-    /// cbbSchool) after its list changed; the first name is selected.
+    /// cbbSchool) after its list changed; the box keeps the text it shows.
     void RefillLookup(const QString& table);
 
 signals:
@@ -117,6 +125,7 @@ private:
     void setReceiptDate(const QDateTime& date);
     void followClock();
     bool dateFollowsClock() const;
+    void showDateMark();
     void pmCleanClick(QAction* item);
 
     std::unique_ptr<Ui::TfrmEdit> ui;
@@ -127,6 +136,6 @@ private:
     bool m_editing = false;
     QString m_receiptNo; ///< the receipt in hand: opened for correction or stored last
     bool m_saving = false;
-    bool m_dateByHand = true;     ///< EditReceiptDate: the user may set the date
-    bool m_dateSetByHand = false; ///< the user (or an opened receipt) set it since the last save or clear
+    bool m_dateByHand = true;             ///< EditReceiptDate: the user may set the date
+    std::optional<QDateTime> m_fixedDate; ///< set by the user for new receipts, until "现在" or a clear
 };

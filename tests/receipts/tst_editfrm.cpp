@@ -1,18 +1,28 @@
 #include "EditorFixture.h"
 
+#include "core/Clock.h"
 #include "core/DateFormats.h"
 #include "data/ProgramFolder.h"
 #include "data/Settings.h"
 #include "receipts/Numbering.h"
 #include "receipts/ReceiptStore.h"
 
+#include <QCalendarWidget>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 
 Q_DECLARE_METATYPE(TfrmEdit::PrintAction)
 
 namespace {
+
+/// The program's clock moved for the life of the object.
+struct ClockMoved
+{
+    explicit ClockMoved(qint64 seconds) { Clock::SetOffset(seconds); }
+    ~ClockMoved() { Clock::SetOffset(0); }
+};
 
 /// A stored receipt made through the store, with @p lineCount lines of 1 × 10.00.
 QString storeReceipt(int lineCount, const QString& name = QStringLiteral("王小明"))
@@ -134,36 +144,94 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(date->dateTime() > shown, 2500);
     }
 
-    void dateSetByHandHoldsUntilSaveOrClear_data()
+    // A date set by hand is for a batch of paper receipts entered
+    // afterwards: it stays, marked, for every following receipt until "现在"
+    // or "清空输入" gives the date back to the clock (moved here a day on,
+    // so that following it shows).
+    void dateSetByHandHoldsUntilClearOrNow_data()
     {
         QTest::addColumn<QString>("buttonName");
-        QTest::newRow("仅保存收据") << "btnSave";
+        QTest::newRow("现在") << "btnDateNow";
         QTest::newRow("清空输入") << "btnClean";
     }
-    void dateSetByHandHoldsUntilSaveOrClear()
+    void dateSetByHandHoldsUntilClearOrNow()
     {
         QFETCH(QString, buttonName);
         EditorFixture f;
         QVERIFY(f.show());
         auto* date = f.child<QDateTimeEdit>("dtpReceiptDate");
+        auto* now = f.child<QToolButton>("btnDateNow");
+        QVERIFY(!now->isVisible());
         date->setFocus();
         date->setSelectedSection(QDateTimeEdit::YearSection);
         QTest::keyClicks(date, QStringLiteral("2020"));
         QCOMPARE(date->date().year(), 2020);
         const QDateTime typed = date->dateTime();
+        QVERIFY(now->isVisible()); // marked as fixed
+        QVERIFY(!date->toolTip().isEmpty());
         QTest::qWait(1100);
         QCOMPARE(date->dateTime(), typed); // the clock leaves it alone
-        f.typeLine(0, QStringLiteral("A"), QStringLiteral("课"), QStringLiteral("1"), QStringLiteral("5"));
-        QSignalSpy saved(f.frm(), &TfrmEdit::receiptSaved);
-        f.click(buttonName.toLatin1().constData());
-        if (buttonName == QStringLiteral("btnSave")) {
+        ClockMoved tomorrow(24 * 3600);
+        for (int receipt = 0; receipt < 2; ++receipt) {
+            f.typeLine(0, QStringLiteral("A"), QStringLiteral("课"), QStringLiteral("1"), QStringLiteral("5"));
+            QSignalSpy saved(f.frm(), &TfrmEdit::receiptSaved);
+            f.click("btnSave");
             QCOMPARE(saved.count(), 1);
             QCOMPARE(scalar(QStringLiteral("select ReceiptDate from tb_ReceiptMain where ReceiptNO = ?"),
                             {saved.at(0).at(0).toString()}),
                      DateTimeToText(typed));
+            QTest::qWait(1100);
+            QCOMPARE(date->dateTime(), typed); // still fixed for the next receipt
+            QVERIFY(now->isVisible());
         }
-        // Back to the clock for the next receipt.
-        QTRY_COMPARE_WITH_TIMEOUT(date->date(), QDate::currentDate(), 2500);
+        SaveScreenshot(f.frm(), QStringLiteral("editfrm-date-fixed"));
+        QTest::mouseClick(f.child<QAbstractButton>(buttonName.toLatin1().constData()), Qt::LeftButton);
+        QVERIFY(!now->isVisible());
+        QVERIFY(date->toolTip().isEmpty());
+        QCOMPARE(date->date(), Clock::Now().date());
+        QTRY_COMPARE_WITH_TIMEOUT(date->date(), QDate::currentDate().addDays(1), 2500);
+    }
+
+    // The clock, moved past midnight, never touches the picker while the
+    // user is in it: a month turned to in the open calendar, or a date half
+    // typed, stays. Left alone again, the picker follows the clock.
+    void theClockNeverMovesThePickerUnderTheHand_data()
+    {
+        QTest::addColumn<bool>("calendar");
+        QTest::newRow("calendar open, another month shown") << true;
+        QTest::newRow("the picker has the keyboard") << false;
+    }
+    void theClockNeverMovesThePickerUnderTheHand()
+    {
+        QFETCH(bool, calendar);
+        EditorFixture f;
+        QVERIFY(f.show());
+        auto* date = f.child<QDateTimeEdit>("dtpReceiptDate");
+        const QDateTime before = date->dateTime();
+        if (calendar) {
+            QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 6, date->height() / 2));
+            QCalendarWidget* popup = date->calendarWidget();
+            QTRY_VERIFY(popup->isVisible());
+            popup->showPreviousMonth(); // as its arrow does
+        } else {
+            date->setFocus();
+            date->setSelectedSection(QDateTimeEdit::DaySection);
+        }
+        QCalendarWidget* popup = date->calendarWidget();
+        const int shownMonth = popup->monthShown();
+        const QString text = date->text();
+        ClockMoved tomorrow(24 * 3600);
+        QTest::qWait(1300);
+        QCOMPARE(date->text(), text);
+        if (calendar) {
+            QVERIFY(popup->isVisible());
+            QCOMPARE(popup->monthShown(), shownMonth);
+            QTest::keyClick(popup, Qt::Key_Escape);
+            QTRY_VERIFY(!popup->isVisible());
+        }
+        f.edit("edtStudentPhone")->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(date->date(), before.date().addDays(1), 2500);
+        QVERIFY(!f.child<QToolButton>("btnDateNow")->isVisible());
     }
 
     void emptyReceiptIsRefused_data()
@@ -563,8 +631,13 @@ private Q_SLOTS:
         f.frm()->RefillLookup(QStringLiteral("tb_Teacher"));
         QComboBox* teacher = f.box("cbbTeacher");
         QCOMPARE(teacher->count(), 3);
-        QCOMPARE(teacher->currentIndex(), 0);
-        QCOMPARE(teacher->currentText(), teacher->itemText(0));
+        QCOMPARE(teacher->currentText(), QStringLiteral("手填")); // what the box shows stays
+        teacher->setCurrentIndex(teacher->findText(QStringLiteral("李老师")));
+        QVERIFY(ExecSql(QStringLiteral("insert into tb_Teacher (Name) values ('阿老师')")));
+        f.frm()->RefillLookup(QStringLiteral("tb_Teacher"));
+        QCOMPARE(teacher->count(), 4);
+        QCOMPARE(teacher->currentText(), QStringLiteral("李老师"));
+        QCOMPARE(teacher->itemText(teacher->currentIndex()), QStringLiteral("李老师"));
         QCOMPARE(f.box("cbbMajor")->count(), 0);             // only its own box
         f.frm()->RefillLookup(QStringLiteral("tb_Student")); // not a lookup list: ignored
         QVERIFY(f.messages.isEmpty());
