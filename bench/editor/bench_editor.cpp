@@ -27,6 +27,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -159,6 +160,43 @@ void benchInitials(QComboBox* box, const QStringList& names)
     }
 }
 
+// The picker listing every student, three runs, each beside the sqlite3
+// shell reading the same rows (the picker's own statement) from the same
+// file in the same run: once after a change of the students (the list is
+// read anew, as after a save or a write of another desk) and once unchanged.
+void benchPickerListing(TfrmEdit& frm, const QString& database)
+{
+    auto* box = frm.findChild<QComboBox*>(QStringLiteral("cbbStudentName"));
+    SqlParams params;
+    const QString sql = StudentSearchSql(QString(), 0, &params);
+    const auto open = [&] {
+        box->showPopup();
+        QCoreApplication::processEvents();
+        const int listed = box->view()->model()->rowCount();
+        box->hidePopup();
+        return listed;
+    };
+    const auto touch = [] {
+        ExecSql(QStringLiteral("update tb_Student set Address = Address where Id = (select max(Id) from tb_Student)"));
+    };
+    std::printf("the student picker listing every student (three runs; baseline: sqlite3 shell, same statement)\n");
+    for (int run = 1; run <= 3; ++run) {
+        QList<double> shell;
+        for (int i = 0; i < 3; ++i)
+            shell << runProgramMs(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), database, sql});
+        std::sort(shell.begin(), shell.end());
+        int listed = 0;
+        const Figures changed = measure(5, [&](int) { touch(); }, [&](int) { listed = open(); });
+        const Figures unchanged = measure(5, [&](int) { open(); });
+        std::printf("run %d\n", run);
+        report("  baseline: sqlite3 shell reading the same rows", {shell.at(1), shell.last()}, 200);
+        report("  picker opened after a change, every student listed", changed, 200);
+        report("  picker opened again, unchanged", unchanged, 200);
+        std::printf("   %d students listed; ratio after a change / shell (median) %.2f\n", listed,
+                    changed.median / shell.at(1));
+    }
+}
+
 void benchStudentPicker(TfrmEdit& frm)
 {
     report("reading every student (the picker's query)", measure(5, [](int) { SearchStudents(QString()); }),
@@ -256,5 +294,6 @@ int main(int argc, char** argv)
     benchAmounts(grid);
     benchQuickPick(frm, grid);
     benchStudentPicker(frm);
+    benchPickerListing(frm, QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("Data/Data.db")));
     return 0;
 }
