@@ -175,7 +175,8 @@ void TestImportEngine::refusedRowsAreListed()
     QCOMPARE(out.inserted, 2);
     QCOMPARE(out.refused.size(), 2);
     QCOMPARE(out.refused[0].row, 2);
-    QVERIFY(out.refused[0].reason.contains(QStringLiteral("一百")));
+    QCOMPARE(out.refused[0].reason, QStringLiteral("单价不是数字"));
+    QCOMPARE(out.refused[0].value, QStringLiteral("一百"));
     QCOMPARE(out.refused[1].row, 4);
     QCOMPARE(storedProducts(), (QStringList{"A1|钢琴课|120.5", "A3|书法课|0"}));
     QCOMPARE(Import::RefusalList(out.refused, 1), QStringLiteral("单价不是数字（2 行）：第2行“一百”等"));

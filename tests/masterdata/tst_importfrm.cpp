@@ -362,7 +362,8 @@ void TestImportFrm::workbooksFromOtherPrograms_data()
 }
 
 // Whatever these hold, they load, every row numbered, and import as
-// students row by row without a failure.
+// students row by row; rows without a student name are marked before and
+// listed after, nothing else fails.
 void TestImportFrm::workbooksFromOtherPrograms()
 {
     QFETCH(QString, file);
@@ -372,11 +373,18 @@ void TestImportFrm::workbooksFromOtherPrograms()
     select(&w);
     QVERIFY2(m_messages->isEmpty(), qPrintable(m_messages->messages.value(0).text));
     const int total = w.sheet()->total();
-    QCOMPARE(message(&w), QStringLiteral("总数：%1").arg(total));
+    QVERIFY(message(&w).startsWith(QStringLiteral("总数：%1").arg(total)));
+    QCOMPARE(message(&w).contains(QStringLiteral("行有问题")), w.sheet()->problemCount() > 0);
     child<QCheckBox>(&w, "chkFirstTitle")->setChecked(false);
     import(&w);
-    QVERIFY2(m_messages->isEmpty(), qPrintable(m_messages->messages.value(0).text));
     QVERIFY(message(&w).startsWith(QStringLiteral("导入结果: 总数 %1，成功 ").arg(total)));
+    const QStringList errors = m_messages->texts(MessageKind::Error);
+    QCOMPARE(errors.size(), m_messages->messages.size());
+    QCOMPARE(errors.size(), message(&w).contains(QStringLiteral("失败")) ? 1 : 0);
+    if (!errors.isEmpty())
+        QVERIFY2(errors.first().startsWith(QStringLiteral("以下行未能导入：\n学生姓名为空（")) &&
+                     errors.first().count(QLatin1Char('\n')) == 1,
+                 qPrintable(errors.first()));
     qInfo() << file << total << "rows:" << message(&w);
 }
 

@@ -353,15 +353,11 @@ void TestProductFrm::anItemShownAgainStaysAsLoaded()
     QWidget owner;
     TfrmProduct* w = TfrmProduct::ShowInstance(&owner);
     waitBound(w);
-    int row = -1;
     for (int r = 0; r < w->grid()->model()->rowCount(); ++r) {
-        for (int c = 0; c < w->grid()->model()->columnCount(); ++c) {
-            if (w->grid()->model()->index(r, c).data().toString() == QLatin1String("书法课"))
-                row = r;
-        }
+        doubleClickRow(w, r);
+        if (child<QLineEdit>(w, "edtName")->text() == QLatin1String("书法课"))
+            break;
     }
-    QVERIFY(row >= 0);
-    doubleClickRow(w, row);
     QCOMPARE(child<QLineEdit>(w, "edtName")->text(), QStringLiteral("书法课"));
     QCOMPARE(child<QComboBox>(w, "cbbProUnit")->currentText(), QStringLiteral("学期"));
     w->close();

@@ -244,17 +244,27 @@ void TestStatFrm::firstUseCountsEveryReceiptOfTheMonth()
                  !used.contains(QStringLiteral("付款方式")),
              qPrintable(used));
 
-    untickAllBut(stat.get(), {"chkPaytype"});
+    untickAllBut(stat.get(), {"chkBeginDate", "chkEndDate", "chkPaytype"});
     child<QComboBox>(stat.get(), "cbbPaytype")->setEditText(QStringLiteral("微信"));
     runStat(stat.get());
     QCOMPARE(shownKeys(stat->receiptGrid()), QStringList{"M2"});
-    QCOMPARE(child<QLabel>(stat.get(), "lblFilterUsed")->text(), QStringLiteral("所用条件：付款方式 = 微信"));
+    QVERIFY(child<QLabel>(stat.get(), "lblFilterUsed")->text().endsWith(QStringLiteral("；付款方式 = 微信")));
+
+    untickAllBut(stat.get(), {"chkCashier"});
+    child<QComboBox>(stat.get(), "cbbCashier")->setEditText(QString());
+    runStat(stat.get());
+    QCOMPARE(shownKeys(stat->receiptGrid()).size(), 2);
+    QCOMPARE(child<QLabel>(stat.get(), "lblFilterUsed")->text(), QStringLiteral("所用条件：出纳老师 为空"));
     SaveScreenshot(stat.get(), QStringLiteral("statfrm-first-use"));
 }
 
 void TestStatFrm::clickingABoxRemembersIt()
 {
     auto stat = showStat();
+    untickAllBut(stat.get(), {"chkBeginDate", "chkEndDate", "chkPaytype", "chkAccountant", "chkRecheck",
+                              "chkCashier"});
+    QCOMPARE(ReadIniString(QStringLiteral("Main"), QStringLiteral("StatCashier"), QString(), kConfigIni),
+             QStringLiteral("1"));
     untickAllBut(stat.get(), {"chkBeginDate", "chkEndDate", "chkPaytype", "chkAccountant", "chkRecheck"});
     QVERIFY(!child<QComboBox>(stat.get(), "cbbCashier")->isEnabled());
     QCOMPARE(ReadIniString(QStringLiteral("Main"), QStringLiteral("StatCashier"), QString(), kConfigIni),
