@@ -335,8 +335,11 @@ private Q_SLOTS:
                 auto* newValue = editor->findChild<QLineEdit*>(QStringLiteral("edtNewValue"));
                 oldValue->clear();
                 newValue->clear();
-                QTest::keyClicks(oldValue, QString::fromUtf8(from));
-                QTest::keyClicks(newValue, QString::fromUtf8(to));
+                // Chinese arrives as an input method sends it.
+                for (const QChar c : QString::fromUtf8(from))
+                    QTest::sendKeyEvent(QTest::Click, oldValue, Qt::Key_unknown, QString(c), Qt::NoModifier);
+                for (const QChar c : QString::fromUtf8(to))
+                    QTest::sendKeyEvent(QTest::Click, newValue, Qt::Key_unknown, QString(c), Qt::NoModifier);
                 QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("btnAdd")), Qt::LeftButton);
                 QCOMPARE(editor->findChild<QLabel*>(QStringLiteral("lblMsgAdd"))->text(),
                          QStringLiteral("提示: 增加成功"));
@@ -478,7 +481,9 @@ private Q_SLOTS:
         main.menuAction(QStringLiteral("mniSchool"))->trigger();
         QWidget* list = main.findChild<QWidget*>(QStringLiteral("frmSchool"));
         QVERIFY(list && list->isVisible());
-        QTest::keyClicks(list->findChild<QLineEdit*>(QStringLiteral("edtName")), QStringLiteral("阿城小学"));
+        for (const QChar c : QStringLiteral("阿城小学"))
+            QTest::sendKeyEvent(QTest::Click, list->findChild<QLineEdit*>(QStringLiteral("edtName")),
+                                Qt::Key_unknown, QString(c), Qt::NoModifier);
         QTest::mouseClick(list->findChild<QPushButton*>(QStringLiteral("btnAdd")), Qt::LeftButton);
         QCOMPARE(list->findChild<QLabel*>(QStringLiteral("lblMsg"))->text(), QStringLiteral("提示: 增加成功"));
         QCOMPARE(school->count(), 3); // the new school is offered
