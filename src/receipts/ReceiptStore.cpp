@@ -1,5 +1,6 @@
 #include "receipts/ReceiptStore.h"
 
+#include "core/Clock.h"
 #include "core/DateFormats.h"
 #include "data/Database.h"
 #include "data/RecordColumns.h"
@@ -8,6 +9,7 @@
 #include "masterdata/StudentProduct.h"
 #include "receipts/Numbering.h"
 #include "receipts/ReceiptCheck.h"
+#include "receipts/ReceiptNoFormat.h"
 #include "receipts/ReceiptVoid.h"
 
 #include <QSqlError>
@@ -45,25 +47,40 @@ bool receiptExists(QSqlDatabase db, const QString& receiptNo, bool* exists, QStr
     return true;
 }
 
-/// The number a new receipt is stored under: the one shown, or a newly
-/// composed one when that is taken. Two receipts never share a number.
-bool chooseReceiptNo(QSqlDatabase db, const QString& shown, QString* receiptNo, QString* error)
+/// The number a new receipt is stored under, and whether it is the
+/// scheme's next (the counter then moves on). Two receipts never share a
+/// number, and a number the editor composed is not used once the scheme
+/// has moved past it: a counter value another desk used (and maybe deleted
+/// since), or yesterday's date part, gives way to the scheme's next.
+/// @p renumbered gets why the draft's number was not kept.
+bool chooseReceiptNo(QSqlDatabase db, const ReceiptDraft& draft, QString* receiptNo, bool* advance,
+                     QString* renumbered, QString* error)
 {
-    bool taken = false;
-    if (!shown.isEmpty() && !receiptExists(db, shown, &taken, error))
-        return false;
-    if (!shown.isEmpty() && !taken) {
-        *receiptNo = shown;
-        return true;
-    }
     NumberingScheme scheme;
     if (!ReadNumberingScheme(db, &scheme, error))
         return false;
-    *receiptNo = ComposeReceiptNo(scheme, QDate::currentDate());
+    const ReceiptNoFormat format(scheme);
+    const QDate today = Clock::Today();
+    const QString& shown = draft.main.ReceiptNO;
+    bool taken = false;
+    if (!shown.isEmpty() && (format.IsNext(shown, today) || !draft.composedNo)) {
+        if (!receiptExists(db, shown, &taken, error))
+            return false;
+        if (!taken) {
+            *receiptNo = shown;
+            *advance = format.IsNext(shown, today);
+            return true;
+        }
+    }
+    *receiptNo = format.Compose(today);
+    *advance = true;
     if (receiptNo->isEmpty()) {
         *error = QStringLiteral("收据单号为空，请在【收据编号】中设置单号。");
         return false;
     }
+    if (!shown.isEmpty())
+        *renumbered = taken ? QStringLiteral("%1 已被其他收据使用").arg(shown)
+                            : QStringLiteral("%1 已不是当前的下一个单号").arg(shown);
     if (!receiptExists(db, *receiptNo, &taken, error))
         return false;
     if (taken) {
@@ -330,14 +347,21 @@ SaveOutcome SaveNewReceipt(const ReceiptDraft& draft, const TUser& actor)
     const Locker lockNumbering = [](QSqlDatabase db, bool* transient, QString* error) {
         return runLock(db, LockNumberingStatement(), {}, transient, error);
     };
-    return store(
+    QString renumbered;
+    SaveOutcome out = store(
         draft, true, lockNumbering,
-        [&draft, &actor](QSqlDatabase db, const CheckedReceipt& checked, QString* receiptNo, QString* error) {
-            return chooseReceiptNo(db, draft.main.ReceiptNO, receiptNo, error) &&
+        [&draft, &actor, &renumbered](QSqlDatabase db, const CheckedReceipt& checked, QString* receiptNo,
+                                      QString* error) {
+            bool advance = false;
+            renumbered.clear();
+            return chooseReceiptNo(db, draft, receiptNo, &advance, &renumbered, error) &&
                    insertHeader(db, *receiptNo, draft, checked, actor, error) &&
                    insertLines(db, *receiptNo, checked.lines, error) &&
-                   addStudentWhenNew(draft.student, error) && AdvanceReceiptNo(db, error);
+                   addStudentWhenNew(draft.student, error) && (!advance || AdvanceReceiptNo(db, error));
         });
+    if (out.ok)
+        out.renumbered = renumbered;
+    return out;
 }
 
 SaveOutcome UpdateReceipt(const ReceiptDraft& draft, const TUser& actor)

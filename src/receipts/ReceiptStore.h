@@ -20,12 +20,19 @@ struct ReceiptDraft
     TReceiptMain main;
     TStudent student;
     QList<ReceiptLine> lines;
+    /// main.ReceiptNO was composed from the numbering scheme (the editor's
+    /// number) rather than typed by hand: it is used only while it is still
+    /// the scheme's next number.
+    bool composedNo = false;
 };
 
 struct SaveOutcome
 {
     bool ok = false;
-    QString receiptNo; ///< the number stored (recomposed when the shown one was taken)
+    QString receiptNo; ///< the number stored
+    /// Why the number stored is not the draft's: "" when it is, or when the
+    /// draft had none.
+    QString renumbered;
     QString error;     ///< what went wrong, for the message box; nothing was stored then
     int badLine = -1;  ///< 1-based grid line that was refused, or -1
     bool notice = false; ///< a refusal of what was typed rather than a failure
@@ -38,12 +45,18 @@ namespace ReceiptStore {
 /// Stores a new receipt: checks every line first (CheckReceipt in
 /// ReceiptCheck.h: amounts are recomputed from quantity × price, the total
 /// from the lines) and refuses a receipt without a single line to store (a
-/// notice, before any number is taken), takes the shown number or composes
-/// a new one when it is taken or empty (refusing when that one is taken
-/// too), computes the total's capitals and boxes, stores only lines with an
-/// amount (index 1, 2, ... without gaps), adds the student when no stored
-/// one is the same (SameStudent in StudentProduct.h) and advances the
-/// counter, all in one transaction on this thread's connection. Creater is
+/// notice, before any number is taken). Then, under the numbering lock, it
+/// chooses the number: the scheme's next number (today's date part, the
+/// counter as stored) when the draft has none, when its number was composed
+/// (draft.composedNo) but is no longer the scheme's next (composed before
+/// midnight, or before another desk used that counter value), or when its
+/// number is taken; a number typed by hand that is free is kept. A next
+/// number that is taken too is refused. outcome.renumbered says why the
+/// draft's number was not kept. It computes the total's capitals and
+/// boxes, stores only lines with an amount (index 1, 2, ... without gaps),
+/// adds the student when no stored one is the same (SameStudent in
+/// StudentProduct.h) and advances the counter when the scheme's next number
+/// was used, all in one transaction on this thread's connection. Creater is
 /// @p actor's name, PrintTimes 0. Reports nothing itself: the caller shows
 /// outcome.error.
 SaveOutcome SaveNewReceipt(const ReceiptDraft& draft, const TUser& actor);

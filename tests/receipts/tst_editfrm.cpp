@@ -1,11 +1,15 @@
 #include "EditorFixture.h"
 
+#include "core/Clock.h"
 #include "core/DateFormats.h"
+#include "core/Money.h"
 #include "data/ProgramFolder.h"
 #include "data/Settings.h"
+#include "receipts/Amounts.h"
 #include "receipts/Numbering.h"
 #include "receipts/ReceiptStore.h"
 
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
@@ -503,13 +507,64 @@ private Q_SLOTS:
         f.typeLine(0, QStringLiteral("R"), QStringLiteral("退费"), QStringLiteral("1"),
                    QStringLiteral("-20"));
         QCOMPARE(f.edit("edtTotal")->text(), QStringLiteral("-20.00"));
+        const QString shownNo = f.edit("edtReceiptNo")->text();
         f.messages.clear();
+        QSignalSpy saved(f.frm(), &TfrmEdit::receiptSaved);
         f.click("btnSave");
-        // Whatever the store decides, it says so and stores all or nothing.
-        if (receiptCount() == 0)
-            QCOMPARE(f.messages.texts(MessageKind::Error).size(), 1);
-        else
-            QCOMPARE(scalar(QStringLiteral("select count(*) from tb_ReceiptDetail")), QStringLiteral("1"));
+        // A receipt is never stored with a negative total: the user is told
+        // why, nothing is stored, and the line stays to be put right.
+        QCOMPARE(saved.count(), 0);
+        QCOMPARE(receiptCount(), 0);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from tb_ReceiptDetail")), QStringLiteral("0"));
+        const QStringList errors = f.messages.texts(MessageKind::Error);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.value(0).contains(QStringLiteral("合计金额不能为负数")), qPrintable(errors.value(0)));
+        QCOMPARE(f.cell(0, 5), QStringLiteral("-20"));
+        QCOMPARE(NewReceiptNo(), shownNo);
+        QCOMPARE(f.child<QLabel>("lblMsg")->text(), QStringLiteral("提示: 收据未保存"));
+    }
+
+    void staleShownNumberIsReplaced_data()
+    {
+        QTest::addColumn<bool>("pastMidnight");
+        QTest::newRow("editor left open past midnight") << true;
+        QTest::newRow("number stored and deleted by another desk while shown") << false;
+    }
+    // A number the editor shows but that is no longer the scheme's next is
+    // not used: the receipt gets the next one, and the status says so.
+    void staleShownNumberIsReplaced()
+    {
+        QFETCH(bool, pastMidnight);
+        struct ClockBack
+        {
+            ~ClockBack() { Clock::SetOffset(0); }
+        } clockBack;
+        EditorFixture f;
+        if (pastMidnight)
+            Clock::SetOffset(-24 * 3600); // the editor opened yesterday evening
+        QVERIFY(f.show());
+        QVERIFY(ExecSql(QStringLiteral("update tb_ReceiptNO set PreCustom = 'SJ', PreDate = 1")));
+        f.frm()->RefreshReceiptNo();
+        const QString shownNo = f.edit("edtReceiptNo")->text();
+        Clock::SetOffset(0);
+        if (!pastMidnight) {
+            QCOMPARE(storeReceipt(1), shownNo); // another desk takes it...
+            QVERIFY(ExecSql(QStringLiteral("delete from tb_ReceiptMain where ReceiptNO = ?"), {shownNo}));
+            QVERIFY(ExecSql(QStringLiteral("delete from tb_ReceiptDetail where ReceiptNO = ?"), {shownNo}));
+        }
+        const QString next = NewReceiptNo();
+        QVERIFY(next != shownNo);
+        f.typeLine(0, QStringLiteral("A"), QStringLiteral("课时"), QStringLiteral("1"), QStringLiteral("50"));
+        QSignalSpy saved(f.frm(), &TfrmEdit::receiptSaved);
+        f.click("btnSave");
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(saved.at(0).at(0).toString(), next);
+        QCOMPARE(receiptCount(), 1);
+        QCOMPARE(scalar(QStringLiteral("select ReceiptNO from tb_ReceiptMain")), next);
+        const QString status = f.child<QLabel>("lblMsg")->text();
+        QVERIFY2(status.startsWith(QStringLiteral("收据号已改为 ") + next), qPrintable(status));
+        QVERIFY2(status.contains(shownNo), qPrintable(status));
+        QCOMPARE(f.edit("edtReceiptNo")->text(), NewReceiptNo());
     }
 
     void aSecondClickDuringAStoreDoesNothing()

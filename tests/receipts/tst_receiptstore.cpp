@@ -1,10 +1,12 @@
 #include "TestSupport.h"
 
+#include "core/Clock.h"
 #include "core/DateFormats.h"
 #include "data/Database.h"
 #include "data/Records.h"
 #include "data/Schema.h"
 #include "data/SqlHelpers.h"
+#include "receipts/Numbering.h"
 #include "receipts/ReceiptStore.h"
 
 #include <QSqlQuery>
@@ -33,6 +35,8 @@ private Q_SLOTS:
     void studentAddedOnce();
     void editReplacesLinesAndKeepsCreator();
     void editOfDeletedReceiptIsRefused();
+    void numberTheSaveTakes_data();
+    void numberTheSaveTakes();
     void awkwardTextsStoredIntact();
     void sqlCharactersInEveryText_data();
     void sqlCharactersInEveryText();
@@ -229,7 +233,10 @@ void TestReceiptStore::brokenCounterStoresNothing()
     QFETCH(QString, statement);
     QFETCH(QString, message);
     QVERIFY(ExecSql(statement));
-    const SaveOutcome out = ReceiptStore::SaveNewReceipt(oneLineDraft(QStringLiteral("T001")), actor());
+    // The number the editor showed: the scheme has to give the next one.
+    ReceiptDraft d = oneLineDraft(QStringLiteral("T001"));
+    d.composedNo = true;
+    const SaveOutcome out = ReceiptStore::SaveNewReceipt(d, actor());
     QVERIFY(!out.ok);
     QVERIFY2(out.error.contains(message), qPrintable(out.error));
     QVERIFY(out.error.contains(QStringLiteral("没有保存任何数据")));
@@ -455,6 +462,68 @@ void TestReceiptStore::editOfDeletedReceiptIsRefused()
     QCOMPARE(count("tb_ReceiptMain"), 0);
     QCOMPARE(count("tb_ReceiptDetail"), 0);
     QVERIFY(!ReceiptStore::LoadReceipt(QStringLiteral("T001")));
+}
+
+void TestReceiptStore::numberTheSaveTakes_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<bool>("composed");
+    QTest::addColumn<QString>("stored"); // "{next}": the scheme's next number today
+    QTest::addColumn<bool>("told");
+    QTest::addColumn<QString>("counterAfter");
+    QTest::newRow("composed, still the next") << "current" << true << "{next}" << false << "002";
+    QTest::newRow("composed before midnight") << "yesterday" << true << "{next}" << true << "002";
+    QTest::newRow("composed, counter moved on and the number deleted")
+        << "deleted" << true << "{next}" << true << "003";
+    QTest::newRow("composed, taken by another desk") << "taken" << true << "{next}" << true << "003";
+    QTest::newRow("typed by hand, free") << "hand" << false << "手工-001" << false << "001";
+    QTest::newRow("typed by hand, yesterday's form") << "yesterday" << false << "{shown}" << false << "001";
+    QTest::newRow("typed by hand, taken") << "hand taken" << false << "{next}" << true << "002";
+    QTest::newRow("none shown") << "none" << true << "{next}" << false << "002";
+}
+
+// Which number a new receipt gets: the one shown while it is still the
+// scheme's next, the one typed by hand while it is free, else the
+// scheme's next (and the outcome says why).
+void TestReceiptStore::numberTheSaveTakes()
+{
+    QFETCH(QString, situation);
+    QFETCH(bool, composed);
+    QFETCH(QString, stored);
+    QFETCH(bool, told);
+    QFETCH(QString, counterAfter);
+    QVERIFY(ExecSql(QStringLiteral("update tb_ReceiptNO set PreCustom = 'SJ', PreDate = 1, BeginNum = '001'")));
+    QString shown = NewReceiptNo();
+    if (situation == QLatin1String("yesterday")) {
+        Clock::SetOffset(-24 * 3600); // the editor was opened the day before
+        shown = NewReceiptNo();
+        Clock::SetOffset(0);
+    } else if (situation == QLatin1String("deleted") || situation == QLatin1String("taken")) {
+        // Another desk stores the number shown here (and, in one case, deletes it again).
+        QVERIFY(ReceiptStore::SaveNewReceipt(oneLineDraft(NewReceiptNo()), actor()).ok);
+        if (situation == QLatin1String("deleted"))
+            QVERIFY(ExecSql(QStringLiteral("delete from tb_ReceiptMain where ReceiptNO = ?"), {shown}));
+    } else if (situation == QLatin1String("hand")) {
+        shown = QStringLiteral("手工-001");
+    } else if (situation == QLatin1String("hand taken")) {
+        shown = QStringLiteral("手工-001");
+        QVERIFY(ExecSql(QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate) values (?, ?)"),
+                        {shown, QStringLiteral("2018-01-25 14:03:09")}));
+    } else if (situation == QLatin1String("none")) {
+        shown.clear();
+    }
+    ReceiptDraft d = oneLineDraft(shown);
+    d.composedNo = composed;
+    const QString next = NewReceiptNo();
+    const SaveOutcome out = ReceiptStore::SaveNewReceipt(d, actor());
+    QVERIFY2(out.ok, qPrintable(out.error));
+    QCOMPARE(out.receiptNo, QString(stored).replace(QStringLiteral("{next}"), next)
+                                .replace(QStringLiteral("{shown}"), shown));
+    QCOMPARE(!out.renumbered.isEmpty(), told);
+    if (told)
+        QVERIFY2(out.renumbered.contains(shown), qPrintable(out.renumbered));
+    QCOMPARE(counter(), counterAfter);
+    QVERIFY(ReceiptStore::ReceiptNoExists(out.receiptNo));
 }
 
 void TestReceiptStore::awkwardTextsStoredIntact()

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QtGlobal>
+
+/// The program's clock: the local date and time that numbering reads (the
+/// date part of a receipt number, the register's "today"). It is the
+/// computer's clock unless moved, which the tests do to leave a window open
+/// past midnight.
+namespace Clock {
+
+QDateTime Now();
+QDate Today();
+
+/// Sets the clock @p seconds ahead of the computer's (behind when
+/// negative); 0 puts it back. Safe from any thread.
+void SetOffset(qint64 seconds);
+
+} // namespace Clock
