@@ -346,6 +346,8 @@ ReceiptDraft TfrmEdit::CollectReceipt() const
     s.Classtime = ui->cbbClasstime->currentText();
     s.Classroom = ui->cbbClassroom->currentText();
     draft.lines = m_lines->lines();
+    if (m_editing)
+        draft.loadedLines = m_lines->loadedLines();
     // The number field is not typed into: what it shows the editor composed.
     draft.composedNo = true;
     return draft;

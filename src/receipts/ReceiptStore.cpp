@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/DateFormats.h"
+#include "core/Money.h"
 #include "data/Database.h"
 #include "data/RecordColumns.h"
 #include "data/SqlDialect.h"
@@ -9,6 +10,7 @@
 #include "masterdata/StudentProduct.h"
 #include "receipts/Numbering.h"
 #include "receipts/ReceiptCheck.h"
+#include "receipts/ReceiptLog.h"
 #include "receipts/ReceiptNoFormat.h"
 #include "receipts/ReceiptVoid.h"
 
@@ -215,6 +217,13 @@ bool insertLines(QSqlDatabase db, const QString& receiptNo, const QList<CheckedL
         query.bindValue(RecordSql::Placeholder(QStringLiteral("index")), ++index);
         query.bindValue(RecordSql::Placeholder(QStringLiteral("ReceiptNO")), receiptNo);
         RecordSql::Bind(query, lineColumns(), line);
+        // A line kept as stored may lack a quantity (lines of earlier
+        // versions): its number columns then hold nothing, not "".
+        for (const auto& [name, value] : {std::pair{QStringLiteral("Num"), &line.Num},
+                                          std::pair{QStringLiteral("Price"), &line.Price}}) {
+            if (value->isEmpty())
+                query.bindValue(RecordSql::Placeholder(name), QVariant());
+        }
         for (int i = 0; i < boxNames.size(); ++i)
             query.bindValue(RecordSql::Placeholder(boxNames.at(i)), BindableValue(line.boxes.value(i)));
         if (!query.exec()) {
@@ -286,19 +295,22 @@ Attempt attempt(const CheckedReceipt& checked, const Locker& lock, const Writer&
     return Attempt::Stored;
 }
 
-/// Checks the draft (a new receipt must have a line to store: an empty one
-/// would only use up a number), then runs @p write in one transaction:
+/// Checks the draft (with @p loaded, the lines of a correction as they were
+/// stored; a receipt must have a line to store: an empty new one would only
+/// use up a number, an empty correction would wipe a receipt), then runs
+/// @p write in one transaction:
 /// everything is stored, or nothing. A save that another desk's lock kept
 /// from starting runs again; one that failed after it started does not (a
 /// connection lost at the commit may have stored it, and it must never be
 /// stored twice).
-SaveOutcome store(const ReceiptDraft& draft, bool needsLine, const Locker& lock, const Writer& write)
+SaveOutcome store(const ReceiptDraft& draft, const QList<ReceiptLine>* loaded, const Locker& lock,
+                  const Writer& write)
 {
     SaveOutcome out;
     CheckedReceipt checked;
-    if (!CheckReceipt(draft, &checked, &out))
+    if (!CheckReceipt(draft, &checked, &out, loaded))
         return out;
-    if (needsLine && checked.lines.isEmpty()) {
+    if (checked.lines.isEmpty()) {
         out.error = QStringLiteral("请至少填写一条收费明细");
         out.notice = true;
         return out;
@@ -349,7 +361,7 @@ SaveOutcome SaveNewReceipt(const ReceiptDraft& draft, const TUser& actor)
     };
     QString renumbered;
     SaveOutcome out = store(
-        draft, true, lockNumbering,
+        draft, nullptr, lockNumbering,
         [&draft, &actor, &renumbered](QSqlDatabase db, const CheckedReceipt& checked, QString* receiptNo,
                                       QString* error) {
             bool advance = false;
@@ -373,7 +385,7 @@ SaveOutcome UpdateReceipt(const ReceiptDraft& draft, const TUser& actor)
                        error);
     };
     return store(
-        draft, false, lockReceipt,
+        draft, &draft.loadedLines, lockReceipt,
         [&draft, &actor](QSqlDatabase db, const CheckedReceipt& checked, QString* receiptNo, QString* error) {
             bool exists = false;
             if (!receiptExists(db, draft.main.ReceiptNO, &exists, error, receiptNo, true))
@@ -383,20 +395,27 @@ SaveOutcome UpdateReceipt(const ReceiptDraft& draft, const TUser& actor)
                     QStringLiteral("收据“%1”已不存在（可能已被删除），无法修改。").arg(draft.main.ReceiptNO);
                 return false;
             }
-            // A void receipt is kept as it was voided.
             QSqlQuery state(db);
-            if (!RunStatement(
-                    state, QStringLiteral("select 1 from tb_ReceiptMain where ReceiptNO = ? and Status = ?"),
-                    {*receiptNo, ReceiptVoid::kVoidStatus}, error))
+            if (!RunStatement(state,
+                              QStringLiteral("select Status, Total from tb_ReceiptMain where ReceiptNO = ?"),
+                              {*receiptNo}, error))
                 return false;
-            if (state.next()) {
+            const bool found = state.next();
+            // A void receipt is kept as it was voided.
+            if (found && FieldText(state.value(0)) == ReceiptVoid::kVoidStatus) {
                 *error = QStringLiteral("收据“%1”已作废，不能修改。").arg(*receiptNo);
                 return false;
             }
+            // The log keeps who changed it, when, and the money before and after.
+            const QString reason = QStringLiteral("合计金额：修改前 %1，修改后 %2")
+                                       .arg(AmountText(found ? FieldText(state.value(1)) : QString()),
+                                            checked.totalText);
             QSqlQuery remove(db);
             return RunStatement(remove, DeleteLinesStatement(), {*receiptNo}, error) &&
                    updateHeader(db, *receiptNo, draft, checked, actor, error) &&
-                   insertLines(db, *receiptNo, checked.lines, error);
+                   insertLines(db, *receiptNo, checked.lines, error) &&
+                   ReceiptLog::AddRow(db, ReceiptLog::kCorrected, *receiptNo, actor.Realname,
+                                      ReceiptLog::Because(reason), error);
         });
 }
 

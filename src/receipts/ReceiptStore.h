@@ -20,6 +20,10 @@ struct ReceiptDraft
     TReceiptMain main;
     TStudent student;
     QList<ReceiptLine> lines;
+    /// For a correction: the lines as they were stored, in the same places
+    /// as @ref lines (LoadReceipt fills both alike). A line whose quantity
+    /// and price are still those stored keeps its stored amount.
+    QList<ReceiptLine> loadedLines;
     /// main.ReceiptNO was composed from the numbering scheme (the editor's
     /// number) rather than typed by hand: it is used only while it is still
     /// the scheme's next number.
@@ -62,15 +66,19 @@ namespace ReceiptStore {
 SaveOutcome SaveNewReceipt(const ReceiptDraft& draft, const TUser& actor);
 
 /// Rewrites a stored receipt (found by draft.main.ReceiptNO, without letter
-/// case) in one transaction: header fields and lines replaced (renumbered
-/// from 1), LastEditor = @p actor's name, LastEditTime = now; Creater,
-/// PrintTimes and LastPrint kept. No student is added and the counter stays.
-/// A receipt deleted or voided meanwhile is refused.
+/// case) in one transaction, after the checks a new receipt passes (a line
+/// to store among them): header fields and lines replaced (renumbered from
+/// 1; a line left as stored keeps its amount, see draft.loadedLines),
+/// LastEditor = @p actor's name, LastEditTime = now; Creater, PrintTimes and
+/// LastPrint kept. The receipt's log gets a row "修改" by @p actor with the
+/// total before and after. No student is added and the counter stays. A
+/// receipt deleted or voided meanwhile is refused.
 SaveOutcome UpdateReceipt(const ReceiptDraft& draft, const TUser& actor);
 
-/// A stored receipt with all its lines in stored order (Id); amounts
-/// (Total, Price, SubTotal) with two decimals. nullopt when absent, or with
-/// the reason in @p error when a query fails.
+/// A stored receipt with all its lines in stored order (Id), also as its
+/// loadedLines; totals and amounts with two decimals, prices as exactly as
+/// stored (ExactDecimalText). nullopt when absent, or with the reason in
+/// @p error when a query fails.
 std::optional<ReceiptDraft> LoadReceipt(const QString& receiptNo, QString* error = nullptr);
 
 /// The statement that removes a receipt's lines (one parameter: its number).

@@ -524,6 +524,74 @@ private Q_SLOTS:
         QCOMPARE(f.child<QLabel>("lblMsg")->text(), QStringLiteral("提示: 收据未保存"));
     }
 
+    // 清空输入 and 修改收据 on a stored receipt: refused as an empty new
+    // receipt is, the stored one untouched; a correction that is stored
+    // leaves a log row with who and the totals before and after.
+    void correctionIsCheckedAndLogged()
+    {
+        EditorFixture f(QStringLiteral("开票人"));
+        QVERIFY(f.show());
+        const QString no = storeReceipt(2);
+        CurrentUser.Realname = QStringLiteral("修改人");
+        QVERIFY(f.frm()->OpenReceipt(no));
+        f.click("btnClean");
+        QSignalSpy saved(f.frm(), &TfrmEdit::receiptSaved);
+        f.click("btnEdit");
+        QCOMPARE(saved.count(), 0);
+        QCOMPARE(f.messages.texts(MessageKind::Info), QStringList{QStringLiteral("请至少填写一条收费明细")});
+        QVERIFY(f.frm()->isEditing());
+        QCOMPARE(storedLines(no).size(), 2);
+        QCOMPARE(scalar(QStringLiteral("select StudentName || '/' || Total from tb_ReceiptMain")),
+                 QStringLiteral("王小明/20"));
+        QCOMPARE(scalar(QStringLiteral("select count(*) from tb_ReceiptLog")), QStringLiteral("0"));
+
+        f.messages.clear();
+        QVERIFY(f.frm()->OpenReceipt(no));
+        f.setText("edtStudentPhone", QStringLiteral("13900000000"));
+        f.typeCell(1, 4, QStringLiteral("3"));
+        f.click("btnEdit");
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.texts(MessageKind::Error).join('\n')));
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(scalar(QStringLiteral("select Action || '/' || Who || '/' || Reason || '/' || ReceiptNO "
+                                       "from tb_ReceiptLog")),
+                 QStringLiteral("修改/修改人/合计金额：修改前 20.00，修改后 40.00/") + no);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from tb_ReceiptLog")), QStringLiteral("1"));
+        QCOMPARE(f.child<QLabel>("lblMsg")->text(), QStringLiteral("提示: 收据 %1 已修改").arg(no));
+    }
+
+    // A receipt stored by an earlier version with its price rounded to fen
+    // (100 × 0.125 stored as price 0.13, amount 12.50): fixing its telephone
+    // number changes no amount, total or capitals, also when a price is
+    // entered and left as it was.
+    void correctingATelephoneKeepsEveryAmount()
+    {
+        EditorFixture f;
+        QVERIFY(f.show());
+        const QString no = storeReceipt(2);
+        QVERIFY(ExecSql(QStringLiteral("update tb_ReceiptDetail set Num = 100, Price = 0.13, SubTotal = 12.50 "
+                                       "where \"index\" = 1")));
+        QVERIFY(ExecSql(QStringLiteral("update tb_ReceiptDetail set Num = 3, Price = 33.33, SubTotal = 100 "
+                                       "where \"index\" = 2")));
+        QVERIFY(ExecSql(QStringLiteral("update tb_ReceiptMain set Total = 112.50, TotalBig = ?"),
+                        {MoneyToChinese(*Money::parse(QStringLiteral("112.50")))}));
+        QVERIFY(f.frm()->OpenReceipt(no));
+        QCOMPARE(f.cell(0, 5), QStringLiteral("0.13"));
+        QCOMPARE(f.cell(0, 6), QStringLiteral("12.50"));
+        f.typeCell(0, 5, QStringLiteral("0.13")); // the price entered and left as it was
+        f.typeCell(1, 4, QStringLiteral("3"));
+        QCOMPARE(f.cell(0, 6), QStringLiteral("12.50"));
+        QCOMPARE(f.cell(1, 6), QStringLiteral("100.00"));
+        QCOMPARE(f.edit("edtTotal")->text(), QStringLiteral("112.50"));
+        f.setText("edtStudentPhone", QStringLiteral("13900000000"));
+        f.click("btnEdit");
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.texts(MessageKind::Error).join('\n')));
+        QCOMPARE(storedLines(no), QStringList({QStringLiteral("1|C1|项目1|100|0.13|12.5"),
+                                               QStringLiteral("2|C2|项目2|3|33.33|100")}));
+        QCOMPARE(scalar(QStringLiteral("select Total || '/' || TotalBig || '/' || StudentPhone "
+                                       "from tb_ReceiptMain")),
+                 QStringLiteral("112.5/壹佰壹拾贰元伍角/13900000000"));
+    }
+
     void staleShownNumberIsReplaced_data()
     {
         QTest::addColumn<bool>("pastMidnight");
