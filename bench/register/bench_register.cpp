@@ -9,8 +9,9 @@
 //   rows;
 // - the work behind it alone: reading and working out the register, with
 //   the rows of the views (wall time, and the processor time it took);
-// - beside them, the sqlite3 shell reading the same receipts and deletions
-//   from the same file (a process start included).
+// - beside them, in the same round, the sqlite3 shell running the
+//   register's own statements on the same file (a process start included);
+//   each round prints its ratios.
 //
 //   bench_register <program-folder>
 #include "BenchTiming.h"
@@ -109,6 +110,25 @@ bool makeYear(qint64* voided, qint64* deleted, qint64* skipped)
     return true;
 }
 
+/// The register's statements as the shell runs them: each parameter
+/// written in as a quoted literal.
+QString shellSql(const NumberRegister::Statements& statements)
+{
+    QList<NumberRegister::Statement> all = {statements.found};
+    all += statements.before;
+    QString out;
+    for (const NumberRegister::Statement& statement : all) {
+        QString sql = statement.sql;
+        for (const QVariant& value : statement.params) {
+            QString literal = value.toString();
+            literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+            sql.replace(sql.indexOf(QLatin1Char('?')), 1, QLatin1Char('\'') + literal + QLatin1Char('\''));
+        }
+        out += sql + QStringLiteral(";\n");
+    }
+    return out;
+}
+
 double shellMs(const QString& sql)
 {
     return runProgramMs(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), DatabaseFile(), sql});
@@ -142,14 +162,46 @@ int main(int argc, char** argv)
     window.findChild<QDateEdit*>(QStringLiteral("dtpBeginDate"))->setDate(kFrom);
     window.findChild<QDateEdit*>(QStringLiteral("dtpEndDate"))->setDate(kTo);
     QCoreApplication::processEvents();
-    const Figures shown = measure(kRounds, [&](int) {
+    NumberingScheme scheme;
+    QString error;
+    if (!ReadNumberingScheme(Db::Connection(), &scheme, &error))
+        return fail(error);
+    const QString sql = shellSql(NumberRegister::StatementsFor(scheme, kFrom, kTo));
+
+    // Each round times the window, the work alone and the shell one after
+    // the other, so each ratio compares figures taken under the same load.
+    QList<double> windowMs, workMs, cpuMs, shellRunMs;
+    for (int round = 1; round <= kRounds; ++round) {
         bool done = false;
         const auto connection =
             QObject::connect(&window, &TfrmNumberRegister::queried, [&done] { done = true; });
+        QElapsedTimer t;
+        t.start();
         window.findChild<QPushButton*>(QStringLiteral("btnQuery"))->click();
         runUntil([&done] { return done; }, 1);
+        windowMs << t.nsecsElapsed() / 1e6;
         QObject::disconnect(connection);
-    });
+
+        // The work's own processor time as well: on a machine shared with
+        // other work the wall time says how busy it was, this what it costs.
+        timespec start{}, end{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
+        t.restart();
+        NumberRegister::Register reg;
+        if (!NumberRegister::Read(Db::CurrentTarget(), kFrom, kTo, &reg, &error))
+            return fail(error);
+        NumberRegister::NumberStore(reg, NumberRegister::NumberColumns());
+        NumberRegister::RangeStore(reg, NumberRegister::RangeColumns());
+        workMs << t.nsecsElapsed() / 1e6;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+        cpuMs << (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6;
+
+        shellRunMs << shellMs(sql);
+        std::printf("round %d: window %8.1f ms, work %8.1f ms (processor %8.1f ms), sqlite3 shell %8.1f ms"
+                    "   window/shell %.2f   work/shell %.2f\n",
+                    round, windowMs.last(), workMs.last(), cpuMs.last(), shellRunMs.last(),
+                    windowMs.last() / shellRunMs.last(), workMs.last() / shellRunMs.last());
+    }
     const NumberRegister::Register& r = window.shown();
     std::printf("register 2018: %lld issued, %lld void, %lld deleted, %lld missing, %lld ranges, %lld lines, "
                 "%lld numbers of no scheme\n",
@@ -157,37 +209,11 @@ int main(int argc, char** argv)
                 qint64(r.outside.size()));
     if (r.voided != voided || r.deleted != deleted || r.missing != skipped)
         std::printf("  COUNTS DIFFER from the year made\n");
-    report("查询 until the three views show their rows", shown, 1000);
-
-    // The work's own processor time as well: on a machine shared with
-    // other work the wall time says how busy it was, this what it costs.
-    QList<double> cpuMs;
-    const Figures work = measure(kRounds, [&cpuMs](int) {
-        timespec start{}, end{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
-        NumberRegister::Register reg;
-        QString error;
-        if (!NumberRegister::Read(Db::CurrentTarget(), kFrom, kTo, &reg, &error))
-            std::fprintf(stderr, "%s\n", qPrintable(error));
-        NumberRegister::NumberStore(reg, NumberRegister::NumberColumns());
-        NumberRegister::RangeStore(reg, NumberRegister::RangeColumns());
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
-        cpuMs << (end.tv_sec - start.tv_sec) * 1e3 + (end.tv_nsec - start.tv_nsec) / 1e6;
-    });
-    report("reading and working out, rows included", work, 1000);
-    std::sort(cpuMs.begin(), cpuMs.end());
-    std::printf("%-52s median %8.3f ms\n", "  the same, processor time (all threads)",
-                cpuMs.at(cpuMs.size() / 2));
-    const QString sql =
-        QStringLiteral(
-            "select ReceiptNO, ReceiptDate, StudentName, Total, VoidReason, Status from tb_ReceiptMain "
-            "where ReceiptDate between '%1 00:00:00' and '%2 23:59:59';"
-            "select ReceiptNO, ReceiptDate, StudentName, Total, Reason from tb_ReceiptLog "
-            "where Action = '删除' and ReceiptDate between '%1 00:00:00' and '%2 23:59:59';")
-            .arg(kFrom.toString(Qt::ISODate), kTo.toString(Qt::ISODate));
-    const Figures shell = measure(kRounds, [&](int) { shellMs(sql); });
-    std::printf("%-52s median %8.3f ms   window/shell %.2f   work/shell %.2f\n",
-                "sqlite3 shell, the same rows read", shell.median, shown.median / shell.median,
-                work.median / shell.median);
+    const auto median = [](QList<double> ms) {
+        std::sort(ms.begin(), ms.end());
+        return ms.at(ms.size() / 2);
+    };
+    std::printf("median: window %.1f ms (target <= 1000 ms, <= 2 x shell), work %.1f ms, shell %.1f ms\n",
+                median(windowMs), median(workMs), median(shellRunMs));
     return 0;
 }

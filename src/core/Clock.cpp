@@ -14,7 +14,12 @@ QDateTime Now()
 {
     const qint64 offset = g_offset.load(std::memory_order_relaxed);
     const QDateTime now = QDateTime::currentDateTime();
-    return offset == 0 ? now : now.addSecs(offset);
+    return offset ? now.addSecs(offset) : now;
+}
+
+QDate Today()
+{
+    return Now().date();
 }
 
 void SetOffset(qint64 seconds)

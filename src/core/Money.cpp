@@ -230,6 +230,32 @@ std::optional<qint64> ParseFen(QByteArrayView text)
     return negative ? -fen : fen;
 }
 
+QString ExactDecimalText(const QString& text)
+{
+    const std::optional<Decimal> d = parseDecimal(text);
+    if (!d)
+        return text.trimmed();
+    const qsizetype whole = d->digits.size() - d->scale;
+    qsizetype first = 0; // leading zeros of the whole part go
+    while (first < whole - 1 && d->digits[first] == 0)
+        ++first;
+    qsizetype end = d->digits.size(); // trailing zeros past the second decimal go
+    while (end - whole > 2 && d->digits[end - 1] == 0)
+        --end;
+    QString out;
+    for (qsizetype k = first; k < whole; ++k)
+        out += QChar(u'0' + d->digits[k]);
+    if (out.isEmpty())
+        out = QStringLiteral("0");
+    out += QLatin1Char('.');
+    for (qsizetype k = whole; k < end; ++k)
+        out += QChar(u'0' + d->digits[k]);
+    while (out.size() - out.indexOf(QLatin1Char('.')) - 1 < 2)
+        out += QLatin1Char('0');
+    const bool zero = std::all_of(d->digits.cbegin(), d->digits.cend(), [](int digit) { return digit == 0; });
+    return d->negative && !zero ? QLatin1Char('-') + out : out;
+}
+
 std::optional<Money> MultiplyAmount(const QString& quantity, const QString& price)
 {
     const std::optional<Decimal> q = parseDecimal(quantity);

@@ -74,6 +74,12 @@ bool IsDecimalText(const QString& text);
 /// text that is no amount is given back as it is.
 QString AmountText(const QString& text);
 
+/// A decimal number written exactly, as a price is stored and shown: no
+/// leading zeros, at least two decimals and no trailing zeros past them
+/// ("12" → "12.00", "0.1250" → "0.125", "-.5" → "-0.50", "+3" → "3.00").
+/// A text that is no decimal number is given back trimmed.
+QString ExactDecimalText(const QString& text);
+
 /// quantity × price, both decimal texts, rounded to fen half away from zero.
 /// nullopt when either is not a number or the product does not fit.
 std::optional<Money> MultiplyAmount(const QString& quantity, const QString& price);

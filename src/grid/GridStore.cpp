@@ -425,7 +425,7 @@ void GridColumnData::gatherFrom(const GridColumnData& source, const std::vector<
     auto gather = [&rows](auto& to, const auto& from) {
         to.resize(rows.size());
         for (size_t i = 0; i < rows.size(); ++i)
-            to[i] = from[rows[i]];
+            to[i] = rows[i] == kNoRow ? 0 : from[rows[i]];
     };
     switch (m_width) {
     case 1:

@@ -139,10 +139,13 @@ public:
     void appendNumber(double value);
     /// Ends loading: builds the lower-case texts and frees loading helpers.
     void finish();
+    /// A row of gatherFrom() that takes no source row: the value is empty.
+    static constexpr quint32 kNoRow = 0xFFFFFFFFu;
     /// Holds @p source's values of @p rows instead of its own, in that order
-    /// (a row may come more than once): a finished column whose entries,
-    /// texts, searched copies and ranks are the source's, so nothing is
-    /// looked up, lower-cased or ranked again. The display format stays.
+    /// (a row may come more than once, kNoRow gives an empty value): a
+    /// finished column whose entries, texts, searched copies and ranks are
+    /// the source's, so nothing is looked up, lower-cased or ranked again.
+    /// The display format stays.
     void gatherFrom(const GridColumnData& source, const std::vector<quint32>& rows);
 
     size_t memoryBytes() const;

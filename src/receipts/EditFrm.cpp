@@ -381,6 +381,10 @@ ReceiptDraft TfrmEdit::CollectReceipt() const
     s.Classtime = ui->cbbClasstime->currentText();
     s.Classroom = ui->cbbClassroom->currentText();
     draft.lines = m_lines->lines();
+    if (m_editing)
+        draft.loadedLines = m_lines->loadedLines();
+    // The number field is not typed into: what it shows the editor composed.
+    draft.composedNo = true;
     return draft;
 }
 
@@ -395,6 +399,7 @@ bool TfrmEdit::totalIsNumber() const
 
 void TfrmEdit::reportRefusal(const SaveOutcome& outcome)
 {
+    ui->lblMsg->setText(QStringLiteral("提示: 收据未保存"));
     if (outcome.notice) {
         ShowInfo(outcome.error);
         return;
@@ -437,6 +442,10 @@ void TfrmEdit::saveNewReceipt(PrintAction action)
     ReceiptDraft draft;
     if (const std::optional<SaveOutcome> outcome = storeReceipt(&ReceiptStore::SaveNewReceipt, &draft)) {
         m_receiptNo = outcome->receiptNo;
+        // The number shown had gone (another desk, a new day): the user is told.
+        ui->lblMsg->setText(outcome->renumbered.isEmpty()
+                                ? QStringLiteral("提示: 收据 %1 已保存").arg(outcome->receiptNo)
+                                : QStringLiteral("收据号已改为 %1（%2）").arg(outcome->receiptNo, outcome->renumbered));
         showNextReceiptNo();
         ClearStudentFields();
         m_lines->ClearAllLines();
@@ -457,6 +466,7 @@ void TfrmEdit::btnEditClick()
     ReceiptDraft draft;
     if (storeReceipt(&ReceiptStore::UpdateReceipt, &draft)) {
         m_receiptNo = draft.main.ReceiptNO;
+        ui->lblMsg->setText(QStringLiteral("提示: 收据 %1 已修改").arg(m_receiptNo));
         showNextReceiptNo();
         EndEdit();
         emit receiptSaved(draft.main.ReceiptNO, PrintAction::None);

@@ -8,6 +8,7 @@
 #include "masterdata/StudentProduct.h"
 #include "receipts/Amounts.h"
 #include "receipts/QuickPick.h"
+#include "receipts/ReceiptCheck.h"
 #include "widgets/ComboHelpers.h"
 #include "widgets/MessageBoxes.h"
 
@@ -344,9 +345,13 @@ bool LineGrid::RecalcAmounts(int row, QString* error)
     if (row >= 0 && row < m_grid->rowCount()) {
         const QString q = text(row, ColNum).trimmed();
         const QString p = text(row, ColPrice).trimmed();
-        if (p == QLatin1String("-"))
+        const std::optional<Money> kept =
+            KeptAmount(q, p, row < m_loaded.size() ? &m_loaded.at(row) : nullptr);
+        if (kept)
+            setText(row, ColSubTotal, kept->toText());
+        else if (p == QLatin1String("-"))
             return true;
-        if (!q.isEmpty() && !p.isEmpty()) {
+        else if (!q.isEmpty() && !p.isEmpty()) {
             const QString line = QStringLiteral("第%1行").arg(row + 1);
             if (!IsDecimalText(q))
                 return fail(line + QStringLiteral("的数量“%1”不是有效的数字").arg(shown(q)));
@@ -381,6 +386,8 @@ void LineGrid::ClearCurrentLine()
     for (int c = ColCode; c < ColumnCount; ++c)
         setText(row, c, QString());
     setSource(row, QString());
+    if (row < m_loaded.size())
+        m_loaded[row] = ReceiptLine(); // what is typed there now is a new line
     RecalcAmounts(row);
 }
 
@@ -394,6 +401,7 @@ void LineGrid::ClearAllLines()
 void LineGrid::clearCells()
 {
     m_pendingError.clear();
+    m_loaded.clear();
     m_quickPick->hide();
     closeEditorQuietly();
     m_grid->setRowCount(kLineRows);
@@ -427,10 +435,10 @@ QList<ReceiptLine> LineGrid::lines() const
 }
 
 // The stored total stays as it was shown; the lines do not recompute it.
-// Prices and amounts come from the store with two decimals.
 void LineGrid::setLines(const QList<ReceiptLine>& lines)
 {
     clearCells();
+    m_loaded = lines;
     ensureRows(std::max<int>(kLineRows, static_cast<int>(lines.size())));
     for (int r = 0; r < lines.size(); ++r) {
         const ReceiptLine& line = lines.at(r);

@@ -45,8 +45,9 @@ public:
     void SetupLineGrids();
 
     /// Recomputes the amount of line @p row (0-based) when quantity and price
-    /// are both given, then the total over all lines. A lone "-" as price
-    /// changes nothing. When quantity or price is not a number, or the amount
+    /// are both given, then the total over all lines; a stored line whose
+    /// quantity and price are as stored shows its stored amount (KeptAmount
+    /// in ReceiptCheck.h). A lone "-" as price changes nothing. When quantity or price is not a number, or the amount
     /// is out of range, nothing changes and @p error says why.
     bool RecalcAmounts(int row, QString* error = nullptr);
 
@@ -58,9 +59,12 @@ public:
 
     /// Every line in grid order, empty ones included, texts as shown.
     QList<ReceiptLine> lines() const;
-    /// Shows stored lines (prices and amounts with two decimals); the grid
-    /// grows when there are more than ten.
+    /// Shows stored lines as they were stored (amounts with two decimals);
+    /// the grid grows when there are more than ten. They are kept as
+    /// loadedLines() until the lines are cleared.
     void setLines(const QList<ReceiptLine>& lines);
+    /// The lines setLines() showed, by grid line; empty after a clear.
+    const QList<ReceiptLine>& loadedLines() const { return m_loaded; }
     /// Makes line @p line (1-based) current, for pointing at a refused line.
     void selectLine(int line);
     /// Takes over what is being typed in an open cell editor (before storing).
@@ -91,6 +95,7 @@ private:
     QLineEdit* m_total;
     LineDelegate* m_delegate = nullptr;
     QuickPick* m_quickPick = nullptr;
+    QList<ReceiptLine> m_loaded;
     bool m_quietCommit = false;
     bool m_quietClose = false;
     QString m_pendingError;

@@ -1,7 +1,9 @@
 #include "receipts/NumberRegister.h"
 
+#include "core/Clock.h"
 #include "data/Database.h"
 #include "data/ProgramFolder.h"
+#include "core/Money.h"
 #include "data/SqlDialect.h"
 #include "grid/GridLoader.h"
 #include "receipts/ReceiptLog.h"
@@ -11,15 +13,13 @@
 #include <QHash>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace NumberRegister {
 
 namespace {
 
-// Counters longer than this are no counters the scheme gave out (and would
-// not fit in a whole number).
-constexpr int kMaxCounterDigits = 18;
 // A range's text names this many numbers of a kind, then "等".
 constexpr int kNamedInText = 10;
 // The numbers before the range read to find where each prefix stood.
@@ -31,10 +31,10 @@ const QString& kDeletedAction = ReceiptLog::kDeleted;
 /// A number taken apart by the scheme.
 struct Parsed
 {
-    int prefix = -1; ///< its place in Prefixes
-    QDate date;      ///< of the date part (invalid without one)
+    QDate date; ///< of the date part (invalid without one)
     qint64 counter = 0;
-    int width = 0; ///< digits the counter was written with
+    int prefix = -1; ///< its place in Prefixes
+    int width = 0;   ///< digits the counter was written with
 };
 
 /// The prefixes met, each once, letter case aside (numbers compare so):
@@ -73,97 +73,52 @@ private:
     int m_last = -1;
 };
 
-bool allDigits(QStringView text)
-{
-    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
-        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    });
-}
-
-// "yyMMdd" as the scheme writes it: the year of this century.
-QDate datePartDate(QStringView six)
-{
-    if (six.size() != 6 || !allDigits(six))
-        return QDate();
-    return QDate(2000 + six.left(2).toInt(), six.mid(2, 2).toInt(), six.mid(4, 2).toInt());
-}
-
-/// How wide the scheme writes its counter: as the stored counter, wider
-/// only once it grew past that width, narrower only when the stored counter
-/// shows no leading zero (it may have grown since).
-struct Width
-{
-    int digits = 0;
-    bool mayBeNarrower = false;
-
-    explicit Width(const QString& beginNum)
-        : digits(int(beginNum.size())),
-          mayBeNarrower(beginNum.size() > 1 && beginNum.front() != QLatin1Char('0'))
-    {
-    }
-
-    bool fits(QStringView counter) const
-    {
-        if (counter.size() == digits)
-            return true;
-        if (counter.size() > digits)
-            return counter.front() != QLatin1Char('0') || counter.size() == 1;
-        return mayBeNarrower;
-    }
-};
-
-/// The date part (when the scheme has one) and the counter of @p rest.
-bool parseTail(QStringView rest, bool withDate, const Width& width, Parsed* p)
-{
-    if (withDate) {
-        if (rest.size() < 7)
-            return false;
-        p->date = datePartDate(rest.left(6));
-        if (!p->date.isValid())
-            return false;
-        rest = rest.mid(6);
-    }
-    if (!allDigits(rest) || rest.size() > kMaxCounterDigits || !width.fits(rest))
-        return false;
-    p->counter = rest.toLongLong();
-    p->width = int(rest.size());
-    return true;
-}
-
-/// Takes numbers apart by one scheme.
+/// Takes numbers apart by the scheme's format, naming each prefix by its
+/// place among those met.
 struct Parser
 {
-    const NumberingScheme& scheme;
-    Width width;
+    const ReceiptNoFormat& format;
     Prefixes* prefixes;
 
     std::optional<Parsed> operator()(const QString& number) const
     {
+        const std::optional<ReceiptNoFormat::Parts> parts = format.Parse(number);
+        if (!parts)
+            return std::nullopt;
         Parsed p;
-        const QStringView text(number);
-        qsizetype prefixSize = scheme.preCustom.size();
-        if (!number.startsWith(scheme.preCustom, Qt::CaseInsensitive) ||
-            !parseTail(text.mid(prefixSize), scheme.preDate, width, &p)) {
-            if (!scheme.preDate)
-                return std::nullopt;
-            // Another prefix: what stands before the digits the number ends with.
-            prefixSize = text.size();
-            while (prefixSize > 0 && text.at(prefixSize - 1).isDigit() &&
-                   text.at(prefixSize - 1).unicode() < 128)
-                --prefixSize;
-            if (!parseTail(text.mid(prefixSize), true, width, &p))
-                return std::nullopt;
-        }
-        p.prefix = prefixes->find(text.left(prefixSize));
+        p.prefix = prefixes->find(QStringView(number).left(parts->prefixLength));
+        p.date = parts->day;
+        p.counter = parts->counter;
+        p.width = parts->width;
         return p;
     }
 };
 
+/// The columns of what was read (FoundColumns()).
+enum FoundColumn
+{
+    kNo,
+    kDate,
+    kStudent,
+    kTotal,
+    kReason,
+    kStatus,
+    kDeleted,
+    kId,
+};
+
+/// A number found (or the scheme's next), taken apart: plain values, so
+/// that a year of them sorts quickly.
 struct Item
 {
-    const Found* found;
     Parsed parsed;
+    /// Of two finds of one number the greater counts: a stored receipt over
+    /// a deletion (it was stored again), a later deletion over an earlier
+    /// one, anything over the scheme's next number.
+    qint64 weight;
     QDate day;
+    int row; ///< in the rows read; -1 for the scheme's next number
+    State state;
 };
 
 /// Numbers in order: by prefix (@p ranks of their places), date part, counter.
@@ -181,45 +136,81 @@ bool sameNumber(const Parsed& a, const Parsed& b)
     return a.prefix == b.prefix && a.date == b.date && a.counter == b.counter && a.width == b.width;
 }
 
+constexpr qint64 kStoredWeight = std::numeric_limits<qint64>::max();
+constexpr qint64 kNextWeight = std::numeric_limits<qint64>::min();
+
 // The day of a "yyyy-MM-dd HH:mm:ss" text.
-QDate receiptDay(const QString& receiptDate)
+QDate receiptDay(QByteArrayView text)
 {
-    if (receiptDate.size() < 10)
+    if (text.size() < 10)
         return QDate();
-    const QStringView text(receiptDate);
-    return QDate(text.left(4).toInt(), text.mid(5, 2).toInt(), text.mid(8, 2).toInt());
+    const auto number = [&text](qsizetype at, qsizetype size) {
+        int n = 0;
+        for (qsizetype i = at; i < at + size; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return -1;
+            n = n * 10 + (text[i] - '0');
+        }
+        return n;
+    };
+    return QDate(number(0, 4), number(5, 2), number(8, 2));
 }
 
-Entry entryOf(const QList<Found>& found, const Found& f, const QString& prefix, const QDate& day)
+/// @p utf8 in @p text, whose memory is used again from number to number:
+/// a year of numbers is taken apart without making a text of each.
+void setText(QString* text, QByteArrayView utf8)
+{
+    if (!std::all_of(utf8.begin(), utf8.end(), [](char c) { return uchar(c) < 0x80; })) {
+        *text = QString::fromUtf8(utf8);
+        return;
+    }
+    text->resize(utf8.size());
+    QChar* out = text->data();
+    for (qsizetype i = 0; i < utf8.size(); ++i)
+        out[i] = QLatin1Char(utf8[i]);
+}
+
+Entry entryOf(const Item& item, QString number, const QString& prefix)
 {
     Entry e;
-    e.receiptNo = f.receiptNo;
-    e.state = f.state;
+    e.receiptNo = std::move(number);
+    e.state = item.state;
     e.prefix = prefix;
-    e.day = day;
-    e.found = int(&f - found.constData());
+    e.day = item.day;
+    e.found = item.row;
     return e;
 }
 
 /// The counter values skipped between @p prev and @p next (both of one
 /// prefix, @p prev first), as a run written like @p next's number.
+struct Gap
+{
+    qint64 first, last;
+    int width;
+};
+std::optional<Gap> gapBetween(const Parsed& prev, const Parsed& next)
+{
+    Gap gap{prev.counter + 1, next.counter - 1, prev.width};
+    // A new date part with a counter that is not higher started again.
+    if (next.date != prev.date && next.counter <= prev.counter) {
+        gap.first = 1;
+        gap.width = next.width;
+    }
+    if (gap.first > gap.last)
+        return std::nullopt;
+    return gap;
+}
+
 std::optional<Entry> missingBetween(const Prefixes& prefixes, const Parsed& prev, const Parsed& next,
                                     const QDate& day)
 {
-    qint64 first = prev.counter + 1;
-    int width = prev.width;
-    // A new date part with a counter that is not higher started again.
-    if (next.date != prev.date && next.counter <= prev.counter) {
-        first = 1;
-        width = next.width;
-    }
-    const qint64 last = next.counter - 1;
-    if (first > last)
+    const std::optional<Gap> gap = gapBetween(prev, next);
+    if (!gap)
         return std::nullopt;
-    const QString head = prefixes.text(next.prefix) +
-                         (next.date.isValid() ? next.date.toString(QStringLiteral("yyMMdd")) : QString());
+    const auto [first, last, width] = *gap;
+    const QString& prefix = prefixes.text(next.prefix);
     const auto write = [&](qint64 counter) {
-        return head + QString::number(counter).rightJustified(width, QLatin1Char('0'));
+        return ReceiptNoFormat::Write(prefix, next.date, counter, width);
     };
     Entry e;
     e.receiptNo = write(first);
@@ -232,20 +223,13 @@ std::optional<Entry> missingBetween(const Prefixes& prefixes, const Parsed& prev
 }
 
 /// Where each prefix stood before the range: its highest number there.
-QHash<int, Parsed> lastBefore(const Parser& parse, const QStringList& numbers)
+void standBefore(const Parsed& p, QHash<int, Parsed>* out)
 {
-    QHash<int, Parsed> out;
-    for (const QString& number : numbers) {
-        const std::optional<Parsed> p = parse(number);
-        if (!p)
-            continue;
-        auto it = out.find(p->prefix);
-        if (it == out.end())
-            out.insert(p->prefix, *p);
-        else if (it->date < p->date || (it->date == p->date && it->counter < p->counter))
-            *it = *p;
-    }
-    return out;
+    auto it = out->find(p.prefix);
+    if (it == out->end())
+        out->insert(p.prefix, p);
+    else if (it->date < p.date || (it->date == p.date && it->counter < p.counter))
+        *it = p;
 }
 
 QString named(const QStringList& numbers)
@@ -300,15 +284,6 @@ QList<Range> rangesOf(const QList<Entry>& entries)
     return out;
 }
 
-/// Whether a number found again takes the place of @p earlier, as found
-/// before it (stored numbers come first): a number both stored and deleted
-/// was stored again and counts as stored; of several deletions of one
-/// number the last counts.
-bool replaces(const Found& earlier)
-{
-    return earlier.state == State::Deleted;
-}
-
 // --- reading -------------------------------------------------------------
 
 GridColumnSpec textColumn(const char* field, GridDataKind kind = GridDataKind::Text)
@@ -328,38 +303,18 @@ GridColumnSpec column(const char* field, const char* caption, int width,
     return spec;
 }
 
-bool load(const Db::Target& database, const QString& sql, const SqlParams& params,
-          const QList<GridColumnSpec>& columns, std::shared_ptr<GridStore>* store, QString* error)
+bool load(const Db::Target& database, const Statement& statement, const QList<GridColumnSpec>& columns,
+          std::shared_ptr<GridStore>* store, QString* error)
 {
     GridLoadPlan plan;
     plan.columns = columns;
-    GridLoadResult result = LoadGridRows(database, sql, params, plan);
+    GridLoadResult result = LoadGridRows(database, statement.sql, statement.params, plan);
     if (!result.store) {
         *error = result.error;
         return false;
     }
     *store = std::move(result.store);
     return true;
-}
-
-/// The rows of a store read as Found: number, date, student, total, reason
-/// and (at @p stateColumn) the receipt's Status.
-void appendFound(const GridStore& store, State state, int stateColumn, QList<Found>* out)
-{
-    const QByteArray voidStatus = kVoidStatus.toUtf8();
-    for (int row = 0; row < store.rowCount(); ++row) {
-        Found f;
-        f.receiptNo = store.column(0).text(row);
-        f.receiptDate = store.column(1).text(row);
-        f.studentName = store.column(2).text(row);
-        f.total = store.column(3).text(row);
-        f.reason = store.column(4).text(row);
-        f.state = state;
-        if (stateColumn >= 0 &&
-            store.column(stateColumn).entryText(store.column(stateColumn).entry(row)) == voidStatus)
-            f.state = State::Voided;
-        out->append(f);
-    }
 }
 
 QStringList numbersOf(const GridStore& store)
@@ -410,64 +365,197 @@ QString Register::totalsText() const
         .arg(outside.size());
 }
 
-Register Build(const NumberingScheme& scheme, const QDate& from, const QDate& to, QList<Found> found,
-               const QStringList& before)
+QList<GridColumnSpec> FoundColumns()
+{
+    GridColumnSpec total = textColumn("Total", GridDataKind::Money);
+    total.displayFormat = QStringLiteral(",0.00"); // as the views show it
+    return {textColumn("ReceiptNO"),
+            textColumn("ReceiptDate"),
+            textColumn("StudentName"),
+            total,
+            textColumn("Reason"),
+            textColumn("Status"),
+            textColumn("Deleted", GridDataKind::Integer),
+            textColumn("Id", GridDataKind::Integer)};
+}
+
+std::optional<Found> Register::foundOf(const Entry& e) const
+{
+    if (e.found < 0 || !rows || e.found >= rows->rowCount())
+        return std::nullopt;
+    const auto text = [this, &e](int column) {
+        const QString t = rows->column(column).text(e.found);
+        return t;
+    };
+    Found f;
+    f.receiptNo = text(kNo);
+    f.receiptDate = text(kDate);
+    f.studentName = text(kStudent);
+    const GridColumnData& total = rows->column(kTotal);
+    if (const quint32 entry = total.entry(e.found))
+        f.total = Money::fromFen(total.integerValue(entry)).toText();
+    f.reason = text(kReason);
+    f.state = e.state;
+    return f;
+}
+
+Register Build(const NumberingScheme& scheme, const QDate& from, const QDate& to, const QList<Found>& found,
+               const QStringList& before, const QDate& today)
+{
+    const std::shared_ptr<GridStore> rows =
+        StoreFromValues(FoundColumns(), int(found.size()), [&found](int row, int column) -> QVariant {
+            const Found& f = found.at(row);
+            switch (column) {
+            case kNo:
+                return f.receiptNo;
+            case kDate:
+                return f.receiptDate;
+            case kStudent:
+                return f.studentName;
+            case kTotal:
+                return f.total;
+            case kReason:
+                return f.reason;
+            case kStatus:
+                return f.state == State::Voided ? kVoidStatus : QString();
+            case kDeleted:
+                return f.state == State::Deleted ? 1 : 0;
+            default:
+                return row;
+            }
+        });
+    return Build(scheme, from, to, rows, before, today);
+}
+
+Register Build(const NumberingScheme& scheme, const QDate& from, const QDate& to,
+               std::shared_ptr<const GridStore> rows, const QStringList& previous, const QDate& today)
 {
     Register r;
     r.from = from;
     r.to = to;
-    r.found = std::move(found);
-    const QList<Found>& all = r.found;
+    r.rows = std::move(rows);
+    const GridStore& found = *r.rows;
     Prefixes prefixes;
-    const Parser parse{scheme, Width(scheme.beginNum), &prefixes};
+    const ReceiptNoFormat format(scheme);
+    const Parser parse{format, &prefixes};
+    const auto inRange = [&from, &to](const QDate& day) { return day >= from && day <= to; };
     std::vector<Item> items;
-    items.reserve(size_t(all.size()));
-    QHash<QString, int> outsideAt; // numbers of no scheme, in small letters
-    for (const Found& f : all) {
-        if (const std::optional<Parsed> p = parse(f.receiptNo)) {
-            const QDate day = p->date.isValid() ? p->date : receiptDay(f.receiptDate);
-            items.push_back({&f, *p, day});
+    items.reserve(size_t(found.rowCount()) + 1);
+    QHash<int, Parsed> start; // where each prefix stood before the range
+    // Numbers of no scheme, by the number in small letters: their place in
+    // r.outside and the weight of the find kept there.
+    QHash<QString, std::pair<int, qint64>> outsideAt;
+    const QByteArray voidStatus = kVoidStatus.toUtf8();
+    const GridColumnData& noColumn = found.column(kNo);
+    const GridColumnData& dateColumn = found.column(kDate);
+    const GridColumnData& statusColumn = found.column(kStatus);
+    const GridColumnData& deletedColumn = found.column(kDeleted);
+    const GridColumnData& idColumn = found.column(kId);
+    QString number;
+    // The numbers of the lines are kept in one block of text that the
+    // register holds, not one allocation each.
+    r.numberText.reserve(noColumn.searchArena().size());
+    const auto numberOf = [&noColumn, &r, &number](int row) {
+        setText(&number, noColumn.entryText(noColumn.entry(row)));
+        const qsizetype at = r.numberText.size();
+        if (r.numberText.capacity() < at + number.size())
+            return number; // (not ASCII, longer than read)
+        r.numberText += number;
+        return QString::fromRawData(r.numberText.constData() + at, number.size());
+    };
+    for (int row = 0; row < found.rowCount(); ++row) {
+        Item item{{}, kStoredWeight, {}, row, State::Issued};
+        if (deletedColumn.integerValue(deletedColumn.entry(row)) != 0) {
+            item.state = State::Deleted;
+            item.weight = idColumn.integerValue(idColumn.entry(row));
+        } else if (statusColumn.entryText(statusColumn.entry(row)) == voidStatus) {
+            item.state = State::Voided;
+        }
+        const QDate receiptDate = receiptDay(dateColumn.entryText(dateColumn.entry(row)));
+        setText(&number, noColumn.entryText(noColumn.entry(row)));
+        if (const std::optional<Parsed> p = parse(number)) {
+            // A number's own date part says which day it belongs to,
+            // whatever date the receipt carries.
+            item.parsed = *p;
+            item.day = p->date.isValid() ? p->date : receiptDate;
+            if (inRange(item.day))
+                items.push_back(item);
+            else if (item.day < from)
+                standBefore(*p, &start);
             continue;
         }
-        const QString key = f.receiptNo.toLower();
-        const auto it = outsideAt.constFind(key);
-        if (it == outsideAt.cend()) {
-            outsideAt.insert(key, int(r.outside.size()));
-            r.outside << entryOf(all, f, QString(), receiptDay(f.receiptDate));
-        } else if (r.outside.at(*it).state == State::Deleted) { // as replaces()
-            r.outside[*it] = entryOf(all, f, QString(), receiptDay(f.receiptDate));
+        if (!inRange(receiptDate))
+            continue;
+        item.day = receiptDate;
+        const QString key = number.toLower();
+        const auto it = outsideAt.find(key);
+        if (it == outsideAt.end()) {
+            outsideAt.insert(key, {int(r.outside.size()), item.weight});
+            r.outside << entryOf(item, numberOf(row), QString());
+        } else if (item.weight > it->second) {
+            r.outside[it->first] = entryOf(item, numberOf(row), QString());
+            it->second = item.weight;
         }
     }
-    const QHash<int, Parsed> start = lastBefore(parse, before);
+    for (const QString& before : previous) {
+        if (const std::optional<Parsed> p = parse(before); p && !(p->date.isValid() && p->date >= from))
+            standBefore(*p, &start);
+    }
+    // Today the counter tells how far the scheme got: what lies between the
+    // last number and the next one was skipped.
+    if (today.isValid() && inRange(today)) {
+        if (const std::optional<Parsed> p = parse(format.Compose(today)))
+            items.push_back({*p, kNextWeight, today, -1, State::Missing});
+    }
     const std::vector<int> ranks = prefixes.ranks();
-    // A stable sort: a number found twice keeps the order found in.
-    std::stable_sort(items.begin(), items.end(),
-                     [&ranks](const Item& a, const Item& b) { return precedes(ranks, a.parsed, b.parsed); });
-    // The same number twice stands side by side now: one of them is kept.
-    std::vector<Item> distinct;
-    distinct.reserve(items.size());
-    for (const Item& item : items) {
-        if (!distinct.empty() && sameNumber(distinct.back().parsed, item.parsed)) {
-            if (replaces(*distinct.back().found))
-                distinct.back() = item;
-            continue;
-        }
-        distinct.push_back(item);
+    std::sort(items.begin(), items.end(), [&ranks](const Item& a, const Item& b) {
+        if (precedes(ranks, a.parsed, b.parsed))
+            return true;
+        if (precedes(ranks, b.parsed, a.parsed))
+            return false;
+        return a.weight < b.weight;
+    });
+    // The same number twice stands side by side now, the find that counts
+    // last: one of them is kept.
+    size_t kept = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (kept > 0 && sameNumber(items[kept - 1].parsed, items[i].parsed))
+            items[kept - 1] = items[i];
+        else
+            items[kept++] = items[i];
     }
-    r.entries.reserve(qsizetype(distinct.size()) + 64);
-    const Parsed* prev = nullptr;
-    for (const Item& item : distinct) {
-        if (!prev || prev->prefix != item.parsed.prefix) {
-            const auto it = start.constFind(item.parsed.prefix);
-            prev = it == start.cend() ? nullptr : &*it;
+    items.resize(kept);
+    // Each number, and before it the counter values skipped since the one
+    // before (the scheme's next number is no receipt: only the values it
+    // ran past since the last number count, as missing).
+    const auto walk = [&](const auto& onGap, const auto& onNumber) {
+        const Parsed* prev = nullptr;
+        for (const Item& item : items) {
+            if (!prev || prev->prefix != item.parsed.prefix) {
+                const auto it = start.constFind(item.parsed.prefix);
+                prev = it == start.cend() ? nullptr : &*it;
+            }
+            const bool next = item.row < 0;
+            if (prev && (!next || item.parsed.counter > prev->counter))
+                onGap(*prev, item);
+            if (!next)
+                onNumber(item);
+            prev = &item.parsed;
         }
-        if (prev) {
-            if (std::optional<Entry> gap = missingBetween(prefixes, *prev, item.parsed, item.day))
-                r.entries << *gap;
-        }
-        r.entries << entryOf(all, *item.found, prefixes.text(item.parsed.prefix), item.day);
-        prev = &item.parsed;
-    }
+    };
+    // The lines are counted first: a year of them is not moved in memory.
+    qsizetype lines = 0;
+    walk([&lines](const Parsed& prev, const Item& item) { lines += gapBetween(prev, item.parsed) ? 1 : 0; },
+         [&lines](const Item&) { ++lines; });
+    r.entries.reserve(lines);
+    walk(
+        [&](const Parsed& prev, const Item& item) {
+            if (std::optional<Entry> gap = missingBetween(prefixes, prev, item.parsed, item.day))
+                r.entries << std::move(*gap);
+        },
+        [&](const Item& item) {
+            r.entries << entryOf(item, numberOf(item.row), prefixes.text(item.parsed.prefix));
+        });
     std::sort(r.outside.begin(), r.outside.end(),
               [](const Entry& a, const Entry& b) { return a.receiptNo < b.receiptNo; });
     r.ranges = rangesOf(r.entries);
@@ -476,6 +564,49 @@ Register Build(const NumberingScheme& scheme, const QDate& from, const QDate& to
             count(e, &r.issued, &r.voided, &r.deleted, &r.missing);
     }
     return r;
+}
+
+Statements StatementsFor(const NumberingScheme& scheme, const QDate& from, const QDate& to)
+{
+    // Receipts are found by their date and, with a date part, by their
+    // numbers of those days: a receipt dated the day before its number
+    // belongs to its number's day. The numbers of the scheme's own prefix
+    // run in order of their days, so the index of the numbers finds them.
+    const QString begin = SqlDialect::DayStart(from);
+    const QString end = SqlDialect::DayEnd(to);
+    QString byDay = QStringLiteral("ReceiptDate between ? and ?");
+    SqlParams days = {begin, end};
+    const QString firstNo = scheme.preCustom + ReceiptNoFormat::DatePart(from);
+    if (scheme.preDate) {
+        byDay = QLatin1Char('(') + byDay + QStringLiteral(" or (ReceiptNO >= ? and ReceiptNO < ?))");
+        days << firstNo << scheme.preCustom + ReceiptNoFormat::DatePart(to.addDays(1));
+    }
+    // Receipts and deletions in the columns of FoundColumns().
+    Statements out;
+    out.found = {QStringLiteral("select ReceiptNO, ReceiptDate, StudentName, Total, VoidReason as Reason, "
+                                "Status, 0 as Deleted, null as Id\n"
+                                " from   tb_ReceiptMain\n where  ") +
+                     byDay +
+                     QStringLiteral("\n union all\n"
+                                    "select ReceiptNO, ReceiptDate, StudentName, Total, Reason, '', 1, Id\n"
+                                    " from   tb_ReceiptLog\n where  Action = ? and ") +
+                     byDay,
+                 days + SqlParams{kDeletedAction} + days};
+    const QString last = QStringLiteral("\n order  by %1 desc limit %2");
+    out.before = {
+        {QStringLiteral("select ReceiptNO from tb_ReceiptMain where ReceiptDate < ?") +
+             last.arg(QStringLiteral("ReceiptDate")).arg(kNumbersBefore),
+         {begin}},
+        {QStringLiteral("select ReceiptNO from tb_ReceiptLog where Action = ? and ReceiptDate < ?") +
+             last.arg(QStringLiteral("ReceiptDate")).arg(kNumbersBefore),
+         {kDeletedAction, begin}}};
+    // The scheme's own numbers of the days before, by number.
+    if (scheme.preDate)
+        out.before.append({QStringLiteral("select ReceiptNO from tb_ReceiptMain where ReceiptNO >= ? and "
+                                          "ReceiptNO < ?") +
+                               last.arg(QStringLiteral("ReceiptNO")).arg(kNumbersBefore),
+                           {scheme.preCustom, firstNo}});
+    return out;
 }
 
 bool Read(const Db::Target& database, const QDate& from, const QDate& to, Register* out, QString* error)
@@ -492,41 +623,18 @@ bool Read(const Db::Target& database, const QDate& from, const QDate& to, Regist
         if (!ReadNumberingScheme(connection.database(), &scheme, error))
             return false;
     }
-    const QString begin = SqlDialect::DayStart(from);
-    const QString end = SqlDialect::DayEnd(to);
-    const QList<GridColumnSpec> columns = {
-        textColumn("ReceiptNO"),   textColumn("ReceiptDate"),
-        textColumn("StudentName"), textColumn("Total", GridDataKind::Money),
-        textColumn("Reason"),      textColumn("Status")};
-    std::shared_ptr<GridStore> stored, deleted, storedBefore, deletedBefore;
-    const bool ok =
-        load(
-            database,
-            QStringLiteral("select ReceiptNO, ReceiptDate, StudentName, Total, VoidReason as Reason, Status\n"
-                           " from   tb_ReceiptMain\n where  ReceiptDate between ? and ?"),
-            {begin, end}, columns, &stored, error) &&
-        load(database,
-             QStringLiteral("select ReceiptNO, ReceiptDate, StudentName, Total, Reason\n"
-                            " from   tb_ReceiptLog\n where  Action = ? and ReceiptDate between ? and ?\n"
-                            " order  by Id"),
-             {kDeletedAction, begin, end}, columns.mid(0, 5), &deleted, error) &&
-        load(database,
-             QStringLiteral("select ReceiptNO from tb_ReceiptMain where ReceiptDate < ?\n"
-                            " order  by ReceiptDate desc limit %1")
-                 .arg(kNumbersBefore),
-             {begin}, columns.mid(0, 1), &storedBefore, error) &&
-        load(database,
-             QStringLiteral("select ReceiptNO from tb_ReceiptLog where Action = ? and ReceiptDate < ?\n"
-                            " order  by ReceiptDate desc limit %1")
-                 .arg(kNumbersBefore),
-             {kDeletedAction, begin}, columns.mid(0, 1), &deletedBefore, error);
-    if (!ok)
+    const Statements statements = StatementsFor(scheme, from, to);
+    std::shared_ptr<GridStore> found;
+    if (!load(database, statements.found, FoundColumns(), &found, error))
         return false;
-    QList<Found> found;
-    found.reserve(stored->rowCount() + deleted->rowCount());
-    appendFound(*stored, State::Issued, 5, &found);
-    appendFound(*deleted, State::Deleted, -1, &found);
-    *out = Build(scheme, from, to, std::move(found), numbersOf(*storedBefore) + numbersOf(*deletedBefore));
+    QStringList before;
+    for (const Statement& statement : statements.before) {
+        std::shared_ptr<GridStore> numbers;
+        if (!load(database, statement, {textColumn("ReceiptNO")}, &numbers, error))
+            return false;
+        before += numbersOf(*numbers);
+    }
+    *out = Build(scheme, from, to, std::move(found), before, Clock::Today());
     return true;
 }
 
@@ -596,8 +704,8 @@ QVariant textOrNull(const QString& text)
 // A text of the receipt or deletion behind an entry; none for a missing number.
 QVariant detail(const Register& r, const Entry& e, QString Found::*field)
 {
-    const Found* f = r.foundOf(e);
-    return f ? textOrNull(f->*field) : QVariant();
+    const std::optional<Found> f = r.foundOf(e);
+    return f ? textOrNull(*f.*field) : QVariant();
 }
 
 // How each column is read from a row, looked up once per column rather
@@ -684,9 +792,70 @@ std::shared_ptr<GridStore> RangeStore(const Register& r, const QList<GridColumnS
     return storeOf(r, r.ranges, columns, rangeGetter);
 }
 
+// The columns of a number line are filled straight from what was read: a
+// year of numbers is a few hundred thousand lines.
 std::shared_ptr<GridStore> NumberStore(const Register& r, const QList<GridColumnSpec>& columns)
 {
-    return storeOf(r, r.entries, columns, entryGetter);
+    auto store = std::make_shared<GridStore>(columns);
+    const int lines = int(r.entries.size());
+    std::vector<quint32> foundRows; // each line's row read; none for missing numbers
+    foundRows.reserve(size_t(lines));
+    for (const Entry& e : r.entries)
+        foundRows.push_back(e.found >= 0 ? quint32(e.found) : GridColumnData::kNoRow);
+    const GridColumnData* readNumbers = r.rows ? &r.rows->column(kNo) : nullptr;
+    for (int c = 0; c < store->columnCount(); ++c) {
+        const QString field = store->field(c);
+        GridColumnData& column = store->column(c);
+        // Date, student, total and reason are the rows read, as they were read.
+        const int source = r.rows && field.compare(QLatin1String("ReceiptNO"), Qt::CaseInsensitive) != 0
+                               ? r.rows->columnOfField(field)
+                               : -1;
+        if (source >= 0 && r.rows->column(source).kind() == column.kind()) {
+            store->gatherColumn(c, r.rows->column(source), foundRows);
+            continue;
+        }
+        // A text repeated from the line before (a prefix, a day, a state) is
+        // converted once.
+        QString lastText;
+        QByteArray lastUtf8;
+        const auto appendText = [&](const QString& text) {
+            if (text.isEmpty()) {
+                column.appendNull();
+                return;
+            }
+            if (!text.isSharedWith(lastText) || lastText.isNull()) {
+                lastText = text;
+                lastUtf8 = text.toUtf8();
+            }
+            column.appendText(lastUtf8.constData(), int(lastUtf8.size()));
+        };
+        for (const Entry& e : r.entries) {
+            if (field == QLatin1String("Prefix")) {
+                appendText(e.prefix);
+            } else if (field == QLatin1String("Day")) {
+                appendText(dayText(e.day));
+            } else if (field == QLatin1String("ReceiptNO")) {
+                if (e.found >= 0 && readNumbers) {
+                    const QByteArrayView number = readNumbers->entryText(readNumbers->entry(e.found));
+                    column.appendText(number.data(), int(number.size()));
+                } else {
+                    const QByteArray number = e.receiptNo.toUtf8();
+                    column.appendText(number.constData(), int(number.size()));
+                }
+            } else if (field == QLatin1String("LastNO")) {
+                appendText(e.lastNo);
+            } else if (field == QLatin1String("Count")) {
+                column.appendInteger(e.count);
+            } else if (field == QLatin1String("State")) {
+                appendText(StateText(e.state));
+            } else {
+                column.appendNull();
+            }
+        }
+        column.finish();
+    }
+    store->finishGathered(lines);
+    return store;
 }
 
 std::shared_ptr<GridStore> OutsideStore(const Register& r, const QList<GridColumnSpec>& columns)

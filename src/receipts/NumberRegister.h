@@ -2,8 +2,10 @@
 
 #include "core/RowSet.h"
 #include "data/Database.h"
+#include "data/SqlHelpers.h"
 #include "grid/GridStore.h"
 #include "receipts/Numbering.h"
+#include "receipts/ReceiptNoFormat.h"
 
 #include <QDate>
 #include <QList>
@@ -11,21 +13,18 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 /// The register of receipt numbers (收据号登记): for a range of days, every
 /// number the numbering scheme gave out, in order, and what became of it:
 /// stored (已开), void (作废), deleted (已删除, from the log) or missing (缺号:
 /// a counter value that was skipped, never stored and never deleted).
 ///
-/// A number is of the scheme when it is a prefix, then (when the scheme has
-/// one) the six digits of a valid date "yyMMdd", then the counter's digits
-/// written in the scheme's width: as wide as the stored counter, wider only
-/// when it grew past it (no leading zero then), narrower only when the
-/// stored counter has no leading zero (it may have grown since). Without a
-/// date part the prefix must be the scheme's own; with one the date marks
-/// where the prefix ends, so numbers of an earlier prefix are recognised
-/// too and kept apart by prefix. Any other number (typed by hand, say) is
-/// listed apart.
+/// Which numbers are of the scheme is ReceiptNoFormat's to say; any other
+/// number (typed by hand, say) is listed apart. A number of the scheme
+/// belongs to the day of its date part, whatever date its receipt carries;
+/// without a date part, and for numbers of no scheme, the receipt's date
+/// decides.
 ///
 /// Numbers follow each other by prefix, date part and counter. Between two
 /// numbers of one prefix every counter value in between is missing; at a new
@@ -36,6 +35,9 @@
 /// between them was lost cannot be known) and the counter's width. Before
 /// the first number of a prefix in the range, the last number of that
 /// prefix before the range decides; without one nothing there is missing.
+/// After the last number, for a range that holds today, the scheme's
+/// counter decides: the values it ran past are missing, written with
+/// today's date part.
 namespace NumberRegister {
 
 enum class State
@@ -49,7 +51,7 @@ enum class State
 /// "已开", "作废", "已删除", "缺号".
 QString StateText(State state);
 
-/// A number found stored or in the log of deletions.
+/// A number found stored or in the log of deletions, as texts.
 struct Found
 {
     QString receiptNo;
@@ -65,11 +67,11 @@ struct Entry
 {
     QString receiptNo; ///< the number (the first of a run)
     QString lastNo;    ///< the last of a run of missing numbers; "" otherwise
-    qint64 count = 1;  ///< how many numbers the line stands for
-    State state = State::Issued;
     QString prefix;
-    QDate day;      ///< the date part's day, else the receipt's
-    int found = -1; ///< its place in Register::found; -1 for missing numbers
+    qint64 count = 1; ///< how many numbers the line stands for
+    QDate day;        ///< the date part's day, else the receipt's
+    State state = State::Issued;
+    int found = -1; ///< its row in Register::rows; -1 for missing numbers
 };
 
 /// The numbers of one prefix and day, first to last.
@@ -87,27 +89,60 @@ struct Range
 struct Register
 {
     QDate from, to;
-    QList<Found> found;   ///< what was read: the entries' dates, students, totals and reasons
+    /// What was read, in FoundColumns(): the entries' numbers, dates,
+    /// students, totals and reasons.
+    std::shared_ptr<const GridStore> rows;
+    /// The numbers of the entries found, back to back: their receiptNo
+    /// texts point into it (an Entry lives no longer than its Register).
+    QString numberText;
     QList<Entry> entries; ///< the scheme's numbers in order
     QList<Range> ranges;
     QList<Entry> outside; ///< numbers of no scheme, by number
     qint64 issued = 0, voided = 0, deleted = 0, missing = 0;
     /// "已开 … 张，作废 … 张，已删除 … 张，缺号 … 张；方案外号码 … 张".
     QString totalsText() const;
-    /// The receipt or deletion behind @p e; null for missing numbers.
-    const Found* foundOf(const Entry& e) const { return e.found >= 0 ? &found.at(e.found) : nullptr; }
+    /// The receipt or deletion behind @p e; nothing for missing numbers.
+    std::optional<Found> foundOf(const Entry& e) const;
 };
 
-/// Works the register out from the numbers @p found in the range and the
-/// numbers given out before it (@p before, the latest ones). Pure.
-Register Build(const NumberingScheme& scheme, const QDate& from, const QDate& to, QList<Found> found,
-               const QStringList& before);
+/// The columns of what the register reads, one row per receipt or
+/// deletion: ReceiptNO, ReceiptDate, StudentName, Total, Reason, Status
+/// (the void mark), Deleted (1 for a deletion of the log) and Id (the
+/// log's order: of several deletions of one number the last counts).
+QList<GridColumnSpec> FoundColumns();
 
-/// Reads the scheme, the receipts dated from @p from to @p to (void ones
-/// by their mark), the deletions the log has of those days and the last
-/// numbers before them, on a connection of its own to @p database (safe
-/// on a worker thread), and builds the register. False with @p error when
-/// a query fails.
+/// Works the register out from the @p rows found (in FoundColumns(); those
+/// of other days among them are left out, or tell where their prefix stood
+/// before the range) and the numbers given out before the range (@p before,
+/// the latest ones). @p today, when valid, is the day of the scheme's
+/// counter. Pure.
+Register Build(const NumberingScheme& scheme, const QDate& from, const QDate& to,
+               std::shared_ptr<const GridStore> rows, const QStringList& before, const QDate& today = QDate());
+/// The same from texts, in the order found.
+Register Build(const NumberingScheme& scheme, const QDate& from, const QDate& to, const QList<Found>& found,
+               const QStringList& before, const QDate& today = QDate());
+
+/// A statement Read runs, with its parameters.
+struct Statement
+{
+    QString sql;
+    SqlParams params;
+};
+/// What Read asks the database for a range: the receipts and deletions
+/// (in FoundColumns()), and the statements that find the last numbers
+/// before the range.
+struct Statements
+{
+    Statement found;
+    QList<Statement> before;
+};
+Statements StatementsFor(const NumberingScheme& scheme, const QDate& from, const QDate& to);
+
+/// Reads the scheme, the receipts numbered or dated from @p from to @p to
+/// (void ones by their mark), the deletions the log has of those, and the
+/// last numbers before them, on a connection of its own to @p database
+/// (safe on a worker thread), and builds the register with the program's
+/// clock's today. False with @p error when a query fails.
 bool Read(const Db::Target& database, const QDate& from, const QDate& to, Register* out, QString* error);
 
 /// The columns of the three views: every number, the ranges, the numbers

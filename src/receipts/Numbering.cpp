@@ -1,8 +1,10 @@
 #include "receipts/Numbering.h"
 
+#include "core/Clock.h"
 #include "data/Database.h"
 #include "data/SqlDialect.h"
 #include "data/SqlHelpers.h"
+#include "receipts/ReceiptStore.h"
 
 #include <QSqlQuery>
 
@@ -34,15 +36,9 @@ NumberingScheme schemeFromRow(const QSqlQuery& query)
     return scheme;
 }
 
-bool isDigits(const QString& text)
+QString counterNotDigitsText()
 {
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    return true;
+    return QStringLiteral("起始数字只能由数字0-9组成，且不能为空");
 }
 
 } // namespace
@@ -67,18 +63,12 @@ QString LockNumberingStatement()
     return QStringLiteral("select Id from tb_ReceiptNO") + SqlDialect::ForUpdate();
 }
 
-QString ComposeReceiptNo(const NumberingScheme& scheme, const QDate& date)
-{
-    const QString datePart = scheme.preDate ? date.toString(QStringLiteral("yyMMdd")) : QString();
-    return scheme.preCustom + datePart + scheme.beginNum;
-}
-
 QString NewReceiptNo(QString* error)
 {
     NumberingScheme scheme;
     if (!ReadNumberingScheme(Db::Connection(), &scheme, error))
         return QString();
-    return ComposeReceiptNo(scheme, QDate::currentDate());
+    return ReceiptNoFormat(scheme).Compose(Clock::Today());
 }
 
 QString ReadBeginNum(QString* error)
@@ -87,28 +77,12 @@ QString ReadBeginNum(QString* error)
     return ReadNumberingScheme(Db::Connection(), &scheme, error) ? scheme.beginNum : QString();
 }
 
-std::optional<QString> NextCounter(const QString& counter)
-{
-    if (!isDigits(counter))
-        return std::nullopt;
-    // Decimal addition on the text itself: any length, leading zeros kept.
-    QString next = counter;
-    for (qsizetype i = next.size() - 1; i >= 0; --i) {
-        if (next[i] != QLatin1Char('9')) {
-            next[i] = QChar(next[i].unicode() + 1);
-            return next;
-        }
-        next[i] = QLatin1Char('0');
-    }
-    return QLatin1Char('1') + next;
-}
-
 bool AdvanceReceiptNo(QSqlDatabase db, QString* error)
 {
     NumberingScheme scheme;
     if (!ReadNumberingScheme(db, &scheme, error))
         return false;
-    const std::optional<QString> next = NextCounter(scheme.beginNum);
+    const std::optional<QString> next = ReceiptNoFormat::NextCounter(scheme.beginNum);
     if (!next) {
         if (error)
             *error = notDigitsText(scheme.beginNum);
@@ -125,29 +99,110 @@ bool AdvanceReceiptNo(QSqlDatabase db, QString* error)
     return true;
 }
 
+namespace {
+
+/// Writes the columns of @p scheme that @p change names (all three for a
+/// table without its row, which gets one) inside the caller's transaction.
+bool writeScheme(QSqlDatabase db, const NumberingScheme& scheme, const NumberingChange& change, bool rowExists,
+                 QString* error)
+{
+    QStringList sets;
+    SqlParams params;
+    if (change.preCustom || !rowExists) {
+        sets << QStringLiteral("PreCustom = ?");
+        params << scheme.preCustom;
+    }
+    if (change.preDate || !rowExists) {
+        sets << QStringLiteral("PreDate = ?");
+        params << (scheme.preDate ? 1 : 0);
+    }
+    if (change.beginNum || !rowExists) {
+        sets << QStringLiteral("BeginNum = ?");
+        params << scheme.beginNum;
+    }
+    if (sets.isEmpty())
+        return true;
+    QSqlQuery query(db);
+    if (!RunStatement(query, QStringLiteral("update tb_ReceiptNO set ") + sets.join(QStringLiteral(", ")),
+                      params, error))
+        return false;
+    if (query.numRowsAffected() > 0)
+        return true;
+    return RunStatement(query,
+                        QStringLiteral("insert into tb_ReceiptNO (PreCustom, PreDate, BeginNum) values (?, ?, ?)"),
+                        {scheme.preCustom, scheme.preDate ? 1 : 0, scheme.beginNum}, error);
+}
+
+NumberingChange everything(const NumberingScheme& scheme)
+{
+    return {scheme.preCustom, scheme.preDate, scheme.beginNum};
+}
+
+} // namespace
+
 bool SaveNumberingScheme(const NumberingScheme& scheme, QString* error)
 {
     QSqlDatabase db = Db::Connection();
     TransactionGuard tx(db);
     QString reason = tx.errorText();
-    bool ok = tx.isActive();
-    if (ok) {
-        // Every row carries the scheme; a table without its row gets one.
-        const SqlParams params = {scheme.preCustom, scheme.preDate ? 1 : 0, scheme.beginNum};
-        QSqlQuery query(db);
-        ok = RunStatement(query,
-                          QStringLiteral("update tb_ReceiptNO set PreCustom = ?, PreDate = ?, BeginNum = ?"),
-                          params, &reason);
-        if (ok && query.numRowsAffected() < 1)
-            ok = RunStatement(
-                query,
-                QStringLiteral("insert into tb_ReceiptNO (PreCustom, PreDate, BeginNum) values (?, ?, ?)"),
-                params, &reason);
-        ok = ok && tx.commit();
-        if (!ok && reason.isEmpty())
-            reason = tx.errorText();
-    }
+    bool ok = tx.isActive() && writeScheme(db, scheme, everything(scheme), true, &reason);
+    ok = ok && tx.commit();
+    if (!ok && reason.isEmpty())
+        reason = tx.errorText();
     if (!ok && error)
         *error = reason;
     return ok;
+}
+
+NumberingSaved ChangeNumberingScheme(const NumberingChange& change)
+{
+    NumberingSaved out;
+    const auto refuse = [&out](const QString& why) {
+        out.refused = true;
+        out.error = why;
+        return out;
+    };
+    if (change.beginNum && !ReceiptNoFormat::NextCounter(*change.beginNum))
+        return refuse(counterNotDigitsText());
+    QSqlDatabase db = Db::Connection();
+    TransactionGuard tx(db);
+    if (!tx.isActive()) {
+        out.error = tx.errorText();
+        return out;
+    }
+    QSqlQuery lock(db);
+    if (!RunStatement(lock, LockNumberingStatement(), {}, &out.error))
+        return out;
+    // The scheme as it is now: another desk may have used counter values
+    // since the dialog read it.
+    NumberingScheme stored{QString(), false, QString()};
+    const bool rowExists = lock.next();
+    if (rowExists && !ReadNumberingScheme(db, &stored, &out.error))
+        return out;
+    NumberingScheme wanted = stored;
+    wanted.preCustom = change.preCustom.value_or(stored.preCustom);
+    wanted.preDate = change.preDate.value_or(stored.preDate);
+    wanted.beginNum = change.beginNum.value_or(stored.beginNum);
+    if (!ReceiptNoFormat::NextCounter(wanted.beginNum))
+        return refuse(counterNotDigitsText());
+    // A counter that repeats a stored number would stop every save.
+    const QString next = ReceiptNoFormat(wanted).Compose(Clock::Today());
+    QString error;
+    if (ReceiptStore::ReceiptNoExists(next, &error))
+        return refuse(QStringLiteral("收据单号“%1”已经存在：按这个设置开出的下一张收据会与已开的收据重复。\n"
+                                     "请把起始数字改大。")
+                          .arg(next));
+    if (!error.isEmpty()) {
+        out.error = error;
+        return out;
+    }
+    if (!writeScheme(db, wanted, change, rowExists, &out.error))
+        return out;
+    if (!tx.commit()) {
+        out.error = tx.errorText();
+        return out;
+    }
+    out.ok = true;
+    out.scheme = wanted;
+    return out;
 }

@@ -1,21 +1,15 @@
 #pragma once
 
-#include <QDate>
+#include "receipts/ReceiptNoFormat.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
 #include <optional>
 
-/// The receipt numbering scheme kept in tb_ReceiptNO: custom prefix, an
-/// optional "yyMMdd" date part and a counter of digits that keeps its width.
-/// The table holds one row; reading takes the first, writing changes all.
-
-struct NumberingScheme
-{
-    QString preCustom;
-    bool preDate = true;
-    QString beginNum;
-};
+/// The receipt numbering scheme kept in tb_ReceiptNO (ReceiptNoFormat.h
+/// says how its numbers are written). The table holds one row; reading
+/// takes the first, writing changes all.
 
 /// Reads the scheme (first row) on @p db: false with @p error when the
 /// query fails or the table has no row.
@@ -26,22 +20,14 @@ bool ReadNumberingScheme(QSqlDatabase db, NumberingScheme* scheme, QString* erro
 /// SQLite file the write transaction already holds the whole file.
 QString LockNumberingStatement();
 
-/// preCustom + (date as "yyMMdd" when preDate) + beginNum.
-QString ComposeReceiptNo(const NumberingScheme& scheme, const QDate& date);
-
-/// The next number from the stored scheme and today's date; "" with the
-/// reason in @p error when the scheme cannot be read (no row, a failed
-/// query).
+/// The next number from the stored scheme and today's date (the program's
+/// clock); "" with the reason in @p error when the scheme cannot be read
+/// (no row, a failed query).
 QString NewReceiptNo(QString* error = nullptr);
 
 /// The stored counter text; "" with the reason in @p error when there is no
 /// row or the query fails.
 QString ReadBeginNum(QString* error = nullptr);
-
-/// The counter plus one, keeping its width: "001" → "002", "999" → "1000",
-/// "2147483647" → "2147483648". nullopt when the text is empty or not all
-/// digits 0-9.
-std::optional<QString> NextCounter(const QString& counter);
 
 /// Advances the stored counter by one inside the caller's transaction on
 /// @p db; false with @p error for a missing row or a counter that is not
@@ -49,5 +35,30 @@ std::optional<QString> NextCounter(const QString& counter);
 bool AdvanceReceiptNo(QSqlDatabase db, QString* error);
 
 /// Stores the scheme in every row of tb_ReceiptNO (inserting the row when
-/// the table has none); false with @p error when that fails.
+/// the table has none), as it is: for setting up a database. False with
+/// @p error when that fails.
 bool SaveNumberingScheme(const NumberingScheme& scheme, QString* error);
+
+/// What the numbering dialog changed; the parts left unset stay as stored.
+struct NumberingChange
+{
+    std::optional<QString> preCustom;
+    std::optional<bool> preDate;
+    std::optional<QString> beginNum;
+};
+
+struct NumberingSaved
+{
+    bool ok = false;
+    bool refused = false;   ///< the change was refused (error says why); nothing went wrong
+    NumberingScheme scheme; ///< as stored now (when ok)
+    QString error;
+};
+
+/// Applies @p change to the scheme as it is stored now, read again under
+/// the lock that new receipts take their numbers under (so a counter
+/// advanced by another desk since the dialog showed it stays, unless the
+/// counter itself is changed). Only the parts in @p change are written.
+/// Refused: a counter that is not digits, and a scheme whose next number
+/// today is already stored, naming that number.
+NumberingSaved ChangeNumberingScheme(const NumberingChange& change);

@@ -26,8 +26,26 @@ bool isStoredLine(const ReceiptLine& line)
     return hasAmount || hasFactors;
 }
 
-bool checkLine(const ReceiptLine& line, int number, CheckedLine* out, SaveOutcome* outcome)
+void fillLine(const ReceiptLine& line, const QString& price, const Money& amount, CheckedLine* out)
 {
+    out->Code = line.Code.trimmed();
+    out->Name = line.Name.trimmed();
+    out->ProUnit = line.ProUnit.trimmed();
+    out->Num = line.Num.trimmed();
+    out->Price = price;
+    out->SubTotal = amount.toText();
+    out->Remark = line.Remark.trimmed();
+    out->boxes = SubTotalBoxes(amount);
+}
+
+bool checkLine(const ReceiptLine& line, int number, const ReceiptLine* loaded, CheckedLine* out,
+               SaveOutcome* outcome)
+{
+    if (const std::optional<Money> kept = KeptAmount(line.Num, line.Price, loaded);
+        kept && AmountInRange(*kept)) {
+        fillLine(line, ExactDecimalText(loaded->Price), *kept, out);
+        return true;
+    }
     if (!IsDecimalText(line.Num))
         return refuse(outcome, lineMessage(number, QStringLiteral("数量不是有效的数字")), number);
     if (!IsDecimalText(line.Price))
@@ -36,14 +54,7 @@ bool checkLine(const ReceiptLine& line, int number, CheckedLine* out, SaveOutcom
     const std::optional<Money> amount = MultiplyAmount(line.Num, line.Price);
     if (!price || !amount || !AmountInRange(*price) || !AmountInRange(*amount))
         return refuse(outcome, lineMessage(number, QStringLiteral("金额过大")), number);
-    out->Code = line.Code.trimmed();
-    out->Name = line.Name.trimmed();
-    out->ProUnit = line.ProUnit.trimmed();
-    out->Num = line.Num.trimmed();
-    out->Price = price->toText();
-    out->SubTotal = amount->toText();
-    out->Remark = line.Remark.trimmed();
-    out->boxes = SubTotalBoxes(*amount);
+    fillLine(line, ExactDecimalText(line.Price), *amount, out);
     return true;
 }
 
@@ -75,7 +86,16 @@ bool checkTotal(const ReceiptDraft& draft, CheckedReceipt* checked, SaveOutcome*
 
 } // namespace
 
-bool CheckReceipt(const ReceiptDraft& draft, CheckedReceipt* checked, SaveOutcome* outcome)
+std::optional<Money> KeptAmount(const QString& num, const QString& price, const ReceiptLine* loaded)
+{
+    if (!loaded || ExactDecimalText(num) != ExactDecimalText(loaded->Num) ||
+        ExactDecimalText(price) != ExactDecimalText(loaded->Price))
+        return std::nullopt;
+    return Money::parse(loaded->SubTotal);
+}
+
+bool CheckReceipt(const ReceiptDraft& draft, CheckedReceipt* checked, SaveOutcome* outcome,
+                  const QList<ReceiptLine>* loaded)
 {
     *checked = CheckedReceipt();
     const QDateTime date =
@@ -87,7 +107,8 @@ bool CheckReceipt(const ReceiptDraft& draft, CheckedReceipt* checked, SaveOutcom
         if (!isStoredLine(draft.lines[i]))
             continue;
         CheckedLine line;
-        if (!checkLine(draft.lines[i], i + 1, &line, outcome))
+        const ReceiptLine* stored = loaded && i < loaded->size() ? &loaded->at(i) : nullptr;
+        if (!checkLine(draft.lines[i], i + 1, stored, &line, outcome))
             return false;
         checked->lines.append(line);
     }

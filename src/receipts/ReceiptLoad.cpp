@@ -37,7 +37,7 @@ ReceiptLine readLine(const QSqlQuery& q)
     line.Name = text(q, QStringLiteral("Name"));
     line.ProUnit = text(q, QStringLiteral("ProUnit"));
     line.Num = text(q, QStringLiteral("Num"));
-    line.Price = amountText(q, QStringLiteral("Price"));
+    line.Price = ExactDecimalText(text(q, QStringLiteral("Price")));
     line.SubTotal = amountText(q, QStringLiteral("SubTotal"));
     line.Remark = text(q, QStringLiteral("Remark"));
     return line;
@@ -62,6 +62,7 @@ std::optional<ReceiptDraft> LoadReceipt(const QString& receiptNo, QString* error
         return std::nullopt;
     while (lines.next())
         draft.lines.append(readLine(lines));
+    draft.loadedLines = draft.lines;
     return draft;
 }
 

@@ -9,14 +9,15 @@
 #include <QSqlDatabase>
 #include <QString>
 
-/// The log of what happened to receipts (tb_ReceiptLog): deletions, voids
-/// and their taking back, prints and PDF files. Each row keeps the
+/// The log of what happened to receipts (tb_ReceiptLog): corrections,
+/// deletions, voids and their taking back, prints and PDF files. Each row keeps the
 /// receipt's number, date, student and total as they were, who did it,
 /// when and why. Rows are only ever added: nothing in the program changes
 /// or removes one, and the database refuses it.
 namespace ReceiptLog {
 
 /// The actions a row records.
+inline const QString kCorrected = QStringLiteral("修改"); ///< Total is the total after, Reason both
 inline const QString kDeleted = QStringLiteral("删除");
 inline const QString kLinesDeleted = QStringLiteral("删除明细");
 inline const QString kVoided = QStringLiteral("作废");

@@ -2,6 +2,7 @@
 
 #include "ui_ReceiptNoFrm.h"
 
+#include "core/Clock.h"
 #include "data/Database.h"
 #include "data/Records.h"
 #include "data/Roles.h"
@@ -9,7 +10,6 @@
 #include "widgets/MessageBoxes.h"
 #include "widgets/RightCheck.h"
 
-#include <QDate>
 #include <QKeyEvent>
 #include <QPointer>
 
@@ -20,7 +20,7 @@ bool g_editingStoredReceipt = false;
 
 QString todayPart()
 {
-    return QDate::currentDate().toString(QStringLiteral("yyMMdd"));
+    return ReceiptNoFormat::DatePart(Clock::Today());
 }
 
 } // namespace
@@ -40,7 +40,8 @@ protected:
     }
 };
 
-TfrmReceiptNo::TfrmReceiptNo(QWidget* parent) : TfrmBase(parent), ui(new Ui::TfrmReceiptNo)
+TfrmReceiptNo::TfrmReceiptNo(QWidget* parent)
+    : TfrmBase(parent), ui(new Ui::TfrmReceiptNo), m_shown{QString(), false, QString()}
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmReceiptNo"));
@@ -95,7 +96,6 @@ void TfrmReceiptNo::showEvent(QShowEvent* event)
 
 void TfrmReceiptNo::FormShow()
 {
-    ui->edtPreDate->setText(todayPart());
     // A missing scheme is reported; the fields then start empty.
     NumberingScheme scheme{QString(), false, QString()};
     QString error;
@@ -103,6 +103,13 @@ void TfrmReceiptNo::FormShow()
         scheme = NumberingScheme{QString(), false, QString()};
         ShowError(error);
     }
+    showScheme(scheme);
+}
+
+void TfrmReceiptNo::showScheme(const NumberingScheme& scheme)
+{
+    m_shown = scheme;
+    ui->edtPreDate->setText(todayPart());
     ui->edtPreCustom->setText(scheme.preCustom);
     ui->chkPreCustom->setChecked(!scheme.preCustom.isEmpty());
     ui->chkPreDate->setChecked(scheme.preDate);
@@ -119,7 +126,13 @@ void TfrmReceiptNo::chkPreCustomClick()
     FReceiptNOPreCustom = custom ? ui->edtPreCustom->text().trimmed() : QString();
     FReceiptNOPreDate = date ? ui->edtPreDate->text().trimmed() : QString();
     FReceiptNOBeginNum = ui->edtBeginNum->text().trimmed();
-    ui->lblPreview->setText(FReceiptNOPreCustom + FReceiptNOPreDate + FReceiptNOBeginNum);
+    ui->lblPreview->setText(ReceiptNoFormat(schemeOfFields()).Compose(Clock::Today()));
+}
+
+NumberingScheme TfrmReceiptNo::schemeOfFields() const
+{
+    return {ui->chkPreCustom->isChecked() ? ui->edtPreCustom->text().trimmed() : QString(),
+            ui->chkPreDate->isChecked(), ui->edtBeginNum->text().trimmed()};
 }
 
 bool TfrmReceiptNo::edtBeginNumKeyPress(const QKeyEvent* event)
@@ -143,28 +156,31 @@ bool TfrmReceiptNo::edtBeginNumKeyPress(const QKeyEvent* event)
     return !(text.size() == 1 && c >= QLatin1Char('0') && c <= QLatin1Char('9'));
 }
 
+// Only what the user changed is written: a counter left as shown stays as
+// stored, also when another desk has moved it on since.
 void TfrmReceiptNo::btnSaveClick()
 {
     if (!CheckRight(CurrentUser, Right::EditNumbering))
         return;
-    const QString counter = ui->edtBeginNum->text().trimmed();
-    // A counter that cannot advance would stop every receipt from being
-    // saved, so it is not stored (text can still be pasted in).
-    if (!NextCounter(counter)) {
-        ShowInfo(QStringLiteral("起始数字只能由数字0-9组成，且不能为空"));
-        return;
-    }
-    NumberingScheme scheme;
-    scheme.preCustom = ui->chkPreCustom->isChecked() ? ui->edtPreCustom->text().trimmed() : QString();
-    scheme.preDate = ui->chkPreDate->isChecked();
-    scheme.beginNum = counter;
-    QString error;
-    if (!SaveNumberingScheme(scheme, &error)) {
-        ShowMethodError(QStringLiteral("SaveNumberingScheme"), error);
+    const NumberingScheme wanted = schemeOfFields();
+    NumberingChange change;
+    if (wanted.preCustom != m_shown.preCustom)
+        change.preCustom = wanted.preCustom;
+    if (wanted.preDate != m_shown.preDate)
+        change.preDate = wanted.preDate;
+    if (wanted.beginNum != m_shown.beginNum)
+        change.beginNum = wanted.beginNum;
+    const NumberingSaved saved = ChangeNumberingScheme(change);
+    if (!saved.ok) {
+        if (saved.refused)
+            ShowInfo(saved.error);
+        else
+            ShowMethodError(QStringLiteral("SaveNumberingScheme"), saved.error);
         ui->lblMsg->setText(QStringLiteral("提示: 保存失败"));
         return;
     }
-    Q_EMIT schemeSaved(NewReceiptNo());
+    showScheme(saved.scheme);
+    Q_EMIT schemeSaved(ReceiptNoFormat(saved.scheme).Compose(Clock::Today()));
     ui->lblMsg->setText(QStringLiteral("提示: 保存成功"));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "receipts/ReceiptNoFormat.h"
 #include "widgets/BaseFrm.h"
 
 #include <QString>
@@ -16,8 +17,12 @@ class TfrmReceiptNo;
 ///
 /// One instance lives for the whole run (Instance()), shown modeless from
 /// the main menu "收据编号" and by a double-click on the editor's number.
-/// After a save it emits schemeSaved() with the number now composed, which
-/// the editor shows. While the editor holds a stored receipt for editing,
+/// Saving writes only the parts the user changed, onto the scheme as it is
+/// stored at that moment (another desk's receipts may have moved the
+/// counter since the dialog showed it), and refuses a scheme whose next
+/// number is already stored. After a save the dialog shows the stored
+/// scheme and emits schemeSaved() with the number now composed, which the
+/// editor shows. While the editor holds a stored receipt for editing,
 /// SetEditingStoredReceipt(true) keeps the dialog from saving, so the edited
 /// receipt keeps its number on screen.
 class TfrmReceiptNo : public TfrmBase
@@ -56,9 +61,12 @@ private:
     static bool edtBeginNumKeyPress(const QKeyEvent* event);
     void btnSaveClick();
     void applyEditingState();
+    void showScheme(const NumberingScheme& scheme);
+    NumberingScheme schemeOfFields() const;
 
     Ui::TfrmReceiptNo* ui;
     QString FReceiptNOPreCustom;
     QString FReceiptNOPreDate;
     QString FReceiptNOBeginNum;
+    NumberingScheme m_shown; ///< the scheme as read when shown or saved last
 };

@@ -1,6 +1,8 @@
 #include "receipts/ReceiptStore.h"
 
+#include "core/Clock.h"
 #include "core/DateFormats.h"
+#include "core/Money.h"
 #include "data/Database.h"
 #include "data/RecordColumns.h"
 #include "data/SqlDialect.h"
@@ -8,6 +10,8 @@
 #include "masterdata/StudentProduct.h"
 #include "receipts/Numbering.h"
 #include "receipts/ReceiptCheck.h"
+#include "receipts/ReceiptLog.h"
+#include "receipts/ReceiptNoFormat.h"
 #include "receipts/ReceiptVoid.h"
 
 #include <QSqlError>
@@ -45,25 +49,40 @@ bool receiptExists(QSqlDatabase db, const QString& receiptNo, bool* exists, QStr
     return true;
 }
 
-/// The number a new receipt is stored under: the one shown, or a newly
-/// composed one when that is taken. Two receipts never share a number.
-bool chooseReceiptNo(QSqlDatabase db, const QString& shown, QString* receiptNo, QString* error)
+/// The number a new receipt is stored under, and whether it is the
+/// scheme's next (the counter then moves on). Two receipts never share a
+/// number, and a number the editor composed is not used once the scheme
+/// has moved past it: a counter value another desk used (and maybe deleted
+/// since), or yesterday's date part, gives way to the scheme's next.
+/// @p renumbered gets why the draft's number was not kept.
+bool chooseReceiptNo(QSqlDatabase db, const ReceiptDraft& draft, QString* receiptNo, bool* advance,
+                     QString* renumbered, QString* error)
 {
-    bool taken = false;
-    if (!shown.isEmpty() && !receiptExists(db, shown, &taken, error))
-        return false;
-    if (!shown.isEmpty() && !taken) {
-        *receiptNo = shown;
-        return true;
-    }
     NumberingScheme scheme;
     if (!ReadNumberingScheme(db, &scheme, error))
         return false;
-    *receiptNo = ComposeReceiptNo(scheme, QDate::currentDate());
+    const ReceiptNoFormat format(scheme);
+    const QDate today = Clock::Today();
+    const QString& shown = draft.main.ReceiptNO;
+    bool taken = false;
+    if (!shown.isEmpty() && (format.IsNext(shown, today) || !draft.composedNo)) {
+        if (!receiptExists(db, shown, &taken, error))
+            return false;
+        if (!taken) {
+            *receiptNo = shown;
+            *advance = format.IsNext(shown, today);
+            return true;
+        }
+    }
+    *receiptNo = format.Compose(today);
+    *advance = true;
     if (receiptNo->isEmpty()) {
         *error = QStringLiteral("收据单号为空，请在【收据编号】中设置单号。");
         return false;
     }
+    if (!shown.isEmpty())
+        *renumbered = taken ? QStringLiteral("%1 已被其他收据使用").arg(shown)
+                            : QStringLiteral("%1 已不是当前的下一个单号").arg(shown);
     if (!receiptExists(db, *receiptNo, &taken, error))
         return false;
     if (taken) {
@@ -198,6 +217,13 @@ bool insertLines(QSqlDatabase db, const QString& receiptNo, const QList<CheckedL
         query.bindValue(RecordSql::Placeholder(QStringLiteral("index")), ++index);
         query.bindValue(RecordSql::Placeholder(QStringLiteral("ReceiptNO")), receiptNo);
         RecordSql::Bind(query, lineColumns(), line);
+        // A line kept as stored may lack a quantity (lines of earlier
+        // versions): its number columns then hold nothing, not "".
+        for (const auto& [name, value] : {std::pair{QStringLiteral("Num"), &line.Num},
+                                          std::pair{QStringLiteral("Price"), &line.Price}}) {
+            if (value->isEmpty())
+                query.bindValue(RecordSql::Placeholder(name), QVariant());
+        }
         for (int i = 0; i < boxNames.size(); ++i)
             query.bindValue(RecordSql::Placeholder(boxNames.at(i)), BindableValue(line.boxes.value(i)));
         if (!query.exec()) {
@@ -269,19 +295,22 @@ Attempt attempt(const CheckedReceipt& checked, const Locker& lock, const Writer&
     return Attempt::Stored;
 }
 
-/// Checks the draft (a new receipt must have a line to store: an empty one
-/// would only use up a number), then runs @p write in one transaction:
+/// Checks the draft (with @p loaded, the lines of a correction as they were
+/// stored; a receipt must have a line to store: an empty new one would only
+/// use up a number, an empty correction would wipe a receipt), then runs
+/// @p write in one transaction:
 /// everything is stored, or nothing. A save that another desk's lock kept
 /// from starting runs again; one that failed after it started does not (a
 /// connection lost at the commit may have stored it, and it must never be
 /// stored twice).
-SaveOutcome store(const ReceiptDraft& draft, bool needsLine, const Locker& lock, const Writer& write)
+SaveOutcome store(const ReceiptDraft& draft, const QList<ReceiptLine>* loaded, const Locker& lock,
+                  const Writer& write)
 {
     SaveOutcome out;
     CheckedReceipt checked;
-    if (!CheckReceipt(draft, &checked, &out))
+    if (!CheckReceipt(draft, &checked, &out, loaded))
         return out;
-    if (needsLine && checked.lines.isEmpty()) {
+    if (checked.lines.isEmpty()) {
         out.error = QStringLiteral("请至少填写一条收费明细");
         out.notice = true;
         return out;
@@ -330,14 +359,21 @@ SaveOutcome SaveNewReceipt(const ReceiptDraft& draft, const TUser& actor)
     const Locker lockNumbering = [](QSqlDatabase db, bool* transient, QString* error) {
         return runLock(db, LockNumberingStatement(), {}, transient, error);
     };
-    return store(
-        draft, true, lockNumbering,
-        [&draft, &actor](QSqlDatabase db, const CheckedReceipt& checked, QString* receiptNo, QString* error) {
-            return chooseReceiptNo(db, draft.main.ReceiptNO, receiptNo, error) &&
+    QString renumbered;
+    SaveOutcome out = store(
+        draft, nullptr, lockNumbering,
+        [&draft, &actor, &renumbered](QSqlDatabase db, const CheckedReceipt& checked, QString* receiptNo,
+                                      QString* error) {
+            bool advance = false;
+            renumbered.clear();
+            return chooseReceiptNo(db, draft, receiptNo, &advance, &renumbered, error) &&
                    insertHeader(db, *receiptNo, draft, checked, actor, error) &&
                    insertLines(db, *receiptNo, checked.lines, error) &&
-                   addStudentWhenNew(draft.student, error) && AdvanceReceiptNo(db, error);
+                   addStudentWhenNew(draft.student, error) && (!advance || AdvanceReceiptNo(db, error));
         });
+    if (out.ok)
+        out.renumbered = renumbered;
+    return out;
 }
 
 SaveOutcome UpdateReceipt(const ReceiptDraft& draft, const TUser& actor)
@@ -349,7 +385,7 @@ SaveOutcome UpdateReceipt(const ReceiptDraft& draft, const TUser& actor)
                        error);
     };
     return store(
-        draft, false, lockReceipt,
+        draft, &draft.loadedLines, lockReceipt,
         [&draft, &actor](QSqlDatabase db, const CheckedReceipt& checked, QString* receiptNo, QString* error) {
             bool exists = false;
             if (!receiptExists(db, draft.main.ReceiptNO, &exists, error, receiptNo, true))
@@ -359,20 +395,27 @@ SaveOutcome UpdateReceipt(const ReceiptDraft& draft, const TUser& actor)
                     QStringLiteral("收据“%1”已不存在（可能已被删除），无法修改。").arg(draft.main.ReceiptNO);
                 return false;
             }
-            // A void receipt is kept as it was voided.
             QSqlQuery state(db);
-            if (!RunStatement(
-                    state, QStringLiteral("select 1 from tb_ReceiptMain where ReceiptNO = ? and Status = ?"),
-                    {*receiptNo, ReceiptVoid::kVoidStatus}, error))
+            if (!RunStatement(state,
+                              QStringLiteral("select Status, Total from tb_ReceiptMain where ReceiptNO = ?"),
+                              {*receiptNo}, error))
                 return false;
-            if (state.next()) {
+            const bool found = state.next();
+            // A void receipt is kept as it was voided.
+            if (found && FieldText(state.value(0)) == ReceiptVoid::kVoidStatus) {
                 *error = QStringLiteral("收据“%1”已作废，不能修改。").arg(*receiptNo);
                 return false;
             }
+            // The log keeps who changed it, when, and the money before and after.
+            const QString reason = QStringLiteral("合计金额：修改前 %1，修改后 %2")
+                                       .arg(AmountText(found ? FieldText(state.value(1)) : QString()),
+                                            checked.totalText);
             QSqlQuery remove(db);
             return RunStatement(remove, DeleteLinesStatement(), {*receiptNo}, error) &&
                    updateHeader(db, *receiptNo, draft, checked, actor, error) &&
-                   insertLines(db, *receiptNo, checked.lines, error);
+                   insertLines(db, *receiptNo, checked.lines, error) &&
+                   ReceiptLog::AddRow(db, ReceiptLog::kCorrected, *receiptNo, actor.Realname,
+                                      ReceiptLog::Because(reason), error);
         });
 }
 

@@ -12,6 +12,8 @@ private Q_SLOTS:
     void format();
     void multiply_data();
     void multiply();
+    void exactText_data();
+    void exactText();
 };
 
 void TestMoney::parse_data()
@@ -143,6 +145,34 @@ void TestMoney::multiply()
     QCOMPARE(result.has_value(), !amount.isEmpty());
     if (result)
         QCOMPARE(result->toText(), amount);
+}
+
+// A price is written as exactly as it was given: every digit that counts,
+// at least two decimals; the same number always gives the same text.
+void TestMoney::exactText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("exact");
+    QTest::newRow("whole yuan") << "45" << "45.00";
+    QTest::newRow("one decimal") << "12.5" << "12.50";
+    QTest::newRow("third decimal kept") << "0.125" << "0.125";
+    QTest::newRow("trailing zeros past two") << "0.1250" << "0.125";
+    QTest::newRow("many decimals") << "33.333333" << "33.333333";
+    QTest::newRow("leading zeros") << "007.50" << "7.50";
+    QTest::newRow("point first, minus") << "-.5" << "-0.50";
+    QTest::newRow("plus sign") << "+3" << "3.00";
+    QTest::newRow("negative zero") << "-0.000" << "0.00";
+    QTest::newRow("blanks around") << " 7. " << "7.00";
+    QTest::newRow("no number") << " abc " << "abc";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestMoney::exactText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, exact);
+    QCOMPARE(ExactDecimalText(text), exact);
+    QCOMPARE(ExactDecimalText(exact), exact);
 }
 
 QTEST_GUILESS_MAIN(TestMoney)

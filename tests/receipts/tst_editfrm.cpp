@@ -2,12 +2,15 @@
 
 #include "core/Clock.h"
 #include "core/DateFormats.h"
+#include "core/Money.h"
 #include "data/ProgramFolder.h"
 #include "data/Settings.h"
+#include "receipts/Amounts.h"
 #include "receipts/Numbering.h"
 #include "receipts/ReceiptStore.h"
 
 #include <QCalendarWidget>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTimer>
@@ -571,13 +574,132 @@ private Q_SLOTS:
         f.typeLine(0, QStringLiteral("R"), QStringLiteral("退费"), QStringLiteral("1"),
                    QStringLiteral("-20"));
         QCOMPARE(f.edit("edtTotal")->text(), QStringLiteral("-20.00"));
+        const QString shownNo = f.edit("edtReceiptNo")->text();
         f.messages.clear();
+        QSignalSpy saved(f.frm(), &TfrmEdit::receiptSaved);
         f.click("btnSave");
-        // Whatever the store decides, it says so and stores all or nothing.
-        if (receiptCount() == 0)
-            QCOMPARE(f.messages.texts(MessageKind::Error).size(), 1);
-        else
-            QCOMPARE(scalar(QStringLiteral("select count(*) from tb_ReceiptDetail")), QStringLiteral("1"));
+        // A receipt is never stored with a negative total: the user is told
+        // why, nothing is stored, and the line stays to be put right.
+        QCOMPARE(saved.count(), 0);
+        QCOMPARE(receiptCount(), 0);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from tb_ReceiptDetail")), QStringLiteral("0"));
+        const QStringList errors = f.messages.texts(MessageKind::Error);
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors.value(0).contains(QStringLiteral("合计金额不能为负数")), qPrintable(errors.value(0)));
+        QCOMPARE(f.cell(0, 5), QStringLiteral("-20"));
+        QCOMPARE(NewReceiptNo(), shownNo);
+        QCOMPARE(f.child<QLabel>("lblMsg")->text(), QStringLiteral("提示: 收据未保存"));
+    }
+
+    // 清空输入 and 修改收据 on a stored receipt: refused as an empty new
+    // receipt is, the stored one untouched; a correction that is stored
+    // leaves a log row with who and the totals before and after.
+    void correctionIsCheckedAndLogged()
+    {
+        EditorFixture f(QStringLiteral("开票人"));
+        QVERIFY(f.show());
+        const QString no = storeReceipt(2);
+        CurrentUser.Realname = QStringLiteral("修改人");
+        QVERIFY(f.frm()->OpenReceipt(no));
+        f.click("btnClean");
+        QSignalSpy saved(f.frm(), &TfrmEdit::receiptSaved);
+        f.click("btnEdit");
+        QCOMPARE(saved.count(), 0);
+        QCOMPARE(f.messages.texts(MessageKind::Info), QStringList{QStringLiteral("请至少填写一条收费明细")});
+        QVERIFY(f.frm()->isEditing());
+        QCOMPARE(storedLines(no).size(), 2);
+        QCOMPARE(scalar(QStringLiteral("select StudentName || '/' || Total from tb_ReceiptMain")),
+                 QStringLiteral("王小明/20"));
+        QCOMPARE(scalar(QStringLiteral("select count(*) from tb_ReceiptLog")), QStringLiteral("0"));
+
+        f.messages.clear();
+        QVERIFY(f.frm()->OpenReceipt(no));
+        f.setText("edtStudentPhone", QStringLiteral("13900000000"));
+        f.typeCell(1, 4, QStringLiteral("3"));
+        f.click("btnEdit");
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.texts(MessageKind::Error).join('\n')));
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(scalar(QStringLiteral("select Action || '/' || Who || '/' || Reason || '/' || ReceiptNO "
+                                       "from tb_ReceiptLog")),
+                 QStringLiteral("修改/修改人/合计金额：修改前 20.00，修改后 40.00/") + no);
+        QCOMPARE(scalar(QStringLiteral("select count(*) from tb_ReceiptLog")), QStringLiteral("1"));
+        QCOMPARE(f.child<QLabel>("lblMsg")->text(), QStringLiteral("提示: 收据 %1 已修改").arg(no));
+    }
+
+    // A receipt stored by an earlier version with its price rounded to fen
+    // (100 × 0.125 stored as price 0.13, amount 12.50): fixing its telephone
+    // number changes no amount, total or capitals, also when a price is
+    // entered and left as it was.
+    void correctingATelephoneKeepsEveryAmount()
+    {
+        EditorFixture f;
+        QVERIFY(f.show());
+        const QString no = storeReceipt(2);
+        QVERIFY(ExecSql(QStringLiteral("update tb_ReceiptDetail set Num = 100, Price = 0.13, SubTotal = 12.50 "
+                                       "where \"index\" = 1")));
+        QVERIFY(ExecSql(QStringLiteral("update tb_ReceiptDetail set Num = 3, Price = 33.33, SubTotal = 100 "
+                                       "where \"index\" = 2")));
+        QVERIFY(ExecSql(QStringLiteral("update tb_ReceiptMain set Total = 112.50, TotalBig = ?"),
+                        {MoneyToChinese(*Money::parse(QStringLiteral("112.50")))}));
+        QVERIFY(f.frm()->OpenReceipt(no));
+        QCOMPARE(f.cell(0, 5), QStringLiteral("0.13"));
+        QCOMPARE(f.cell(0, 6), QStringLiteral("12.50"));
+        f.typeCell(0, 5, QStringLiteral("0.13")); // the price entered and left as it was
+        f.typeCell(1, 4, QStringLiteral("3"));
+        QCOMPARE(f.cell(0, 6), QStringLiteral("12.50"));
+        QCOMPARE(f.cell(1, 6), QStringLiteral("100.00"));
+        QCOMPARE(f.edit("edtTotal")->text(), QStringLiteral("112.50"));
+        f.setText("edtStudentPhone", QStringLiteral("13900000000"));
+        f.click("btnEdit");
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.texts(MessageKind::Error).join('\n')));
+        QCOMPARE(storedLines(no), QStringList({QStringLiteral("1|C1|项目1|100|0.13|12.5"),
+                                               QStringLiteral("2|C2|项目2|3|33.33|100")}));
+        QCOMPARE(scalar(QStringLiteral("select Total || '/' || TotalBig || '/' || StudentPhone "
+                                       "from tb_ReceiptMain")),
+                 QStringLiteral("112.5/壹佰壹拾贰元伍角/13900000000"));
+    }
+
+    void staleShownNumberIsReplaced_data()
+    {
+        QTest::addColumn<bool>("pastMidnight");
+        QTest::newRow("editor left open past midnight") << true;
+        QTest::newRow("number stored and deleted by another desk while shown") << false;
+    }
+    // A number the editor shows but that is no longer the scheme's next is
+    // not used: the receipt gets the next one, and the status says so.
+    void staleShownNumberIsReplaced()
+    {
+        QFETCH(bool, pastMidnight);
+        struct ClockBack
+        {
+            ~ClockBack() { Clock::SetOffset(0); }
+        } clockBack;
+        EditorFixture f;
+        if (pastMidnight)
+            Clock::SetOffset(-24 * 3600); // the editor opened yesterday evening
+        QVERIFY(f.show());
+        QVERIFY(ExecSql(QStringLiteral("update tb_ReceiptNO set PreCustom = 'SJ', PreDate = 1")));
+        f.frm()->RefreshReceiptNo();
+        const QString shownNo = f.edit("edtReceiptNo")->text();
+        Clock::SetOffset(0);
+        if (!pastMidnight) {
+            QCOMPARE(storeReceipt(1), shownNo); // another desk takes it...
+            QVERIFY(ExecSql(QStringLiteral("delete from tb_ReceiptMain where ReceiptNO = ?"), {shownNo}));
+            QVERIFY(ExecSql(QStringLiteral("delete from tb_ReceiptDetail where ReceiptNO = ?"), {shownNo}));
+        }
+        const QString next = NewReceiptNo();
+        QVERIFY(next != shownNo);
+        f.typeLine(0, QStringLiteral("A"), QStringLiteral("课时"), QStringLiteral("1"), QStringLiteral("50"));
+        QSignalSpy saved(f.frm(), &TfrmEdit::receiptSaved);
+        f.click("btnSave");
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(saved.at(0).at(0).toString(), next);
+        QCOMPARE(receiptCount(), 1);
+        QCOMPARE(scalar(QStringLiteral("select ReceiptNO from tb_ReceiptMain")), next);
+        const QString status = f.child<QLabel>("lblMsg")->text();
+        QVERIFY2(status.startsWith(QStringLiteral("收据号已改为 ") + next), qPrintable(status));
+        QVERIFY2(status.contains(shownNo), qPrintable(status));
+        QCOMPARE(f.edit("edtReceiptNo")->text(), NewReceiptNo());
     }
 
     void aSecondClickDuringAStoreDoesNothing()

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "core/Clock.h"
 #include "data/Database.h"
 #include "data/SqlHelpers.h"
 #include "receipts/Numbering.h"
@@ -15,6 +16,9 @@ private Q_SLOTS:
     void nextCounter();
     void compose_data();
     void compose();
+    void composedNumbersParseBack_data();
+    void composedNumbersParseBack();
+    void newReceiptNoFollowsTheClock();
     void newReceiptNoReadsStoredScheme();
     void advanceStoresNextCounter_data();
     void advanceStoresNextCounter();
@@ -77,7 +81,7 @@ void TestNumbering::nextCounter()
 {
     QFETCH(QString, counter);
     QFETCH(QString, next);
-    const std::optional<QString> result = NextCounter(counter);
+    const std::optional<QString> result = ReceiptNoFormat::NextCounter(counter);
     QCOMPARE(result.has_value(), !next.isEmpty());
     if (result)
         QCOMPARE(*result, next);
@@ -100,7 +104,48 @@ void TestNumbering::compose()
     QFETCH(bool, preDate);
     QFETCH(QString, number);
     const NumberingScheme scheme{preCustom, preDate, QStringLiteral("001")};
-    QCOMPARE(ComposeReceiptNo(scheme, QDate(2017, 12, 2)), number);
+    QCOMPARE(ReceiptNoFormat(scheme).Compose(QDate(2017, 12, 2)), number);
+}
+
+// Every number the scheme composes is taken apart again into the day and
+// counter it was made of, also after its counter grew past its width: the
+// register never reports a number missing that the editor gave out.
+void TestNumbering::composedNumbersParseBack_data()
+{
+    QTest::addColumn<QString>("preCustom");
+    QTest::addColumn<bool>("preDate");
+    QTest::addColumn<QString>("counter");
+    QTest::newRow("date only") << "" << true << "001";
+    QTest::newRow("prefix and date") << "SJ" << true << "000001";
+    QTest::newRow("prefix ending in a digit") << "A1" << true << "07";
+    QTest::newRow("prefix only") << "NO-" << false << "0105";
+    QTest::newRow("counter only") << "" << false << "9";
+    QTest::newRow("Chinese prefix") << "收" << true << "1";
+}
+void TestNumbering::composedNumbersParseBack()
+{
+    QFETCH(QString, preCustom);
+    QFETCH(bool, preDate);
+    QFETCH(QString, counter);
+    const QDate day(2018, 6, 1);
+    const ReceiptNoFormat stored({preCustom, preDate, counter});
+    QString c = counter;
+    for (int i = 0; i < 1200; ++i, c = *ReceiptNoFormat::NextCounter(c)) {
+        const ReceiptNoFormat format({preCustom, preDate, c});
+        const QString number = format.Compose(day);
+        QVERIFY(format.IsNext(number.toLower(), day));
+        QVERIFY(!format.IsNext(number, day.addDays(1)) || !preDate);
+        // Read back by the scheme as it stands now and as it stood at first.
+        for (const ReceiptNoFormat* reader : {&format, &stored}) {
+            const std::optional<ReceiptNoFormat::Parts> parts = reader->Parse(number);
+            QVERIFY2(parts, qPrintable(number));
+            QVERIFY(parts->ownPrefix);
+            QCOMPARE(parts->prefixLength, preCustom.size());
+            QCOMPARE(parts->day, preDate ? day : QDate());
+            QCOMPARE(parts->counter, c.toLongLong());
+            QCOMPARE(ReceiptNoFormat::Write(preCustom, parts->day, parts->counter, parts->width), number);
+        }
+    }
 }
 
 void TestNumbering::newReceiptNoReadsStoredScheme()
@@ -118,6 +163,20 @@ void TestNumbering::newReceiptNoReadsStoredScheme()
     QVERIFY(ExecSql(QStringLiteral("delete from tb_ReceiptNO")));
     QCOMPARE(NewReceiptNo(&error), QString());
     QVERIFY2(error.contains(QStringLiteral("收据编号设置不存在")), qPrintable(error));
+}
+
+void TestNumbering::newReceiptNoFollowsTheClock()
+{
+    TempProgramFolder folder;
+    QVERIFY(folder.isValid());
+    setScheme(QStringLiteral("SJ"), 1, QStringLiteral("001"));
+    Clock::SetOffset(-24 * 3600);
+    const QString yesterday = NewReceiptNo();
+    Clock::SetOffset(0);
+    QCOMPARE(yesterday,
+             QStringLiteral("SJ") + QDate::currentDate().addDays(-1).toString(QStringLiteral("yyMMdd")) +
+                 QStringLiteral("001"));
+    QCOMPARE(NewReceiptNo(), QStringLiteral("SJ") + today() + QStringLiteral("001"));
 }
 
 void TestNumbering::advanceStoresNextCounter_data()

@@ -297,6 +297,68 @@ private Q_SLOTS:
         QCOMPARE(r.outside.size(), 2);
     }
 
+    // A receipt belongs to the day of its number: one numbered on the 1st
+    // but dated the evening before is no missing number of the 1st, and no
+    // receipt of the 31st.
+    void receiptDatedTheDayBeforeItsNumber()
+    {
+        scheme(QStringLiteral("SJ"), true);
+        store(QStringLiteral("SJ180601001"), QDateTime(QDate(2018, 6, 1), QTime(9, 0)));
+        store(QStringLiteral("SJ180601002"), QDateTime(QDate(2018, 5, 31), QTime(23, 50)));
+        store(QStringLiteral("SJ180601003"), QDateTime(QDate(2018, 6, 1), QTime(10, 0)));
+        store(QStringLiteral("SJ180531007"), QDateTime(QDate(2018, 6, 1), QTime(8, 0)));
+        NumberRegister::Register r;
+        QString error;
+        QVERIFY2(NumberRegister::Read(Db::CurrentTarget(), QDate(2018, 6, 1), QDate(2018, 6, 1), &r, &error),
+                 qPrintable(error));
+        QCOMPARE(accounted(r), (QMap<QString, State>{{QStringLiteral("SJ180601001"), State::Issued},
+                                                     {QStringLiteral("SJ180601002"), State::Issued},
+                                                     {QStringLiteral("SJ180601003"), State::Issued}}));
+        QCOMPARE(r.missing, 0);
+        QVERIFY(r.outside.isEmpty());
+        QVERIFY2(NumberRegister::Read(Db::CurrentTarget(), QDate(2018, 5, 31), QDate(2018, 5, 31), &r, &error),
+                 qPrintable(error));
+        QCOMPARE(accounted(r), (QMap<QString, State>{{QStringLiteral("SJ180531007"), State::Issued}}));
+    }
+
+    // At the edges of a range that holds today: the values skipped after
+    // the last number of the day before, and those the counter ran past
+    // after today's last number, are missing (written with today's date).
+    void numbersSkippedAtTheEdgesOfToday()
+    {
+        const QDate today = QDate::currentDate();
+        const auto no = [](const QDate& day, const char* counter) {
+            return QStringLiteral("SJ") + day.toString(QStringLiteral("yyMMdd")) + QLatin1String(counter);
+        };
+        scheme(QStringLiteral("SJ"), true, QStringLiteral("010"));
+        // Yesterday's last number, entered today.
+        store(no(today.addDays(-1), "003"), QDateTime(today, QTime(0, 5)));
+        store(no(today, "005"), QDateTime(today, QTime(9, 0)));
+        store(no(today, "006"), QDateTime(today, QTime(9, 30)));
+        NumberRegister::Register r;
+        QString error;
+        QVERIFY2(NumberRegister::Read(Db::CurrentTarget(), today, today, &r, &error), qPrintable(error));
+        QCOMPARE(accounted(r), (QMap<QString, State>{{no(today, "004"), State::Missing},
+                                                     {no(today, "005"), State::Issued},
+                                                     {no(today, "006"), State::Issued},
+                                                     {no(today, "007"), State::Missing},
+                                                     {no(today, "008"), State::Missing},
+                                                     {no(today, "009"), State::Missing}}));
+        QCOMPARE(r.missing, 4);
+        QCOMPARE(r.ranges.size(), 1);
+        QCOMPARE(r.ranges.first().last, no(today, "009"));
+        // Yesterday's register knows nothing of today's counter.
+        QVERIFY2(NumberRegister::Read(Db::CurrentTarget(), today.addDays(-1), today.addDays(-1), &r, &error),
+                 qPrintable(error));
+        QCOMPARE(accounted(r), (QMap<QString, State>{{no(today.addDays(-1), "003"), State::Issued}}));
+        // The counter's own number, stored already (the counter repeats it),
+        // is a stored number like any other.
+        store(no(today, "010"), QDateTime(today, QTime(10, 0)));
+        QVERIFY2(NumberRegister::Read(Db::CurrentTarget(), today, today, &r, &error), qPrintable(error));
+        QCOMPARE(accounted(r).value(no(today, "010")), State::Issued);
+        QCOMPARE(r.missing, 4);
+    }
+
     // The rows of the three views and the printed data follow the register.
     void rowsForViewsAndPrint()
     {

@@ -31,6 +31,9 @@ private Q_SLOTS:
     void blankPrefixIsStoredEmpty();
     void counterThatCannotAdvanceIsRefused_data();
     void counterThatCannotAdvanceIsRefused();
+    void repeatingCounterIsRefused_data();
+    void repeatingCounterIsRefused();
+    void onlyWhatTheUserChangedIsWritten();
     void editingStoredReceiptBlocksSaving();
     void menuOpensTheOneDialog();
 
@@ -245,6 +248,77 @@ void TestReceiptNoFrm::counterThatCannotAdvanceIsRefused()
     QCOMPARE(m_messages->texts(MessageKind::Info), QStringList{"起始数字只能由数字0-9组成，且不能为空"});
     QCOMPARE(storedScheme(), (QStringList{"", "1", "001"}));
     QCOMPARE(saved.count(), 0);
+}
+
+void TestReceiptNoFrm::repeatingCounterIsRefused_data()
+{
+    QTest::addColumn<QString>("preCustom"); // typed with the prefix box ticked; "" leaves it off
+    QTest::addColumn<QString>("counter");
+    QTest::addColumn<QString>("repeated"); // "{date}" stands for today; empty: saved
+    QTest::newRow("counter of a stored number") << "" << "005" << "{date}005";
+    QTest::newRow("counter below the stored ones") << "" << "004" << "";
+    QTest::newRow("prefix that repeats") << "SK" << "007" << "SK{date}007";
+    QTest::newRow("counter past the stored ones") << "" << "008" << "";
+}
+
+// A counter whose next number is already stored would make every save
+// fail: the dialog refuses it and names the number.
+void TestReceiptNoFrm::repeatingCounterIsRefused()
+{
+    QFETCH(QString, preCustom);
+    QFETCH(QString, counter);
+    QFETCH(QString, repeated);
+    setScheme(QString(), 1, QStringLiteral("006"));
+    for (const QString& no : {today() + QStringLiteral("005"), QStringLiteral("SK") + today() + "007"})
+        QVERIFY(ExecSql(QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate) values (?, ?)"),
+                        {no, QStringLiteral("2018-06-01 09:00:00")}));
+    TfrmReceiptNo dialog;
+    dialog.show();
+    QSignalSpy saved(&dialog, &TfrmReceiptNo::schemeSaved);
+    if (!preCustom.isEmpty()) {
+        QTest::mouseClick(child<QCheckBox>(&dialog, "chkPreCustom"), Qt::LeftButton);
+        QTest::keyClicks(child<QLineEdit>(&dialog, "edtPreCustom"), preCustom);
+    }
+    replaceText(child<QLineEdit>(&dialog, "edtBeginNum"), counter);
+    QTest::mouseClick(child<QPushButton>(&dialog, "btnSave"), Qt::LeftButton);
+    if (repeated.isEmpty()) {
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(storedScheme(), (QStringList{preCustom, "1", counter}));
+        QVERIFY(m_messages->isEmpty());
+        return;
+    }
+    const QStringList infos = m_messages->texts(MessageKind::Info);
+    QCOMPARE(infos.size(), 1);
+    QVERIFY2(infos.value(0).contains(QStringLiteral("“%1”已经存在").arg(repeated.replace("{date}", today()))),
+             qPrintable(infos.value(0)));
+    QCOMPARE(storedScheme(), (QStringList{"", "1", "006"}));
+    QCOMPARE(saved.count(), 0);
+    QCOMPARE(child<QLabel>(&dialog, "lblMsg")->text(), QStringLiteral("提示: 保存失败"));
+}
+
+// The dialog was opened, then other desks' receipts moved the counter on:
+// changing the prefix keeps the counter as it now stands, and the dialog
+// shows it after saving; a counter the user typed is stored as typed.
+void TestReceiptNoFrm::onlyWhatTheUserChangedIsWritten()
+{
+    setScheme(QStringLiteral("SK"), 0, QStringLiteral("0100"));
+    TfrmReceiptNo dialog;
+    dialog.show();
+    QSignalSpy saved(&dialog, &TfrmReceiptNo::schemeSaved);
+    setScheme(QStringLiteral("SK"), 0, QStringLiteral("0103")); // three receipts saved elsewhere
+    QTest::mouseClick(child<QCheckBox>(&dialog, "chkPreDate"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&dialog, "btnSave"), Qt::LeftButton);
+    QVERIFY(m_messages->isEmpty());
+    QCOMPARE(storedScheme(), (QStringList{"SK", "1", "0103"}));
+    QCOMPARE(child<QLineEdit>(&dialog, "edtBeginNum")->text(), QStringLiteral("0103"));
+    QCOMPARE(saved.count(), 1);
+    QCOMPARE(saved.at(0).at(0).toString(), QStringLiteral("SK") + today() + QStringLiteral("0103"));
+
+    setScheme(QStringLiteral("SK"), 1, QStringLiteral("0104"));
+    replaceText(child<QLineEdit>(&dialog, "edtBeginNum"), QStringLiteral("0200"));
+    QTest::mouseClick(child<QPushButton>(&dialog, "btnSave"), Qt::LeftButton);
+    QCOMPARE(storedScheme(), (QStringList{"SK", "1", "0200"}));
+    QCOMPARE(child<QLabel>(&dialog, "lblMsg")->text(), QStringLiteral("提示: 保存成功"));
 }
 
 void TestReceiptNoFrm::editingStoredReceiptBlocksSaving()

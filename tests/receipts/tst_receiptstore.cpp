@@ -1,10 +1,14 @@
 #include "TestSupport.h"
 
+#include "core/Clock.h"
 #include "core/DateFormats.h"
+#include "core/Money.h"
 #include "data/Database.h"
 #include "data/Records.h"
 #include "data/Schema.h"
 #include "data/SqlHelpers.h"
+#include "receipts/Amounts.h"
+#include "receipts/Numbering.h"
 #include "receipts/ReceiptStore.h"
 
 #include <QSqlQuery>
@@ -33,6 +37,14 @@ private Q_SLOTS:
     void studentAddedOnce();
     void editReplacesLinesAndKeepsCreator();
     void editOfDeletedReceiptIsRefused();
+    void correctionPassesTheChecksOfANewOne_data();
+    void correctionPassesTheChecksOfANewOne();
+    void correctionKeepsAmountsNobodyTouched_data();
+    void correctionKeepsAmountsNobodyTouched();
+    void pricesAreStoredAsExactlyAsTyped_data();
+    void pricesAreStoredAsExactlyAsTyped();
+    void numberTheSaveTakes_data();
+    void numberTheSaveTakes();
     void awkwardTextsStoredIntact();
     void sqlCharactersInEveryText_data();
     void sqlCharactersInEveryText();
@@ -111,6 +123,20 @@ QVariantMap row(const QString& sql, const SqlParams& params = {})
         for (int i = 0; i < q.record().count(); ++i)
             out.insert(Schema::DeclaredColumnName(q.record().fieldName(i)), q.value(i));
     }
+    return out;
+}
+
+/// A receipt's stored lines as "Code|Num|Price|SubTotal", amounts as numbers.
+QStringList storedLinesOf(const QString& receiptNo)
+{
+    QStringList out;
+    QSqlQuery q = GetQuery(QStringLiteral("select Code, Num, Price, SubTotal from tb_ReceiptDetail "
+                                          "where ReceiptNO = ? order by \"index\""),
+                           {receiptNo});
+    while (q.next())
+        out << QStringList{FieldText(q.value(0)), QString::number(q.value(1).toDouble()),
+                           QString::number(q.value(2).toDouble()), QString::number(q.value(3).toDouble())}
+                   .join(QLatin1Char('|'));
     return out;
 }
 
@@ -229,7 +255,10 @@ void TestReceiptStore::brokenCounterStoresNothing()
     QFETCH(QString, statement);
     QFETCH(QString, message);
     QVERIFY(ExecSql(statement));
-    const SaveOutcome out = ReceiptStore::SaveNewReceipt(oneLineDraft(QStringLiteral("T001")), actor());
+    // The number the editor showed: the scheme has to give the next one.
+    ReceiptDraft d = oneLineDraft(QStringLiteral("T001"));
+    d.composedNo = true;
+    const SaveOutcome out = ReceiptStore::SaveNewReceipt(d, actor());
     QVERIFY(!out.ok);
     QVERIFY2(out.error.contains(message), qPrintable(out.error));
     QVERIFY(out.error.contains(QStringLiteral("没有保存任何数据")));
@@ -340,7 +369,7 @@ void TestReceiptStore::amountsRecomputedExactly()
     QCOMPARE(amounts, (QStringList{"1.01", "0.10", "0.20", "-0.01"}));
     QCOMPARE(loaded->main.Total, QStringLiteral("1.30"));
     QCOMPARE(loaded->main.TotalBig, QStringLiteral("壹元叁角"));
-    QCOMPARE(loaded->lines[0].Price, QStringLiteral("0.34"));
+    QCOMPARE(loaded->lines[0].Price, QStringLiteral("0.335")); // as typed: 3 × 0.335 is 1.01 again
     const QVariantMap discount = row(QStringLiteral("select * from tb_ReceiptDetail where Code = 'D'"));
     QCOMPARE(boxes(discount, "SubTotal"), (QStringList{"", "", "", "", "￥", "-", "0", "0", "1"}));
 }
@@ -357,8 +386,8 @@ void TestReceiptStore::totalWithoutLines_data()
                                   << "";
 }
 
-// A new receipt without a line to store is refused before a number is
-// taken; a stored receipt corrected down to no lines keeps the typed total.
+// A receipt without a line to store is refused, a new one before a number
+// is taken, a correction before the stored receipt is touched.
 void TestReceiptStore::totalWithoutLines()
 {
     QFETCH(QString, total);
@@ -377,14 +406,10 @@ void TestReceiptStore::totalWithoutLines()
 
     QVERIFY(ReceiptStore::SaveNewReceipt(oneLineDraft(QStringLiteral("T001")), actor()).ok);
     const SaveOutcome out = ReceiptStore::UpdateReceipt(d, actor());
-    QCOMPARE(out.ok, !stored.isEmpty());
-    if (stored.isEmpty()) {
-        QCOMPARE(out.error, QStringLiteral("合计金额不是有效的数字"));
-        QCOMPARE(count("tb_ReceiptDetail"), 1);
-        return;
-    }
-    QCOMPARE(count("tb_ReceiptDetail"), 0);
-    QCOMPARE(ReceiptStore::LoadReceipt(QStringLiteral("T001"))->main.Total, stored);
+    QVERIFY(!out.ok);
+    QCOMPARE(out.error, refused.error);
+    QCOMPARE(count("tb_ReceiptDetail"), 1);
+    QCOMPARE(ReceiptStore::LoadReceipt(QStringLiteral("T001"))->main.Total, QStringLiteral("45.00"));
 }
 
 void TestReceiptStore::studentAddedOnce()
@@ -455,6 +480,220 @@ void TestReceiptStore::editOfDeletedReceiptIsRefused()
     QCOMPARE(count("tb_ReceiptMain"), 0);
     QCOMPARE(count("tb_ReceiptDetail"), 0);
     QVERIFY(!ReceiptStore::LoadReceipt(QStringLiteral("T001")));
+}
+
+void TestReceiptStore::correctionPassesTheChecksOfANewOne_data()
+{
+    QTest::addColumn<QList<ReceiptLine>>("lines"); // put at the start of the grid
+    QTest::addColumn<QString>("message");          // empty: stored
+    QTest::addColumn<QString>("reason");           // of the log row when stored
+    QTest::newRow("every line emptied") << QList<ReceiptLine>{} << "请至少填写一条收费明细" << "";
+    QTest::newRow("a line without an amount")
+        << QList<ReceiptLine>{ReceiptLine{QStringLiteral("A"), QStringLiteral("课"), {}, {}, {}, {}, {}}}
+        << "请至少填写一条收费明细"
+        << "";
+    QTest::newRow("a price of letters") << QList<ReceiptLine>{line("A", "1", "abc", "45.00")}
+                                        << "第1行的单价不是有效的数字"
+                                        << "";
+    QTest::newRow("negative total") << QList<ReceiptLine>{line("A", "1", "-5", "-5.00")}
+                                    << "合计金额不能为负数"
+                                    << "";
+    QTest::newRow("total raised") << QList<ReceiptLine>{line("A", "2", "45", "90.00")} << ""
+                                  << "合计金额：修改前 45.00，修改后 90.00";
+    QTest::newRow("total kept") << QList<ReceiptLine>{line("A", "1", "45", "45.00")} << ""
+                                << "合计金额：修改前 45.00，修改后 45.00";
+}
+
+// A correction is checked as a new receipt is: refused, it leaves the
+// stored receipt and its log as they were; stored, it leaves a log row
+// with who, when, and the total before and after.
+void TestReceiptStore::correctionPassesTheChecksOfANewOne()
+{
+    QFETCH(QList<ReceiptLine>, lines);
+    QFETCH(QString, message);
+    QFETCH(QString, reason);
+    QVERIFY(ReceiptStore::SaveNewReceipt(oneLineDraft(QStringLiteral("T001")), actor()).ok);
+    ReceiptDraft edited = *ReceiptStore::LoadReceipt(QStringLiteral("T001"));
+    edited.lines = QList<ReceiptLine>(10);
+    for (int i = 0; i < lines.size(); ++i)
+        edited.lines[i] = lines[i];
+    edited.student.StudentPhone = QStringLiteral("13900000000");
+    TUser editor;
+    editor.Realname = QStringLiteral("管理员乙");
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    const SaveOutcome out = ReceiptStore::UpdateReceipt(edited, editor);
+    QCOMPARE(out.ok, message.isEmpty());
+    const QVariantMap log = row(QStringLiteral("select * from tb_ReceiptLog where Action = '修改'"));
+    if (!message.isEmpty()) {
+        QVERIFY2(out.error.startsWith(message), qPrintable(out.error));
+        QCOMPARE(out.notice, message == QStringLiteral("请至少填写一条收费明细"));
+        QCOMPARE(storedLinesOf(QStringLiteral("T001")), QStringList{QStringLiteral("A01|1|45|45")});
+        QCOMPARE(row(QStringLiteral("select * from tb_ReceiptMain")).value("StudentPhone").toString(),
+                 QStringLiteral("13800000000"));
+        QCOMPARE(count("tb_ReceiptLog"), 0);
+        return;
+    }
+    QVERIFY2(out.ok, qPrintable(out.error));
+    QCOMPARE(count("tb_ReceiptLog"), 1);
+    QCOMPARE(log.value("ReceiptNO").toString(), QStringLiteral("T001"));
+    QCOMPARE(log.value("Who").toString(), QStringLiteral("管理员乙"));
+    QVERIFY(TextToDateTime(log.value("LogTime").toString()) >= before);
+    QCOMPARE(log.value("Reason").toString(), reason);
+    QCOMPARE(Money::parse(log.value("Total").toString()),
+             Money::parse(row(QStringLiteral("select Total from tb_ReceiptMain")).value("Total").toString()));
+}
+
+void TestReceiptStore::correctionKeepsAmountsNobodyTouched_data()
+{
+    // Lines as receipts of earlier versions hold them: the price rounded to
+    // fen, the amount computed from the price as typed.
+    QTest::addColumn<QString>("num");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("amount");
+    QTest::newRow("100 × 0.125") << "100" << "0.13" << "12.50";
+    QTest::newRow("3 × 33.333") << "3" << "33.33" << "100.00";
+    QTest::newRow("3 × 0.335") << "3" << "0.34" << "1.01";
+    QTest::newRow("an amount without a quantity") << "" << "300.00" << "300.00";
+}
+
+// Opening a receipt to fix a telephone number and storing it changes no
+// amount, no total, no capitals and no boxes; a line whose quantity is
+// changed is computed again.
+void TestReceiptStore::correctionKeepsAmountsNobodyTouched()
+{
+    QFETCH(QString, num);
+    QFETCH(QString, price);
+    QFETCH(QString, amount);
+    QVERIFY(ReceiptStore::SaveNewReceipt(oneLineDraft(QStringLiteral("T001")), actor()).ok);
+    const Money total = *Money::parse(amount) + *Money::parse(QStringLiteral("45"));
+    QVERIFY(ExecSql(QStringLiteral("insert into tb_ReceiptDetail (\"index\", ReceiptNO, Code, Name, Num, Price, "
+                                   "SubTotal) values (2, 'T001', 'OLD', '旧明细', ?, ?, ?)"),
+                    {num.isEmpty() ? QVariant() : QVariant(num), price.isEmpty() ? QVariant() : QVariant(price),
+                     amount}));
+    QVERIFY(ExecSql(QStringLiteral("update tb_ReceiptMain set Total = ?, TotalBig = ?"),
+                    {total.toText(), MoneyToChinese(total)}));
+    const QVariantMap header = row(QStringLiteral("select * from tb_ReceiptMain"));
+
+    ReceiptDraft edited = *ReceiptStore::LoadReceipt(QStringLiteral("T001"));
+    QCOMPARE(edited.lines.value(1).SubTotal, amount);
+    edited.student.StudentPhone = QStringLiteral("13900000000");
+    const SaveOutcome out = ReceiptStore::UpdateReceipt(edited, actor());
+    QVERIFY2(out.ok, qPrintable(out.error));
+    const QVariantMap after = row(QStringLiteral("select * from tb_ReceiptMain"));
+    QCOMPARE(after.value("StudentPhone").toString(), QStringLiteral("13900000000"));
+    for (const char* column : {"Total", "TotalBig"})
+        QCOMPARE(after.value(QLatin1String(column)).toString(), header.value(QLatin1String(column)).toString());
+    QCOMPARE(Money::parse(after.value("Total").toString()), total);
+    QCOMPARE(boxes(after, "TotalBig"), TotalBigBoxes(total));
+    const QVariantMap line = row(QStringLiteral("select * from tb_ReceiptDetail where Code = 'OLD'"));
+    QCOMPARE(Money::parse(line.value("SubTotal").toString()), Money::parse(amount));
+    QCOMPARE(boxes(line, "SubTotal"), SubTotalBoxes(*Money::parse(amount)));
+
+    // The quantity changed: the amount follows quantity × price.
+    if (num.isEmpty())
+        return;
+    edited = *ReceiptStore::LoadReceipt(QStringLiteral("T001"));
+    edited.lines[1].Num = QStringLiteral("1");
+    QVERIFY(ReceiptStore::UpdateReceipt(edited, actor()).ok);
+    QCOMPARE(ReceiptStore::LoadReceipt(QStringLiteral("T001"))->lines.value(1).SubTotal,
+             AmountText(price));
+}
+
+void TestReceiptStore::pricesAreStoredAsExactlyAsTyped_data()
+{
+    QTest::addColumn<QString>("num");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("storedPrice");
+    QTest::addColumn<QString>("amount");
+    QTest::newRow("100 × 0.125") << "100" << "0.125" << "0.125" << "12.50";
+    QTest::newRow("3 × 33.333") << "3" << "33.333" << "33.333" << "100.00";
+    QTest::newRow("3 × 0.335") << "3" << "0.335" << "0.335" << "1.01";
+    QTest::newRow("trailing zeros") << "2" << "12.5000" << "12.50" << "25.00";
+    QTest::newRow("whole yuan") << "1" << "45" << "45.00" << "45.00";
+}
+
+// The price is kept as precisely as the amount was computed from it, so the
+// amount can be computed again from what is stored, as a correction of the
+// quantity does.
+void TestReceiptStore::pricesAreStoredAsExactlyAsTyped()
+{
+    QFETCH(QString, num);
+    QFETCH(QString, price);
+    QFETCH(QString, storedPrice);
+    QFETCH(QString, amount);
+    ReceiptDraft d = draft(QStringLiteral("T001"));
+    d.lines[0] = line(QStringLiteral("A"), num, price, QString());
+    QVERIFY(ReceiptStore::SaveNewReceipt(d, actor()).ok);
+    ReceiptDraft loaded = *ReceiptStore::LoadReceipt(QStringLiteral("T001"));
+    QCOMPARE(loaded.lines.value(0).Price, storedPrice);
+    QCOMPARE(loaded.lines.value(0).SubTotal, amount);
+    QCOMPARE(*MultiplyAmount(loaded.lines[0].Num, loaded.lines[0].Price), *Money::parse(amount));
+    // Without the loaded lines (a new receipt's rule) it comes out the same.
+    loaded.loadedLines.clear();
+    QVERIFY(ReceiptStore::UpdateReceipt(loaded, actor()).ok);
+    QCOMPARE(ReceiptStore::LoadReceipt(QStringLiteral("T001"))->main.Total, amount);
+}
+
+void TestReceiptStore::numberTheSaveTakes_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<bool>("composed");
+    QTest::addColumn<QString>("stored"); // "{next}": the scheme's next number today
+    QTest::addColumn<bool>("told");
+    QTest::addColumn<QString>("counterAfter");
+    QTest::newRow("composed, still the next") << "current" << true << "{next}" << false << "002";
+    QTest::newRow("composed before midnight") << "yesterday" << true << "{next}" << true << "002";
+    QTest::newRow("composed, counter moved on and the number deleted")
+        << "deleted" << true << "{next}" << true << "003";
+    QTest::newRow("composed, taken by another desk") << "taken" << true << "{next}" << true << "003";
+    QTest::newRow("typed by hand, free") << "hand" << false << "手工-001" << false << "001";
+    QTest::newRow("typed by hand, yesterday's form") << "yesterday" << false << "{shown}" << false << "001";
+    QTest::newRow("typed by hand, taken") << "hand taken" << false << "{next}" << true << "002";
+    QTest::newRow("none shown") << "none" << true << "{next}" << false << "002";
+}
+
+// Which number a new receipt gets: the one shown while it is still the
+// scheme's next, the one typed by hand while it is free, else the
+// scheme's next (and the outcome says why).
+void TestReceiptStore::numberTheSaveTakes()
+{
+    QFETCH(QString, situation);
+    QFETCH(bool, composed);
+    QFETCH(QString, stored);
+    QFETCH(bool, told);
+    QFETCH(QString, counterAfter);
+    QVERIFY(ExecSql(QStringLiteral("update tb_ReceiptNO set PreCustom = 'SJ', PreDate = 1, BeginNum = '001'")));
+    QString shown = NewReceiptNo();
+    if (situation == QLatin1String("yesterday")) {
+        Clock::SetOffset(-24 * 3600); // the editor was opened the day before
+        shown = NewReceiptNo();
+        Clock::SetOffset(0);
+    } else if (situation == QLatin1String("deleted") || situation == QLatin1String("taken")) {
+        // Another desk stores the number shown here (and, in one case, deletes it again).
+        QVERIFY(ReceiptStore::SaveNewReceipt(oneLineDraft(NewReceiptNo()), actor()).ok);
+        if (situation == QLatin1String("deleted"))
+            QVERIFY(ExecSql(QStringLiteral("delete from tb_ReceiptMain where ReceiptNO = ?"), {shown}));
+    } else if (situation == QLatin1String("hand")) {
+        shown = QStringLiteral("手工-001");
+    } else if (situation == QLatin1String("hand taken")) {
+        shown = QStringLiteral("手工-001");
+        QVERIFY(ExecSql(QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate) values (?, ?)"),
+                        {shown, QStringLiteral("2018-01-25 14:03:09")}));
+    } else if (situation == QLatin1String("none")) {
+        shown.clear();
+    }
+    ReceiptDraft d = oneLineDraft(shown);
+    d.composedNo = composed;
+    const QString next = NewReceiptNo();
+    const SaveOutcome out = ReceiptStore::SaveNewReceipt(d, actor());
+    QVERIFY2(out.ok, qPrintable(out.error));
+    QCOMPARE(out.receiptNo, QString(stored).replace(QStringLiteral("{next}"), next)
+                                .replace(QStringLiteral("{shown}"), shown));
+    QCOMPARE(!out.renumbered.isEmpty(), told);
+    if (told)
+        QVERIFY2(out.renumbered.contains(shown), qPrintable(out.renumbered));
+    QCOMPARE(counter(), counterAfter);
+    QVERIFY(ReceiptStore::ReceiptNoExists(out.receiptNo));
 }
 
 void TestReceiptStore::awkwardTextsStoredIntact()
