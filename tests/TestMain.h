@@ -5,6 +5,8 @@
 // first argument. Included by a generated file that first defines
 // TQ_TEST_PROGRAMS(X) as X(tst_a) X(tst_b) ...
 
+#include "data/PasswordHash.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -45,6 +47,9 @@ int runAs(const Program& program, int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // The programs make and check hundreds of passwords; what they test is
+    // the same at the least cost.
+    UseCheapPasswordHashesForTests();
     for (const Program& program : kPrograms) {
         if (std::strcmp(baseName(argv[0]), program.name) == 0)
             return runAs(program, argc, argv);

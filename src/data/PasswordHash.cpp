@@ -5,6 +5,9 @@
 #include <sodium.h>
 
 namespace {
+
+bool g_cheap = false;
+
 bool initSodium()
 {
     static const bool ready = sodium_init() >= 0;
@@ -19,7 +22,8 @@ QString HashPassword(const QString& password)
     const QByteArray plain = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, plain.constData(), static_cast<unsigned long long>(plain.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+                          g_cheap ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          g_cheap ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         return QString();
     return QString::fromLatin1(out);
 }
@@ -32,4 +36,9 @@ bool VerifyPassword(const QString& password, const QString& hash)
     const QByteArray plain = password.toUtf8();
     return crypto_pwhash_str_verify(stored.constData(), plain.constData(),
                                     static_cast<unsigned long long>(plain.size())) == 0;
+}
+
+void UseCheapPasswordHashesForTests()
+{
+    g_cheap = true;
 }

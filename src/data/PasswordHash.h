@@ -12,3 +12,8 @@ QString HashPassword(const QString& password);
 
 /// True when @p password matches @p hash.
 bool VerifyPassword(const QString& password, const QString& hash);
+
+/// For the test programs only, which make hundreds of users: hashes made
+/// afterwards cost the least that Argon2id allows. The program itself never
+/// calls it; a stored hash carries its own cost, so checking is unchanged.
+void UseCheapPasswordHashesForTests();

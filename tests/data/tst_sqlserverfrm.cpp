@@ -5,6 +5,7 @@
 #include "data/ProgramFolder.h"
 #include "data/Settings.h"
 #include "data/SqlHelpers.h"
+#include "receipts/Numbering.h"
 #include "receipts/ReceiptStore.h"
 
 #include <QCheckBox>
@@ -233,10 +234,16 @@ private Q_SLOTS:
                                      QStringLiteral("12.5"),
                                      QStringLiteral("25.00"),
                                      QString()};
-        for (const QString& no : {QStringLiteral("U001"), QStringLiteral("U002")}) {
-            draft.main.ReceiptNO = no;
-            QVERIFY(ReceiptStore::SaveNewReceipt(draft, desk).ok);
+        // Two receipts under the scheme's numbers: the counter moves on.
+        QString second;
+        for (int i = 0; i < 2; ++i) {
+            draft.main.ReceiptNO = NewReceiptNo();
+            draft.composedNo = true;
+            const SaveOutcome saved = ReceiptStore::SaveNewReceipt(draft, desk);
+            QVERIFY2(saved.ok, qPrintable(saved.error));
+            second = saved.receiptNo;
         }
+        QCOMPARE(second.right(3), QStringLiteral("002"));
         QVERIFY(WriteIniString(QStringLiteral("SqlServer"), QStringLiteral("DataSource"), QStringLiteral("x"),
                                kConfigIni));
         TempServerDatabase server;
@@ -253,7 +260,7 @@ private Q_SLOTS:
         QVERIFY(Child<QProgressBar>(m_dialog, "pbUpload")->isVisible());
 
         Db::UseServer(address);
-        const std::optional<ReceiptDraft> up = ReceiptStore::LoadReceipt(QStringLiteral("U002"));
+        const std::optional<ReceiptDraft> up = ReceiptStore::LoadReceipt(second);
         QVERIFY(up);
         QCOMPARE(up->student.StudentName, QStringLiteral("O'Neil\t张"));
         QCOMPARE(up->lines.value(0).Code, QStringLiteral("A\\1"));
