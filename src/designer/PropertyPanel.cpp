@@ -162,7 +162,7 @@ void PropertyPanel::buildObjectSections(QWidget* page)
     connect(m_name, &QLineEdit::editingFinished, this, &PropertyPanel::renameObject);
     const auto geometry = [this](QDoubleSpinBox* box, double ReportObject::*field, const QString& what) {
         connect(box, &QDoubleSpinBox::valueChanged, this, [this, field, what](double mm) {
-            change(what, [&](ReportObject& o) { o.*field = toPx(mm); });
+            change(what, [&](ReportObject& o) { o.*field = clampPx(toPx(mm)); });
         });
     };
     geometry(m_left, &ReportObject::left, QStringLiteral("左边"));

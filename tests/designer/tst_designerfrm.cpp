@@ -16,10 +16,12 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -527,6 +529,26 @@ private slots:
         QVERIFY(!w.isVisible());
         QVERIFY(FileBytes(path) != QByteArray(fixtures::DesignTemplate));
         SetMessagePresenter({});
+    }
+
+    // What the designer computes is saved as a template carries it, without
+    // the last bits of floating-point arithmetic.
+    void savedNumbersAreRounded()
+    {
+        const QString path = writeDesignTemplate("numbers.fr3");
+        TfrmDesigner w(someFields(), someData());
+        QVERIFY(openShown(w, path));
+        DesignDocument* doc = w.document();
+        doc->setSelection({{0, 0}});
+        Child<QDoubleSpinBox>(&w, "edtLeft")->setValue(146.2);
+        for (int i = 0; i < 25; ++i)
+            doc->nudgeObjects({{0, 1}}, {toPx(0.1), toPx(0.3)});
+        doc->resizeObjects({{0, 2}}, {toPx(12.7), 0});
+        QVERIFY(w.save());
+        const QString text = QString::fromUtf8(FileBytes(path));
+        QVERIFY2(text.contains(QStringLiteral("Left=\"552.567286\"")), qPrintable(text));
+        const QRegularExpression noise(QStringLiteral("=\"-?\\d+\\.\\d{7,}\""));
+        QVERIFY2(!noise.match(text).hasMatch(), qPrintable(noise.match(text).captured()));
     }
 
 private:
