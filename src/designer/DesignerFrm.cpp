@@ -50,6 +50,14 @@ TfrmDesigner::TfrmDesigner(const QList<DataFieldInfo>& fields, const QList<RowSe
     updateActions();
 }
 
+TfrmDesigner::~TfrmDesigner()
+{
+    // The document is a child, deleted after this window's own part is gone;
+    // its history says "clean" once more as it goes, and nobody may hear it.
+    m_doc->undoStack()->disconnect();
+    m_doc->disconnect();
+}
+
 void TfrmDesigner::setupUi(const QList<DataFieldInfo>& fields)
 {
     m_canvas = new DesignCanvas(m_doc, this);

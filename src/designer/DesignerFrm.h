@@ -33,6 +33,7 @@ class TfrmDesigner : public QDialog
 public:
     TfrmDesigner(const QList<report::DataFieldInfo>& fields, const QList<RowSet>& dataSets,
                  QWidget* parent = nullptr);
+    ~TfrmDesigner() override;
 
     /// Opens @p path; a missing file starts a new A4 report that saving
     /// writes under that name. False (with the reason shown) when the file

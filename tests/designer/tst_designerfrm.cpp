@@ -551,6 +551,33 @@ private slots:
         QVERIFY2(!noise.match(text).hasMatch(), qPrintable(noise.match(text).captured()));
     }
 
+    // Closing the designer: the document goes with it, and nothing of the
+    // window runs once its destruction has begun.
+    void closingHearsNothingOfTheDocument()
+    {
+        struct Closing : TfrmDesigner
+        {
+            using TfrmDesigner::TfrmDesigner;
+            bool* gone = nullptr;
+            ~Closing() override { *gone = true; }
+        };
+        const QString path = writeDesignTemplate("closing.fr3");
+        bool gone = false;
+        int heard = 0;
+        {
+            Closing w(someFields(), someData());
+            w.gone = &gone;
+            QVERIFY(w.openFile(path));
+            w.document()->nudgeObjects({{0, 0}}, {5, 0}); // the history is not at its saved state
+            QObject::connect(&w, &QWidget::windowTitleChanged, [&] {
+                if (gone)
+                    ++heard;
+            });
+        }
+        QVERIFY(gone);
+        QCOMPARE(heard, 0);
+    }
+
 private:
     /// The small template of the fixtures, as a file of its own.
     QString writeDesignTemplate(const QString& name)
