@@ -83,31 +83,44 @@ bool TfrmDesigner::save()
 
 bool TfrmDesigner::saveAs()
 {
-    QString path = ChooseFile(FileDialogKind::Save, QStringLiteral("另存为"), m_path,
-                              QStringLiteral("报表模板 (*.fr3)"));
-    if (path.isEmpty())
-        return false;
-    if (!path.endsWith(QLatin1String(".fr3"), Qt::CaseInsensitive))
-        path += QStringLiteral(".fr3");
-    if (!writeTo(path))
-        return false;
-    m_path = QFileInfo(path).absoluteFilePath();
-    m_readOnly = false;
-    updateTitle();
-    return true;
+    // Until a file is written or the user gives up; the designer moves to a
+    // file only once the template is in it.
+    for (;;) {
+        QString path = ChooseFile(FileDialogKind::Save, QStringLiteral("另存为"), m_path,
+                                  QStringLiteral("报表模板 (*.fr3)"));
+        if (path.isEmpty())
+            return false;
+        if (!path.endsWith(QLatin1String(".fr3"), Qt::CaseInsensitive))
+            path += QStringLiteral(".fr3");
+        QString error;
+        if (write(path, &error)) {
+            m_path = QFileInfo(path).absoluteFilePath();
+            m_readOnly = false;
+            updateTitle();
+            return true;
+        }
+        if (!ShowConfirm(QStringLiteral("模板没有保存：%1\r\r要另存为其他文件吗？").arg(error)))
+            return false;
+    }
 }
 
 bool TfrmDesigner::writeTo(const QString& path)
 {
     QString error;
-    if (saveTemplate(path, m_doc->report(), &error)) {
-        m_doc->markSaved();
-        m_message->setText(QStringLiteral("已保存：%1").arg(QDir::toNativeSeparators(path)));
+    if (write(path, &error))
         return true;
-    }
     if (ShowConfirm(QStringLiteral("模板没有保存：%1\r\r要另存为其他文件吗？").arg(error)))
         return saveAs();
     return false;
+}
+
+bool TfrmDesigner::write(const QString& path, QString* error)
+{
+    if (!saveTemplate(path, m_doc->report(), error))
+        return false;
+    m_doc->markSaved();
+    m_message->setText(QStringLiteral("已保存：%1").arg(QDir::toNativeSeparators(path)));
+    return true;
 }
 
 void TfrmDesigner::preview()

@@ -68,7 +68,10 @@ private:
     void zoomChosen(int index);
     /// Asks about unsaved changes; false keeps the designer open.
     bool mayClose();
+    /// Writes to the designer's own file; a failure offers "Save As".
     bool writeTo(const QString& path);
+    /// Writes the template to @p path; false with the reason.
+    bool write(const QString& path, QString* error);
 
     void cut();
     void copy();

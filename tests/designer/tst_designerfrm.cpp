@@ -531,6 +531,44 @@ private slots:
         SetMessagePresenter({});
     }
 
+    // Saving a read-only template elsewhere moves the designer to the file
+    // written: the title and the next "保存" name it, even when the first
+    // choice was the read-only file itself.
+    void saveAsMovesToTheFileWritten()
+    {
+        const QString locked = writeDesignTemplate("locked.fr3");
+        QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        TfrmDesigner w(someFields(), someData());
+        QVERIFY(w.openFile(locked));
+        w.document()->nudgeObjects({{0, 0}}, {5, 0});
+        const QString copy = m_files.filePath("copy.fr3");
+        m_work.messages().fileAnswers = {locked, copy};
+        QVERIFY(w.save());
+        QCOMPARE(FileBytes(locked), QByteArray(fixtures::DesignTemplate));
+        QCOMPARE(w.fileName(), QFileInfo(copy).absoluteFilePath());
+        QVERIFY2(w.windowTitle().contains(QStringLiteral("copy.fr3")) &&
+                     !w.windowTitle().contains(QStringLiteral("只读")),
+                 qPrintable(w.windowTitle()));
+
+        m_work.messages().clear();
+        w.document()->nudgeObjects({{0, 0}}, {5, 0});
+        act(&w, "actSave")->trigger();
+        QVERIFY2(m_work.messages().isEmpty(), qPrintable(m_work.messages().messages.value(0).text));
+        ReportTemplate saved;
+        QString errors;
+        QVERIFY(fixtures::readTemplateFile(copy, &saved, &errors));
+        QCOMPARE(saved.pages[0].bands[0].objects[0].left, 20.0);
+        QCOMPARE(FileBytes(locked), QByteArray(fixtures::DesignTemplate));
+
+        const QString third = m_files.filePath("third.fr3");
+        m_work.messages().fileAnswers = {third};
+        act(&w, "actSaveAs")->trigger();
+        QCOMPARE(w.fileName(), QFileInfo(third).absoluteFilePath());
+        QVERIFY(w.windowTitle().contains(QStringLiteral("third.fr3")));
+        QVERIFY(QFile::exists(third));
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
     // What the designer computes is saved as a template carries it, without
     // the last bits of floating-point arithmetic.
     void savedNumbersAreRounded()
