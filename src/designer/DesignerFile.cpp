@@ -151,8 +151,10 @@ void TfrmDesigner::reject()
 void TfrmDesigner::keyPressEvent(QKeyEvent* event)
 {
     // Escape belongs to the canvas (it lets go of an insertion or the
-    // selection); it never closes the designer.
-    if (event->key() == Qt::Key_Escape) {
+    // selection); it never closes the designer. Enter applies what was typed
+    // into a field (the field has done that when it comes here); the
+    // designer has no default button for it to press.
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
         return;
     }

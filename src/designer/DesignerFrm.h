@@ -66,6 +66,8 @@ private:
     void updateTitle();
     void updateActions();
     void zoomChosen(int index);
+    void zoomTyped();
+    void showZoom(double zoom);
     /// Asks about unsaved changes; false keeps the designer open.
     bool mayClose();
     /// Writes to the designer's own file; a failure offers "Save As".
