@@ -22,10 +22,12 @@
 #include <QDoubleSpinBox>
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QNetworkInterface>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -131,8 +133,15 @@ private Q_SLOTS:
 
         QCOMPARE(main.findChild<QLabel*>(QStringLiteral("pnlUser"))->text(),
                  QStringLiteral("当前用户: 系统管理员 [ 管理员 ]"));
-        QVERIFY(
-            main.findChild<QLabel*>(QStringLiteral("pnlIP"))->text().startsWith(QStringLiteral("本机 IP: ")));
+        // The address Qt's network module names first.
+        QString address;
+        for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
+            if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) {
+                address = a.toString();
+                break;
+            }
+        }
+        QCOMPARE(main.findChild<QLabel*>(QStringLiteral("pnlIP"))->text(), QStringLiteral("本机 IP: ") + address);
         QCOMPARE(main.findChild<QLabel*>(QStringLiteral("pnlMode"))->text(), modeText());
         SaveScreenshot(&main,
                        Db::OnServer() ? QStringLiteral("frmMain-server") : QStringLiteral("frmMain-local"));
