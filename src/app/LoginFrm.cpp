@@ -30,7 +30,6 @@ TfrmLogin::TfrmLogin(QWidget* parent) : TfrmBase(parent), ui(std::make_unique<Ui
     setFixedSize(400, 325);
     setupBanner();
     connectSignals();
-    LoadUserList();
 }
 
 TfrmLogin::~TfrmLogin() = default;
@@ -83,6 +82,10 @@ void TfrmLogin::LoadUserList()
 
 void TfrmLogin::showEvent(QShowEvent* event)
 {
+    // The accounts are read when the window first shows: the window may be
+    // made while the database is still being checked (or upgraded).
+    if (!m_shown)
+        LoadUserList();
     TfrmBase::showEvent(event);
     ui->imgSqlServer->setVisible(true);
     ui->edtPassword->setFocus();
@@ -163,10 +166,4 @@ void TfrmLogin::ActionLogin()
     CurrentUser.Power = user->Power;
     accept();
     WriteIniString(Setting::LastLogin, typedName);
-}
-
-bool TfrmLogin::Execute()
-{
-    TfrmLogin dialog;
-    return dialog.exec() == QDialog::Accepted;
 }
