@@ -60,7 +60,6 @@ void TfrmLogin::connectSignals()
 {
     connect(ui->btnLogin, &QPushButton::clicked, this, &TfrmLogin::ActionLogin);
     connect(ui->btnClose, &QPushButton::clicked, this, &TfrmLogin::reject);
-    ui->imgSqlServer->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(24, 24));
     ui->imgSqlServer->installEventFilter(this);
     // Enter in either box reaches the default button "登录"; connecting the
     // boxes as well would run the login twice.
@@ -89,8 +88,15 @@ void TfrmLogin::showEvent(QShowEvent* event)
     TfrmBase::showEvent(event);
     ui->imgSqlServer->setVisible(true);
     ui->edtPassword->setFocus();
-    if (!m_shown && Db::OnServer())
-        QTimer::singleShot(0, this, &TfrmLogin::checkServerOnShow);
+    if (!m_shown) {
+        // The server button's picture comes from the icon theme, looked up
+        // once the window is on its way to the screen.
+        QTimer::singleShot(0, this, [this] {
+            ui->imgSqlServer->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(24, 24));
+        });
+        if (Db::OnServer())
+            QTimer::singleShot(0, this, &TfrmLogin::checkServerOnShow);
+    }
     m_shown = true;
 }
 
