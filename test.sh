@@ -9,16 +9,4 @@ cd "$(dirname "$0")"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
 
-pg_dir=$(mktemp -d "${TMPDIR:-/tmp}/tq-pgtest.XXXXXX")
-# The trap runs after the cd into build below: the script is named from here.
-root=$(pwd)
-stop_cluster() { "$root/scripts/pg-test-cluster.sh" stop "$pg_dir"; }
-trap stop_cluster EXIT
-trap 'exit 130' INT TERM
-./scripts/pg-test-cluster.sh start "$pg_dir"
-# shellcheck disable=SC1091
-. "$pg_dir/env"
-
-export QT_QPA_PLATFORM=offscreen
-cd build
-ctest --output-on-failure -j "$(nproc)" "$@"
+./scripts/ctest-with-server.sh build --output-on-failure -j "$(nproc)" "$@"

@@ -40,6 +40,11 @@ for target in "${TARGETS[@]}"; do
   work="$(mktemp -d /tmp/tq-bench-run-XXXXXX)"
   cp -r "${FOLDER}/Data" "${work}/"
   echo "== ${target} (copy of ${FOLDER})"
-  "${program}" "${work}" || echo "${target} failed with exit code $?"
+  if [ "${target}" = "bench_startup" ] && [ -z "${DISPLAY:-}" ]; then
+    # It watches real windows appear: an X display of its own.
+    xvfb-run -a "${program}" "${work}" || echo "${target} failed with exit code $?"
+  else
+    "${program}" "${work}" || echo "${target} failed with exit code $?"
+  fi
   rm -rf "${work}"
 done

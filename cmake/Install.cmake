@@ -31,7 +31,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-qpa-plugins, fonts-noto-cjk, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-qpa-plugins, fonts-noto-cjk, qt6-translations-l10n, ${TQ_LIBPQ_SONAME_PACKAGE}, ${TQ_XLSXWRITER_SONAME_PACKAGE}")
 # The menu entry "计算器" starts the desktop's calculator.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gnome-calculator | galculator")
 include(CPack)

@@ -109,3 +109,29 @@ function(tq_test_on_server name)
     SKIP_RETURN_CODE 77
     TIMEOUT 600)
 endfunction()
+
+# tq_library_soname(<var> <name> <hint-dirs...>)
+# The name (SONAME) by which the shared library lib<name> is loaded, for a
+# library the program loads on first use (core/OnDemandLibrary.h) instead of
+# linking it: "libpq.so.5". <var>_PACKAGE is set to the Debian package that
+# holds it ("libpq5"), which the .deb must then name itself: dpkg-shlibdeps
+# sees only linked libraries.
+function(tq_library_soname var name)
+  find_library(_tq_lib_${name} NAMES ${name} HINTS ${ARGN} REQUIRED)
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${_tq_lib_${name}} OUTPUT_VARIABLE _headers ERROR_QUIET)
+  if(NOT _headers MATCHES "SONAME +([^ \n]+)")
+    message(FATAL_ERROR "the name (SONAME) of lib${name} cannot be read from ${_tq_lib_${name}}")
+  endif()
+  set(_soname "${CMAKE_MATCH_1}")
+  set(${var} "${_soname}" PARENT_SCOPE)
+  # The package by dpkg's own record; else by Debian's naming of library
+  # packages (libpq.so.5: libpq5).
+  get_filename_component(_dir ${_tq_lib_${name}} DIRECTORY)
+  execute_process(COMMAND dpkg-query -S ${_dir}/${_soname} OUTPUT_VARIABLE _owner ERROR_QUIET)
+  if(_owner MATCHES "^([^:, ]+)")
+    set(${var}_PACKAGE "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  else()
+    string(REPLACE ".so." "" _package "${_soname}")
+    set(${var}_PACKAGE "${_package}" PARENT_SCOPE)
+  endif()
+endfunction()

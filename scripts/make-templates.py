@@ -136,12 +136,13 @@ def a4(w):
     memo(w, d + 1, 32, 2, 126, 12, '[s."Title"]', size=-29, bold=True, halign="haCenter")
     line(w, d + 1, 60, 16, 70, color=0, width_px=2)
     line(w, d + 1, 60, 17.2, 70, color=0, width_px=1)
-    memo(w, d + 1, 140, 2, 60, 7, 'NO.[d."mReceiptNo"]', size=-17, bold=True, color=RED, halign="haRight")
+    memo(w, d + 1, 146, 2, 54, 7, 'NO.[d."mReceiptNo"]', size=-17, bold=True, color=RED, halign="haRight")
     memo(w, d + 1, 140, 10, 60, 6,
          '[Copy(<d."ReceiptDate">,1,4)] 年 [Copy(<d."ReceiptDate">,6,2)] 月 [Copy(<d."ReceiptDate">,9,2)] 日',
          size=-14, halign="haRight")
-    # A second and later print says so, beside the number.
-    memo(w, d + 1, 160, 17, 40, 8, '[补打]', size=-20, bold=True, color=RED, halign="haRight",
+    # A second and later print says so on the number's line, just before it
+    # (clear of the date below and of the label along the right edge).
+    memo(w, d + 1, 128, 2, 18, 7, '[补打]', size=-17, bold=True, color=RED, halign="haRight",
          name="ReprintMark")
     rows = [
         [("学校", 'd."School"', 55), ("班级", 'd."Grade"', 45), ("姓名", 'd."StudentName"', 40),

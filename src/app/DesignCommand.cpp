@@ -6,6 +6,7 @@
 #include "receipts/TemplateFields.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/ProgramIcon.h"
+#include "widgets/QtTranslations.h"
 
 #include <QApplication>
 
@@ -24,6 +25,7 @@ int RunDesignCommand(int argc, char** argv)
     InstallDateFormats();
     InstallWidgetPresenters();
     InstallProgramIcon();
+    InstallQtTranslations();
     const QStringList args = QApplication::arguments();
     if (args.size() != 3 || args.at(2).startsWith(QLatin1String("--"))) {
         std::fprintf(stderr, "%s\n",

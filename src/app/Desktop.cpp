@@ -7,20 +7,35 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QHostAddress>
-#include <QNetworkInterface>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+
 QString LocalIpAddress()
 {
-    const QList<QHostAddress> addresses = QNetworkInterface::allAddresses();
-    for (const QHostAddress& address : addresses) {
-        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
-            return address.toString();
+    // Read from the system directly: Qt's network module, which would do the
+    // same, would be loaded (with the dozen libraries it brings) on every
+    // start for this one line of the status bar.
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return QString();
+    QString address;
+    for (const ifaddrs* it = list; it && address.isEmpty(); it = it->ifa_next) {
+        if (!it->ifa_addr || it->ifa_addr->sa_family != AF_INET)
+            continue;
+        const in_addr ip = reinterpret_cast<const sockaddr_in*>(it->ifa_addr)->sin_addr;
+        if ((ntohl(ip.s_addr) >> 24) == 127) // loopback, 127.0.0.0/8
+            continue;
+        char text[INET_ADDRSTRLEN] = {};
+        if (inet_ntop(AF_INET, &ip, text, sizeof text))
+            address = QString::fromLatin1(text);
     }
-    return QString();
+    freeifaddrs(list);
+    return address;
 }
 
 QString DesktopShortcutPath()

@@ -30,7 +30,6 @@ TfrmLogin::TfrmLogin(QWidget* parent) : TfrmBase(parent), ui(std::make_unique<Ui
     setFixedSize(400, 325);
     setupBanner();
     connectSignals();
-    LoadUserList();
 }
 
 TfrmLogin::~TfrmLogin() = default;
@@ -61,7 +60,6 @@ void TfrmLogin::connectSignals()
 {
     connect(ui->btnLogin, &QPushButton::clicked, this, &TfrmLogin::ActionLogin);
     connect(ui->btnClose, &QPushButton::clicked, this, &TfrmLogin::reject);
-    ui->imgSqlServer->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(24, 24));
     ui->imgSqlServer->installEventFilter(this);
     // Enter in either box reaches the default button "登录"; connecting the
     // boxes as well would run the login twice.
@@ -83,11 +81,22 @@ void TfrmLogin::LoadUserList()
 
 void TfrmLogin::showEvent(QShowEvent* event)
 {
+    // The accounts are read when the window first shows: the window may be
+    // made while the database is still being checked (or upgraded).
+    if (!m_shown)
+        LoadUserList();
     TfrmBase::showEvent(event);
     ui->imgSqlServer->setVisible(true);
     ui->edtPassword->setFocus();
-    if (!m_shown && Db::OnServer())
-        QTimer::singleShot(0, this, &TfrmLogin::checkServerOnShow);
+    if (!m_shown) {
+        // The server button's picture comes from the icon theme, looked up
+        // once the window is on its way to the screen.
+        QTimer::singleShot(0, this, [this] {
+            ui->imgSqlServer->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(24, 24));
+        });
+        if (Db::OnServer())
+            QTimer::singleShot(0, this, &TfrmLogin::checkServerOnShow);
+    }
     m_shown = true;
 }
 
@@ -163,10 +172,4 @@ void TfrmLogin::ActionLogin()
     CurrentUser.Power = user->Power;
     accept();
     WriteIniString(Setting::LastLogin, typedName);
-}
-
-bool TfrmLogin::Execute()
-{
-    TfrmLogin dialog;
-    return dialog.exec() == QDialog::Accepted;
 }

@@ -17,12 +17,9 @@ public:
     explicit TfrmLogin(QWidget* parent = nullptr);
     ~TfrmLogin() override;
 
-    /// Fills the name box with the active accounts and presets the last name.
+    /// Fills the name box with the active accounts and presets the last name
+    /// (done when the window first shows).
     void LoadUserList();
-
-    /// Shows a new login dialog modally and destroys it; true when a user
-    /// logged in.
-    static bool Execute();
 
 public Q_SLOTS:
     /// The login action ("登录", also Enter in either box).

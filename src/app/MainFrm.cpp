@@ -21,6 +21,8 @@
 #include "data/Records.h"
 #include "data/Roles.h"
 #include "data/Settings.h"
+#include "designer/CalibrationFrm.h"
+#include "designer/TemplateFile.h"
 #include "masterdata/BaseDataFrm.h"
 #include "masterdata/LookupLists.h"
 #include "masterdata/ProductFrm.h"
@@ -209,7 +211,24 @@ void TfrmMain::mniSystemClick(int tag)
     case SystemMenu::Translate:
         TfrmTranslate::ShowInstance(this);
         break;
+    case SystemMenu::Calibrate:
+        calibratePrinter();
+        break;
     }
+}
+
+// Calibration for the paper of the chosen template (the pre-printed forms
+// it prints on); A4 when none is chosen or it cannot be read.
+void TfrmMain::calibratePrinter()
+{
+    QSizeF paper(210, 297);
+    QString error;
+    const QString file = ReceiptPrint::Templates().file();
+    if (const auto opened = file.isEmpty() ? std::nullopt : designer::openTemplate(file, &error);
+        opened && !opened->isNew && !opened->report.pages.isEmpty())
+        paper = QSizeF(opened->report.pages.first().paperWidth, opened->report.pages.first().paperHeight);
+    designer::TfrmCalibration calibration(paper, this);
+    calibration.exec();
 }
 
 void TfrmMain::showRestoreWindow()

@@ -62,6 +62,7 @@ private:
     void markTemplateEntry(int index);
     void FormClose();
     void showRestoreWindow();
+    void calibratePrinter();
     void endAfterRestore();
 
     std::unique_ptr<Ui::TfrmMain> ui;

@@ -12,6 +12,7 @@ enum class SystemMenu
     BackupFolder = 4,  ///< "打开备份目录"
     Translate = 5,     ///< "改变软件界面文字"
     Shortcut = 6,      ///< "创建桌面快捷方式"
+    Calibrate = 7,     ///< "打印机校准"
 };
 
 /// The top-level entries of the menu bar.

@@ -9,9 +9,10 @@
 
 #include <QEventLoop>
 #include <QFutureWatcher>
-#include <QPointer>
 #include <QProgressDialog>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <memory>
 
 namespace {
 
@@ -30,23 +31,28 @@ QProgressDialog* makeDialog()
 
 } // namespace
 
-bool UpgradeAtStart()
+bool UpgradeAtStart(const std::function<void()>& meanwhile)
 {
     // A server database is upgraded by the first desk that connects (the login).
-    if (Db::OnServer())
+    if (Db::OnServer()) {
+        if (meanwhile)
+            meanwhile();
         return true;
-    // The dialog shows with the first report: a database of this version
-    // opens without one.
-    QProgressDialog* dialog = makeDialog();
-    QPointer<QProgressDialog> guard(dialog);
-    const UpgradeProgress progress = [guard](int percent, const QString& stage) {
+    }
+    // The version is read (and an older database upgraded) in the
+    // background. The dialog is made with the first report, on this thread:
+    // a database of this version opens without one.
+    QObject receiver; // this thread's end of the reports
+    std::unique_ptr<QProgressDialog> dialog;
+    const UpgradeProgress progress = [&receiver, &dialog](int percent, const QString& stage) {
+        // Reports still queued when the upgrade is over go with the receiver.
         QMetaObject::invokeMethod(
-            guard,
-            [guard, percent, stage] {
-                if (!guard)
-                    return;
-                guard->setLabelText(stage);
-                guard->setValue(percent);
+            &receiver,
+            [&dialog, percent, stage] {
+                if (!dialog)
+                    dialog.reset(makeDialog());
+                dialog->setLabelText(stage);
+                dialog->setValue(percent);
             },
             Qt::QueuedConnection);
     };
@@ -56,8 +62,10 @@ bool UpgradeAtStart()
     watcher.setFuture(QtConcurrent::run(BackgroundWorkers(), [progress] {
         return UpgradeDatabase(DatabaseFile(), BackupFolder(), progress);
     }));
+    if (meanwhile)
+        meanwhile();
     loop.exec();
-    delete dialog;
+    dialog.reset();
     const UpgradeOutcome outcome = watcher.result();
     switch (outcome.result) {
     case UpgradeOutcome::Current:

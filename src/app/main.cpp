@@ -13,6 +13,9 @@
 #include "widgets/QtTranslations.h"
 
 #include <QApplication>
+#include <QTimer>
+
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -24,7 +27,6 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Tallyquill"));
     InstallDateFormats();
     InstallWidgetPresenters();
-    InstallProgramIcon();
     InstallQtTranslations();
 
     // First start: the data folder with the files the program ships, and
@@ -39,11 +41,17 @@ int main(int argc, char** argv)
     if (!Db::OnServer() && !EnsureDatabase(&error))
         ShowError(QStringLiteral("无法创建数据库：") + error);
     // A database of an older version is backed up and upgraded; one of a
-    // newer version is refused and left as it is.
-    if (!UpgradeAtStart())
+    // newer version is refused and left as it is. The login window is made
+    // while the version is read.
+    std::unique_ptr<TfrmLogin> login;
+    if (!UpgradeAtStart([&login] { login = std::make_unique<TfrmLogin>(); }))
         return 1;
 
-    if (!TfrmLogin::Execute())
+    // The icon's pictures are read once the login is on the screen.
+    QTimer::singleShot(0, &InstallProgramIcon);
+    const bool loggedIn = login->exec() == QDialog::Accepted;
+    login.reset();
+    if (!loggedIn)
         return 0;
     bool closed = false;
     {

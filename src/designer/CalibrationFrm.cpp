@@ -1,10 +1,12 @@
 #include "designer/CalibrationFrm.h"
 
 #include "report/PrinterCalibration.h"
+#include "report/ReportPainter.h"
 #include "report/ReportPrinter.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -55,7 +57,8 @@ void TfrmCalibration::setupUi()
 
     const QPointF a = calibrationMarkA(m_paper), b = calibrationMarkB(m_paper);
     auto* steps =
-        new QLabel(QStringLiteral("1. 用这台打印机打印测试页（不加校正）。\n"
+        new QLabel(QStringLiteral("1. 用这台打印机打印测试页（不加校正）；也可以把测试页存为 PDF，\n"
+                                  "   再用这台打印机按实际大小（不缩放）打印。\n"
                                   "2. 用尺子量出十字 A、B 的中心离纸张左边和上边各多少毫米，填在下面。\n"
                                   "   十字应在 A（%1, %2）和 B（%3, %4）。\n"
                                   "3. 点“计算”，再点“保存”：以后在这台打印机上的打印都会按此校正。")
@@ -103,6 +106,7 @@ void TfrmCalibration::setupUi()
         const char* text;
         std::function<void()> click;
     } actions[] = {{"btnPrintTestPage", "打印测试页", [this] { btnPrintTestPageClick(); }},
+                   {"btnTestPagePdf", "测试页存为 PDF…", [this] { btnTestPagePdfClick(); }},
                    {"btnCompute", "计算", [this] { btnComputeClick(); }},
                    {"btnSave", "保存", [this] { btnSaveClick(); }},
                    {"btnClose", "关闭", [this] { accept(); }}};
@@ -112,7 +116,7 @@ void TfrmCalibration::setupUi()
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, a.click);
         buttons->addWidget(b);
-        if (buttons->count() == 1)
+        if (buttons->count() == 2)
             buttons->addStretch(); // the test page apart from the rest
     }
 
@@ -143,11 +147,34 @@ void TfrmCalibration::btnPrintTestPageClick()
     std::unique_ptr<QPrinter> printer = namedPrinter(m_printer->currentText(), &error);
     LaidOutReport page;
     page.pages << calibrationPage(m_paper);
-    if (!printer || !printReport(page, printer.get(), &error, Correction::Ignore)) {
+    if (!printer) {
+        ShowError(error + QStringLiteral("\r\r测试页也可以用“测试页存为 PDF…”保存，再按实际大小（不缩放）打印。"));
+        return;
+    }
+    if (!printReport(page, printer.get(), &error, Correction::Ignore)) {
         ShowError(error);
         return;
     }
     m_message->setText(QStringLiteral("提示: 测试页已打印"));
+}
+
+void TfrmCalibration::btnTestPagePdfClick()
+{
+    QString path = ChooseFile(FileDialogKind::Save, QStringLiteral("测试页存为 PDF"),
+                              QStringLiteral("打印机校准测试页.pdf"), QStringLiteral("PDF 文件 (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    LaidOutReport page;
+    page.pages << calibrationPage(m_paper);
+    QString error;
+    if (!renderToPdf(page, path, &error)) {
+        ShowError(error);
+        return;
+    }
+    m_message->setText(QStringLiteral("提示: 测试页已存为 %1，请按实际大小（不缩放）打印")
+                           .arg(QDir::toNativeSeparators(path)));
 }
 
 void TfrmCalibration::btnComputeClick()

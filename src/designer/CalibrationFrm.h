@@ -10,7 +10,8 @@ class QLabel;
 namespace designer {
 
 /// Fits a printer to pre-printed forms: prints a test page (a millimetre
-/// grid with two crosshairs at known places) without correction, takes the
+/// grid with two crosshairs at known places) without correction, or saves
+/// it as a PDF file to be printed at its real size, takes the
 /// places the crosshairs were measured at on paper, works out the offset
 /// and scale, and keeps them for that printer; every later print job on it
 /// is corrected.
@@ -24,6 +25,8 @@ private:
     void setupUi();
     void printerChosen();
     void btnPrintTestPageClick();
+    /// The test page as a PDF file, for a printer this computer cannot reach.
+    void btnTestPagePdfClick();
     void btnComputeClick();
     void btnSaveClick();
 

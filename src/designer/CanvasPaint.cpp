@@ -231,9 +231,9 @@ void DesignCanvas::paintObjects(QPainter& p, Only which)
     const QPen outline(QColor(0, 0, 0, 45), 0, Qt::DotLine);
     const QPen dragged(QColor(30, 100, 220), 0, Qt::DashLine);
     const int lists = int(m_items.size());
-    // The bands' objects first, then those placed on the page itself.
-    for (int n = 1; n <= lists; ++n) {
-        const int band = n == lists ? ObjectRef::NoBand : n - 1;
+    // Those placed on the page itself first, beneath the bands' objects, as
+    // they print.
+    for (int band = ObjectRef::NoBand; band + 1 < lists; ++band) {
         const QList<LaidOutItem>& items = m_items[band + 1];
         p.save();
         p.translate(origin(band));

@@ -91,8 +91,8 @@ int DesignDocument::addBand(BandKind kind)
         band.className = bandClassName(kind);
         QSet<QString> taken = takenNames(p);
         band.name = takeName(&taken, band.className.mid(4));
-        band.width = toPx(p.paperWidth - p.leftMargin - p.rightMargin);
-        band.height = defaultBandHeight(kind);
+        band.width = clampPx(toPx(p.paperWidth - p.leftMargin - p.rightMargin));
+        band.height = clampPx(defaultBandHeight(kind));
         if (kind == BandKind::MasterData) {
             band.dataSetName = QStringLiteral("d");
             band.dataSet = listedDataSet(&s.report, band.dataSetName, QStringLiteral("frxDsData"));
@@ -103,7 +103,7 @@ int DesignDocument::addBand(BandKind kind)
             if (printRank(b.kind) <= printRank(kind))
                 top = std::max(top, b.top + b.height + BandGap);
         }
-        band.top = top;
+        band.top = clampPx(top);
         double push = 0;
         for (const ReportBand& b : std::as_const(p.bands)) {
             if (printRank(b.kind) > printRank(kind))
@@ -111,7 +111,7 @@ int DesignDocument::addBand(BandKind kind)
         }
         for (ReportBand& b : p.bands) {
             if (printRank(b.kind) > printRank(kind) || b.top >= top)
-                b.top += push;
+                b.top = clampPx(b.top + push);
         }
         added = int(p.bands.size());
         p.bands.append(band);
@@ -136,7 +136,7 @@ void DesignDocument::removeBand(int band)
         }
         for (ReportBand& b : p.bands) {
             if (next >= 0 && b.top > top)
-                b.top -= next - top;
+                b.top = clampPx(b.top - (next - top));
         }
         s.selection.clear();
         s.band = -1;
@@ -151,12 +151,12 @@ void DesignDocument::setBandHeight(int band, double height)
         QStringLiteral("区域高度"),
         [&](ReportPage& p, State&) {
             ReportBand& b = p.bands[band];
-            const double delta = std::clamp(height, 0.0, MaxPx) - b.height;
+            const double delta = clampPx(std::max(height, 0.0)) - b.height;
             for (ReportBand& other : p.bands) {
                 if (other.top > b.top)
                     other.top = clampPx(other.top + delta);
             }
-            b.height += delta;
+            b.height = clampPx(b.height + delta);
         },
         QStringLiteral("band height %1").arg(band));
 }
@@ -180,7 +180,7 @@ void DesignDocument::changePage(const QString& what, const std::function<void(Re
             const double after = toPx(p.paperWidth - p.leftMargin - p.rightMargin);
             for (ReportBand& b : p.bands) {
                 if (std::abs(b.width - before) < 0.5)
-                    b.width = std::max(1.0, after);
+                    b.width = std::max(1.0, clampPx(after));
             }
         },
         QStringLiteral("page ") + what);

@@ -174,16 +174,20 @@ ObjectRef DesignCanvas::objectAt(const QPointF& page) const
 {
     const double grip = 3 / scale(); // thin lines are hard to hit
     const ReportPage& p = m_doc->page();
-    // Page objects are drawn last, so they are on top.
-    for (int i = int(p.objects.size()) - 1; i >= 0; --i) {
-        if (objectRect({ObjectRef::NoBand, i}).normalized().adjusted(-grip, -grip, grip, grip).contains(page))
-            return {ObjectRef::NoBand, i};
-    }
+    const auto hit = [&](const ObjectRef& r) {
+        return objectRect(r).normalized().adjusted(-grip, -grip, grip, grip).contains(page);
+    };
+    // What is drawn last is on top. Objects placed on the page itself (a
+    // mark across it) print beneath the bands and are hit last.
     for (int b = int(p.bands.size()) - 1; b >= 0; --b) {
         for (int i = int(p.bands[b].objects.size()) - 1; i >= 0; --i) {
-            if (objectRect({b, i}).normalized().adjusted(-grip, -grip, grip, grip).contains(page))
+            if (hit({b, i}))
                 return {b, i};
         }
+    }
+    for (int i = int(p.objects.size()) - 1; i >= 0; --i) {
+        if (hit({ObjectRef::NoBand, i}))
+            return {ObjectRef::NoBand, i};
     }
     return {};
 }
@@ -322,7 +326,13 @@ void DesignCanvas::mousePressEvent(QMouseEvent* event)
     const bool adding = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
     m_adding = adding;
     const ObjectRef hit = objectAt(m_pressPage);
-    if (hit.index >= 0) {
+    // A page-wide object under nothing else is chosen by a click; a drag
+    // there draws a rubber band, as on the empty page, unless it is chosen.
+    m_pagePick = {};
+    const bool pageWide = hit.band == ObjectRef::NoBand && !m_doc->selection().contains(hit);
+    if (hit.index >= 0 && pageWide && !adding)
+        m_pagePick = hit;
+    if (hit.index >= 0 && m_pagePick.index < 0) {
         QList<ObjectRef> selection = m_doc->selection();
         if (adding) {
             if (selection.contains(hit))
@@ -367,7 +377,8 @@ void DesignCanvas::mouseMoveEvent(QMouseEvent* event)
             shape = sizing[handle];
         else if (bandEdgeAt(view) >= 0)
             shape = Qt::SizeVerCursor;
-        else if (!m_insert && objectAt(page).index >= 0)
+        else if (const ObjectRef hit = objectAt(page); !m_insert && hit.index >= 0 &&
+                 (hit.band != ObjectRef::NoBand || m_doc->selection().contains(hit)))
             shape = Qt::SizeAllCursor;
         viewport()->setCursor(shape);
         return;
@@ -408,8 +419,11 @@ void DesignCanvas::mouseReleaseEvent(QMouseEvent* event)
         finishDrag(event);
 }
 
-void DesignCanvas::finishDrag(QMouseEvent*)
+void DesignCanvas::finishDrag(QMouseEvent* event)
 {
+    // The band reaches where the button is let go, also without a last move there.
+    if (m_drag == Drag::Rubber)
+        m_rubber = QRectF(m_pressView, event->position()).normalized();
     const Drag drag = m_drag;
     endDrag();
     switch (drag) {
@@ -433,17 +447,26 @@ void DesignCanvas::finishDrag(QMouseEvent*)
         m_doc->setBandHeight(m_edgeBand, m_edgeHeight);
         break;
     case Drag::Rubber: {
+        const bool drawn = m_rubber.width() > 2 || m_rubber.height() > 2;
+        if (!drawn && m_pagePick.index >= 0) {
+            m_doc->setSelection({m_pagePick});
+            break;
+        }
+        // The band catches what it touches in the bands, and what lies on
+        // the page itself only when it holds it whole (a mark across the
+        // page is under every band the user draws).
         QList<ObjectRef> chosen = m_rubberBase;
         const QRectF area(toPage(m_rubber.topLeft()), toPage(m_rubber.bottomRight()));
         const ReportPage& page = m_doc->page();
         for (int b = -1; b < page.bands.size(); ++b) {
             const int count = int(b < 0 ? page.objects.size() : page.bands[b].objects.size());
             for (int i = 0; i < count; ++i) {
-                if (area.intersects(objectRect({b, i}).normalized().adjusted(-0.5, -0.5, 0.5, 0.5)))
+                const QRectF r = objectRect({b, i}).normalized().adjusted(-0.5, -0.5, 0.5, 0.5);
+                if (b < 0 ? area.contains(r) : area.intersects(r))
                     chosen.append({b, i});
             }
         }
-        if (m_rubber.width() > 2 || m_rubber.height() > 2 || !m_rubberBase.isEmpty())
+        if (drawn || !m_rubberBase.isEmpty())
             m_doc->setSelection(chosen);
         break;
     }
@@ -483,14 +506,44 @@ void DesignCanvas::placeInsertion(const QPointF& page)
     }
     ReportObject object = std::exchange(m_insert, {})();
     viewport()->setCursor(Qt::ArrowCursor);
-    const QPointF at = page - origin(band);
-    object.left = snapped(at.x());
-    object.top = snapped(at.y());
+    placeIn(band, page, &object);
     m_doc->insertObject(band, object);
     emit message(QString());
 }
 
+void DesignCanvas::placeIn(int band, const QPointF& page, ReportObject* object) const
+{
+    // On the grid where the mouse is, moved in as far as it takes for the
+    // whole object to lie in the band, so that nothing lands past the paper.
+    const QRectF area = bandRect(band);
+    const QPointF at = page - origin(band);
+    const double right = std::max(0.0, area.width() - std::abs(object->width));
+    const double bottom = std::max(0.0, area.height() - std::abs(object->height));
+    object->left = std::clamp(snapped(at.x()), 0.0, right);
+    object->top = std::clamp(snapped(at.y()), 0.0, bottom);
+}
+
 // --- keys -------------------------------------------------------------------
+
+bool DesignCanvas::focusNextPrevChild(bool next)
+{
+    // Tab and Shift+Tab go from object to object in the order of the object
+    // list, reaching those that lie under others.
+    const ReportPage& page = m_doc->page();
+    QList<ObjectRef> all;
+    for (int b = ObjectRef::NoBand; b < page.bands.size(); ++b) {
+        const int count = int(b < 0 ? page.objects.size() : page.bands[b].objects.size());
+        for (int i = 0; i < count; ++i)
+            all.append({b, i});
+    }
+    if (all.isEmpty() || m_drag != Drag::None)
+        return QAbstractScrollArea::focusNextPrevChild(next);
+    const QList<ObjectRef> selection = m_doc->selection();
+    const qsizetype at = selection.isEmpty() ? (next ? -1 : 0) : all.indexOf(selection.first());
+    const qsizetype to = (at + (next ? 1 : -1) + all.size()) % all.size();
+    m_doc->setSelection({all[to]});
+    return true;
+}
 
 void DesignCanvas::keyPressEvent(QKeyEvent* event)
 {
@@ -565,9 +618,7 @@ void DesignCanvas::dropEvent(QDropEvent* event)
     }
     ReportObject object =
         makeField(m_doc->report(), parts[0], parts[1], parts.value(2) == QLatin1String("1"));
-    const QPointF at = page - origin(band);
-    object.left = snapped(at.x());
-    object.top = snapped(at.y());
+    placeIn(band, page, &object);
     m_doc->insertObject(band, object);
     event->acceptProposedAction();
     setFocus(Qt::OtherFocusReason);

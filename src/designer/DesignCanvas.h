@@ -16,9 +16,11 @@ class Ruler;
 
 /// The page being designed: the paper with its margins, the bands as
 /// labelled strips and every object drawn by the report's page painter (what
-/// the designer shows is what prints), at a zoom, with rulers in mm, a grid
-/// and selection handles. Mouse and keys select (click, Shift/Ctrl-click,
-/// rubber band), move (drag, arrow keys; Shift for fine steps), resize
+/// the designer shows is what prints: objects placed on the page itself
+/// beneath the bands'), at a zoom, with rulers in mm, a grid and selection
+/// handles. Mouse and keys select (a click takes what is seen on top,
+/// objects on the page itself last; Shift/Ctrl-click, rubber band, Tab and
+/// Shift+Tab from object to object), move (drag, arrow keys; Shift for fine steps), resize
 /// (handles; Ctrl+arrow keys), place new objects, change band heights by
 /// their lower edge and take data fields dropped from the data tree.
 class DesignCanvas : public QAbstractScrollArea
@@ -72,6 +74,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void wheelEvent(QWheelEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -113,6 +116,8 @@ private:
     double snapped(double px) const;
     QRectF resized(const QRectF& rect, int handle, const QPointF& delta, bool line) const;
     void placeInsertion(const QPointF& page);
+    /// Places a new object of @p band where the mouse is at @p page, inside the band.
+    void placeIn(int band, const QPointF& page, report::ReportObject* object) const;
     void finishDrag(QMouseEvent* event);
     void rebuildItems();
     /// Which objects to draw: all, those a drag leaves alone, those it changes.
@@ -166,6 +171,7 @@ private:
     double m_edgeHeight = 0;
     QRectF m_rubber; ///< viewport coordinates
     QList<ObjectRef> m_rubberBase;
+    ObjectRef m_pagePick; ///< a page-wide object a click without a drag chooses
     int m_dropBand = -2;
 
     friend class Ruler;

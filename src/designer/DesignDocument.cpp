@@ -368,9 +368,9 @@ void DesignDocument::resizeObjects(const QList<ObjectRef>& refs, const QSizeF& d
                 // Lines keep a zero side; boxes do not turn inside out.
                 const double minimum = o.kind == ObjectKind::Line ? 0 : 1;
                 if (o.width != 0 || o.kind != ObjectKind::Line)
-                    o.width = std::clamp(o.width + delta.width(), minimum, MaxPx);
+                    o.width = clampPx(std::max(o.width + delta.width(), minimum));
                 if (o.height != 0 || o.kind != ObjectKind::Line)
-                    o.height = std::clamp(o.height + delta.height(), minimum, MaxPx);
+                    o.height = clampPx(std::max(o.height + delta.height(), minimum));
             }
         },
         QStringLiteral("resize ") + refsKey(targets));
@@ -571,6 +571,8 @@ ObjectRef DesignDocument::insertObject(int band, ReportObject object)
         object.name = takeName(&taken, namePrefix(object));
         object.left = clampPx(object.left);
         object.top = clampPx(object.top);
+        object.width = clampPx(object.width);
+        object.height = clampPx(object.height);
         QList<ReportObject>& list = objectsOf(p, band);
         added = {band, int(list.size())};
         list.append(object);

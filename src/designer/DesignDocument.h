@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QUndoStack>
 
+#include <cmath>
 #include <functional>
 
 /// The report designer: a template being edited, its selection and its
@@ -58,9 +59,13 @@ constexpr double BandGap = 20;
 
 /// The largest coordinate a template holds (what its reader accepts), in pixels.
 constexpr double MaxPx = 100000;
+/// A coordinate or size the designer sets: within reach, to a millionth of
+/// a pixel. Millimetres times 3.77953 need no more; what arithmetic adds
+/// beyond that (nudge after nudge) is not kept.
 inline double clampPx(double v)
 {
-    return v < -MaxPx ? -MaxPx : (v > MaxPx ? MaxPx : v);
+    v = v < -MaxPx ? -MaxPx : (v > MaxPx ? MaxPx : v);
+    return std::round(v * 1e6) / 1e6;
 }
 
 class DesignDocument : public QObject

@@ -83,31 +83,44 @@ bool TfrmDesigner::save()
 
 bool TfrmDesigner::saveAs()
 {
-    QString path = ChooseFile(FileDialogKind::Save, QStringLiteral("另存为"), m_path,
-                              QStringLiteral("报表模板 (*.fr3)"));
-    if (path.isEmpty())
-        return false;
-    if (!path.endsWith(QLatin1String(".fr3"), Qt::CaseInsensitive))
-        path += QStringLiteral(".fr3");
-    if (!writeTo(path))
-        return false;
-    m_path = QFileInfo(path).absoluteFilePath();
-    m_readOnly = false;
-    updateTitle();
-    return true;
+    // Until a file is written or the user gives up; the designer moves to a
+    // file only once the template is in it.
+    for (;;) {
+        QString path = ChooseFile(FileDialogKind::Save, QStringLiteral("另存为"), m_path,
+                                  QStringLiteral("报表模板 (*.fr3)"));
+        if (path.isEmpty())
+            return false;
+        if (!path.endsWith(QLatin1String(".fr3"), Qt::CaseInsensitive))
+            path += QStringLiteral(".fr3");
+        QString error;
+        if (write(path, &error)) {
+            m_path = QFileInfo(path).absoluteFilePath();
+            m_readOnly = false;
+            updateTitle();
+            return true;
+        }
+        if (!ShowConfirm(QStringLiteral("模板没有保存：%1\r\r要另存为其他文件吗？").arg(error)))
+            return false;
+    }
 }
 
 bool TfrmDesigner::writeTo(const QString& path)
 {
     QString error;
-    if (saveTemplate(path, m_doc->report(), &error)) {
-        m_doc->markSaved();
-        m_message->setText(QStringLiteral("已保存：%1").arg(QDir::toNativeSeparators(path)));
+    if (write(path, &error))
         return true;
-    }
     if (ShowConfirm(QStringLiteral("模板没有保存：%1\r\r要另存为其他文件吗？").arg(error)))
         return saveAs();
     return false;
+}
+
+bool TfrmDesigner::write(const QString& path, QString* error)
+{
+    if (!saveTemplate(path, m_doc->report(), error))
+        return false;
+    m_doc->markSaved();
+    m_message->setText(QStringLiteral("已保存：%1").arg(QDir::toNativeSeparators(path)));
+    return true;
 }
 
 void TfrmDesigner::preview()
@@ -138,8 +151,10 @@ void TfrmDesigner::reject()
 void TfrmDesigner::keyPressEvent(QKeyEvent* event)
 {
     // Escape belongs to the canvas (it lets go of an insertion or the
-    // selection); it never closes the designer.
-    if (event->key() == Qt::Key_Escape) {
+    // selection); it never closes the designer. Enter applies what was typed
+    // into a field (the field has done that when it comes here); the
+    // designer has no default button for it to press.
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
         return;
     }

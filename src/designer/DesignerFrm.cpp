@@ -16,8 +16,11 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPushButton>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -45,9 +48,21 @@ TfrmDesigner::TfrmDesigner(const QList<DataFieldInfo>& fields, const QList<RowSe
     createMenus();
     createToolBar();
     connectSignals();
+    // No button of the panels is pressed by Enter in a field.
+    const QList<QPushButton*> buttons = findChildren<QPushButton*>();
+    for (QPushButton* button : buttons)
+        button->setAutoDefault(false);
     resize(1280, 860);
     updateTitle();
     updateActions();
+}
+
+TfrmDesigner::~TfrmDesigner()
+{
+    // The document is a child, deleted after this window's own part is gone;
+    // its history says "clean" once more as it goes, and nobody may hear it.
+    m_doc->undoStack()->disconnect();
+    m_doc->disconnect();
 }
 
 void TfrmDesigner::setupUi(const QList<DataFieldInfo>& fields)
@@ -186,7 +201,13 @@ void TfrmDesigner::createActions()
             [this](Refs r) { m_doc->sameSize(r, SizeMode::Height); });
     arrange("actSameSize", QStringLiteral("相同大小"),
             [this](Refs r) { m_doc->sameSize(r, SizeMode::Both); });
-    arrange("actBringToFront", QStringLiteral("置于顶层"), [this](Refs r) { m_doc->bringToFront(r); });
+    arrange("actBringToFront", QStringLiteral("置于顶层"), [this](Refs r) {
+        m_doc->bringToFront(r);
+        // Objects on the page itself print beneath the bands: said, not left to be found out.
+        if (std::any_of(r.cbegin(), r.cend(), [](const ObjectRef& o) { return o.band == ObjectRef::NoBand; }))
+            m_message->setText(QStringLiteral("放在页面上（不在区域中）的对象打印在各区域的内容之下，"
+                                              "置于顶层只改变它们之间的前后。"));
+    });
     arrange("actSendToBack", QStringLiteral("置于底层"), [this](Refs r) { m_doc->sendToBack(r); });
 
     QAction* grid = action("actGrid", QStringLiteral("显示网格"));
@@ -343,6 +364,10 @@ void TfrmDesigner::createToolBar()
     m_zoom->addItem(QStringLiteral("适合宽度"));
     m_zoom->addItem(QStringLiteral("整页"));
     m_zoom->setCurrentIndex(2);
+    // The box shows the zoom reached by any way (keys, wheel, fitting) and
+    // takes one typed; its list stays as it is.
+    m_zoom->setEditable(true);
+    m_zoom->setInsertPolicy(QComboBox::NoInsert);
     m_toolBar->addWidget(m_zoom);
     m_toolBar->addAction(m_actions.value("actGrid"));
     m_toolBar->addAction(m_actions.value("actSnap"));
@@ -358,10 +383,8 @@ void TfrmDesigner::connectSignals()
     connect(m_doc, &DesignDocument::selectionChanged, this, &TfrmDesigner::updateActions);
     connect(m_zoom, &QComboBox::activated, this, &TfrmDesigner::zoomChosen);
     connect(m_pages, &QComboBox::activated, m_doc, &DesignDocument::setPageIndex);
-    connect(m_canvas, &DesignCanvas::zoomChanged, this, [this](double zoom) {
-        m_zoom->setEditText(QStringLiteral("%1%").arg(qRound(zoom * 100)));
-        m_zoom->setItemText(m_zoom->currentIndex(), QStringLiteral("%1%").arg(qRound(zoom * 100)));
-    });
+    connect(m_zoom->lineEdit(), &QLineEdit::editingFinished, this, &TfrmDesigner::zoomTyped);
+    connect(m_canvas, &DesignCanvas::zoomChanged, this, &TfrmDesigner::showZoom);
     connect(m_canvas, &DesignCanvas::pointerMoved, this, [this](const QPointF& mm) {
         m_position->setText(QStringLiteral("%1 mm, %2 mm").arg(mm.x(), 0, 'f', 1).arg(mm.y(), 0, 'f', 1));
     });
@@ -372,15 +395,30 @@ void TfrmDesigner::connectSignals()
 
 void TfrmDesigner::zoomChosen(int index)
 {
-    // The list's texts may carry a zoom reached otherwise; put them back.
-    for (int i = 0; i < int(std::size(kZooms)); ++i)
-        m_zoom->setItemText(i, QStringLiteral("%1%").arg(kZooms[i]));
     if (index < int(std::size(kZooms)))
         m_canvas->setZoom(kZooms[index] / 100.0);
     else if (index == int(std::size(kZooms)))
         m_canvas->zoomToWidth();
     else
         m_canvas->zoomToPage();
+    showZoom(m_canvas->zoom());
+}
+
+void TfrmDesigner::zoomTyped()
+{
+    QString text = m_zoom->currentText().trimmed();
+    text.remove(QLatin1Char('%'));
+    bool ok = false;
+    const double percent = text.trimmed().toDouble(&ok);
+    if (ok && std::isfinite(percent) && percent > 0)
+        m_canvas->setZoom(percent / 100);
+    showZoom(m_canvas->zoom());
+}
+
+void TfrmDesigner::showZoom(double zoom)
+{
+    const QSignalBlocker block(m_zoom);
+    m_zoom->setEditText(QStringLiteral("%1%").arg(qRound(zoom * 100)));
 }
 
 void TfrmDesigner::updateActions()

@@ -33,6 +33,7 @@ class TfrmDesigner : public QDialog
 public:
     TfrmDesigner(const QList<report::DataFieldInfo>& fields, const QList<RowSet>& dataSets,
                  QWidget* parent = nullptr);
+    ~TfrmDesigner() override;
 
     /// Opens @p path; a missing file starts a new A4 report that saving
     /// writes under that name. False (with the reason shown) when the file
@@ -65,9 +66,14 @@ private:
     void updateTitle();
     void updateActions();
     void zoomChosen(int index);
+    void zoomTyped();
+    void showZoom(double zoom);
     /// Asks about unsaved changes; false keeps the designer open.
     bool mayClose();
+    /// Writes to the designer's own file; a failure offers "Save As".
     bool writeTo(const QString& path);
+    /// Writes the template to @p path; false with the reason.
+    bool write(const QString& path, QString* error);
 
     void cut();
     void copy();

@@ -73,6 +73,12 @@ void paintSwatch(QToolButton* button, qint64 delphiColor)
     button->setToolTip(c.isValid() ? c.name() : QStringLiteral("无"));
 }
 
+/// An angle as the rotation box shows it: 0° to 359°.
+QString angleText(int degrees)
+{
+    return QStringLiteral("%1°").arg(((degrees % 360) + 360) % 360);
+}
+
 bool isText(const ReportObject& o)
 {
     return o.kind == ObjectKind::Memo || o.kind == ObjectKind::SysMemo;
@@ -89,6 +95,13 @@ PropertyPanel::PropertyPanel(DesignDocument* document, QList<DataFieldInfo> fiel
     auto* layout = new QVBoxLayout(page);
     // The sections come and go with the selection; the page keeps the room they need (scrolling when short).
     layout->setSizeConstraint(QLayout::SetMinAndMaxSize);
+    // Every object of the page by name, also those hidden under others.
+    m_objects = new QComboBox(page);
+    m_objects->setObjectName(QStringLiteral("cbbObjects"));
+    m_objects->setToolTip(QStringLiteral("页面上的全部对象：在这里选择被遮住的对象"));
+    m_objects->setMaxVisibleItems(30);
+    layout->addWidget(m_objects);
+    connect(m_objects, &QComboBox::activated, this, &PropertyPanel::objectChosen);
     m_heading = new QLabel(page);
     m_heading->setObjectName(QStringLiteral("lblSelection"));
     m_heading->setWordWrap(true);
@@ -162,7 +175,7 @@ void PropertyPanel::buildObjectSections(QWidget* page)
     connect(m_name, &QLineEdit::editingFinished, this, &PropertyPanel::renameObject);
     const auto geometry = [this](QDoubleSpinBox* box, double ReportObject::*field, const QString& what) {
         connect(box, &QDoubleSpinBox::valueChanged, this, [this, field, what](double mm) {
-            change(what, [&](ReportObject& o) { o.*field = toPx(mm); });
+            change(what, [&](ReportObject& o) { o.*field = clampPx(toPx(mm)); });
         });
     };
     geometry(m_left, &ReportObject::left, QStringLiteral("左边"));
@@ -184,8 +197,11 @@ void PropertyPanel::buildObjectSections(QWidget* page)
     m_autoWidth = check("chkAutoWidth", QStringLiteral("宽度随文字"));
     m_stretch = combo("cbbStretchMode", {QStringLiteral("固定高度"), QStringLiteral("高度随文字"),
                                          QStringLiteral("与区域同高")});
+    // Any angle, typed or picked; the quarter turns are offered.
     m_rotation = combo("cbbRotation", {QStringLiteral("0°"), QStringLiteral("90°"), QStringLiteral("180°"),
                                        QStringLiteral("270°")});
+    m_rotation->setEditable(true);
+    m_rotation->setInsertPolicy(QComboBox::NoInsert);
     m_formatKind = combo("cbbFormatKind", {QStringLiteral("文本（不格式化）"), QStringLiteral("数字"),
                                            QStringLiteral("日期时间"), QStringLiteral("是/否")});
     m_formatStr = combo("cbbFormatStr", {});
@@ -224,8 +240,9 @@ void PropertyPanel::buildObjectSections(QWidget* page)
         if (i != 0 && band >= 0 && !m_doc->page().bands[band].stretched)
             m_doc->changeBand(band, QStringLiteral("区域可伸展"), [](ReportBand& b) { b.stretched = true; });
     });
-    connect(m_rotation, &QComboBox::activated, this,
-            [this](int i) { change(QStringLiteral("旋转"), [i](ReportObject& o) { o.rotation = i * 90; }); });
+    connect(m_rotation, &QComboBox::activated, this, [this](int i) { rotationTyped(m_rotation->itemText(i)); });
+    connect(m_rotation->lineEdit(), &QLineEdit::editingFinished, this,
+            [this] { rotationTyped(m_rotation->currentText()); });
     connect(m_formatKind, &QComboBox::activated, this, [this](int i) {
         change(QStringLiteral("显示格式"), [i](ReportObject& o) {
             o.formatKind = FormatKind(i);
@@ -403,10 +420,81 @@ void PropertyPanel::change(const QString& what, const std::function<void(ReportO
     m_doc->changeObjects(m_doc->selection(), what, fn);
 }
 
+namespace {
+
+/// How the object list names an object: its name and what it shows.
+QString listedObject(const ReportObject& o)
+{
+    QString shown;
+    switch (o.kind) {
+    case ObjectKind::Memo:
+    case ObjectKind::SysMemo:
+        shown = o.text.section(QLatin1Char('\n'), 0, 0).trimmed();
+        break;
+    case ObjectKind::Picture:
+        shown = o.dataField.isEmpty() ? QStringLiteral("图片") : QStringLiteral("图片 ") + o.dataField;
+        break;
+    case ObjectKind::Barcode:
+    case ObjectKind::Barcode2D:
+        shown = o.expression.isEmpty() ? o.barType : o.expression;
+        break;
+    default:
+        shown = o.className;
+        break;
+    }
+    if (shown.size() > 28)
+        shown = shown.left(27) + QChar(0x2026);
+    return shown.isEmpty() ? o.name : o.name + QStringLiteral("　") + shown;
+}
+
+/// The list's entries carry what they choose: the page (-2), a band (its
+/// index, no object) or an object.
+QPoint entryOf(int band, int index)
+{
+    return {band, index};
+}
+
+} // namespace
+
+void PropertyPanel::fillObjectList()
+{
+    const QSignalBlocker block(m_objects);
+    m_objects->clear();
+    const ReportPage& page = m_doc->page();
+    const QString name = page.name.isEmpty() ? QStringLiteral("Page1") : page.name;
+    m_objects->addItem(QStringLiteral("页面 %1").arg(name), entryOf(-2, -1));
+    for (int i = 0; i < page.objects.size(); ++i)
+        m_objects->addItem(QStringLiteral("　页面上：") + listedObject(page.objects[i]),
+                           entryOf(ObjectRef::NoBand, i));
+    for (int b = 0; b < page.bands.size(); ++b) {
+        const ReportBand& band = page.bands[b];
+        m_objects->addItem(QStringLiteral("%1：%2").arg(bandTitle(band.kind), band.name), entryOf(b, -1));
+        for (int i = 0; i < band.objects.size(); ++i)
+            m_objects->addItem(QStringLiteral("　") + listedObject(band.objects[i]), entryOf(b, i));
+    }
+    const QList<ObjectRef> selection = m_doc->selection();
+    const QPoint current = !selection.isEmpty() ? entryOf(selection.first().band, selection.first().index)
+                           : m_doc->currentBand() >= 0 ? entryOf(m_doc->currentBand(), -1)
+                                                       : entryOf(-2, -1);
+    m_objects->setCurrentIndex(std::max(0, m_objects->findData(current)));
+}
+
+void PropertyPanel::objectChosen(int index)
+{
+    const QPoint entry = m_objects->itemData(index).toPoint();
+    if (entry.y() >= 0) {
+        m_doc->setSelection({{entry.x(), entry.y()}});
+    } else {
+        m_doc->setSelection({});
+        m_doc->selectBand(entry.x() >= 0 ? entry.x() : -1);
+    }
+}
+
 void PropertyPanel::refresh()
 {
     const QSignalBlocker guard(this);
     m_updating = true;
+    fillObjectList();
     const bool objects = !m_doc->selection().isEmpty();
     const bool band = !objects && m_doc->currentBand() >= 0;
     m_bandGroup->setVisible(band);
@@ -464,7 +552,10 @@ void PropertyPanel::refreshObjects()
     m_wordWrap->setChecked(o.wordWrap);
     m_autoWidth->setChecked(o.autoWidth);
     m_stretch->setCurrentIndex(int(o.stretchMode));
-    m_rotation->setCurrentIndex(std::clamp(((o.rotation % 360) + 360) % 360 / 90, 0, 3));
+    {
+        const QSignalBlocker block(m_rotation);
+        m_rotation->setEditText(angleText(o.rotation));
+    }
     m_formatKind->setCurrentIndex(int(o.formatKind));
     {
         const QSignalBlocker block(m_formatStr);
@@ -506,6 +597,24 @@ void PropertyPanel::refreshObjects()
     }
     if (!m_barExpression->hasFocus())
         m_barExpression->setText(o.expression);
+}
+
+void PropertyPanel::rotationTyped(const QString& text)
+{
+    if (m_updating || m_doc->selection().isEmpty())
+        return;
+    QString digits = text.trimmed();
+    digits.remove(QChar(0x00B0)).remove(QStringLiteral("度"));
+    bool ok = false;
+    const double angle = digits.trimmed().toDouble(&ok);
+    if (ok && std::isfinite(angle) && std::abs(angle) <= 100000) {
+        const int degrees = ((int(std::lround(angle)) % 360) + 360) % 360;
+        change(QStringLiteral("旋转"), [degrees](ReportObject& o) { o.rotation = degrees; });
+    }
+    // What the object has now, also after text that is no angle.
+    const QSignalBlocker block(m_rotation);
+    if (const ReportObject* o = m_doc->object(m_doc->selection().first()))
+        m_rotation->setEditText(angleText(o->rotation));
 }
 
 void PropertyPanel::fillFieldCombo(QComboBox* fields, const QString& dataSet)

@@ -37,6 +37,9 @@ private:
     void buildBandSection(QWidget* page);
     void buildPageSection(QWidget* page);
     void refresh();
+    /// The object list: the page, its bands and every object, the selection current.
+    void fillObjectList();
+    void objectChosen(int index);
     void refreshObjects();
     void refreshBand();
     void refreshPage();
@@ -52,6 +55,8 @@ private:
     void chooseBackPicture();
     void openExpressionHelper();
     void renameObject();
+    /// An angle typed or picked in the rotation box.
+    void rotationTyped(const QString& text);
     void paperSizeChosen(int index);
     void paperSideChanged();
     void orientationChosen(int index);
@@ -65,6 +70,7 @@ private:
     QList<report::DataFieldInfo> m_fields;
     bool m_updating = false;
 
+    QComboBox* m_objects = nullptr;
     QLabel* m_heading = nullptr;
     QGroupBox* m_geometry = nullptr;
     QGroupBox* m_textGroup = nullptr;

@@ -272,6 +272,16 @@ QString TfrmList::receiptSummary() const
     return lines.join(QLatin1Char('\r'));
 }
 
+// Why, by whom and when the receipt was voided, for the question that takes it back.
+QString TfrmList::voidSummary(const QString& receiptNo) const
+{
+    const std::optional<ReceiptVoid::VoidRecord> record = ReceiptVoid::ReadVoid(receiptNo);
+    if (!record)
+        return QString();
+    return QStringLiteral("\r\r作废原因：%1\r作废人：%2\r作废时间：%3")
+        .arg(record->reason, record->by, record->when);
+}
+
 void TfrmList::voidClick(bool voiding)
 {
     if (!CheckRight(CurrentUser, voiding ? Right::VoidReceipt : Right::UnvoidReceipt))
@@ -297,7 +307,8 @@ void TfrmList::voidClick(bool voiding)
                                  QStringLiteral("作废(&V)"),
                                  QStringLiteral("取消")}
                 : ReasonQuestion{QStringLiteral("取消作废"),
-                                 QStringLiteral("确定要取消作废这张收据吗？\r\r") + receiptSummary(),
+                                 QStringLiteral("确定要取消作废这张收据吗？\r\r") + receiptSummary() +
+                                     voidSummary(receiptNo),
                                  QStringLiteral("取消作废的原因（必填）："),
                                  true,
                                  QStringLiteral("取消作废(&U)"),

@@ -81,6 +81,7 @@ private:
     void deleteSelectedClick();
     void deleteAllClick();
     QString receiptSummary() const;
+    QString voidSummary(const QString& receiptNo) const;
     void voidClick(bool voiding);
     void printLogClick();
     void setupTemplates();

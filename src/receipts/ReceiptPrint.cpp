@@ -36,16 +36,26 @@ void setVariable(report::ReportTemplate* model, const QString& name, const QStri
     model->variables.append({name, expression});
 }
 
-/// Draws @p text large and diagonal across every page, over what is there.
-void stampPages(report::LaidOutReport* pages, const QString& text)
+/// Where the program draws a mark a template does not print itself.
+enum class StampPlace
+{
+    Across, ///< large and diagonal across the middle of the page ("作废")
+    Corner, ///< smaller, diagonal in the upper right corner, by the number ("补打")
+};
+
+/// Draws @p text in light red over every page, over what is there.
+void stampPages(report::LaidOutReport* pages, const QString& text, StampPlace place)
 {
     for (report::LaidOutPage& page : pages->pages) {
-        const double side = std::min(page.size.width(), page.size.height()) * 0.8;
+        const double shortSide = std::min(page.size.width(), page.size.height());
+        const double side = shortSide * (place == StampPlace::Across ? 0.8 : 0.34);
+        const QPointF at = place == StampPlace::Across
+                               ? QPointF(page.size.width() - side, page.size.height() - side) / 2
+                               : QPointF(page.size.width() - side - shortSide * 0.04, shortSide * 0.04);
         report::LaidOutItem stamp;
         stamp.kind = report::LaidOutItem::Text;
-        stamp.name = QStringLiteral("VoidStamp");
-        stamp.rect =
-            QRectF(QPointF(page.size.width() - side, page.size.height() - side) / 2, QSizeF(side, side));
+        stamp.name = place == StampPlace::Across ? QStringLiteral("VoidStamp") : QStringLiteral("ReprintStamp");
+        stamp.rect = QRectF(at, QSizeF(side, side));
         stamp.text = text;
         stamp.font.name = QStringLiteral("宋体");
         stamp.font.height = -side * 0.38;
@@ -157,13 +167,17 @@ std::optional<PreparedReport> PrepareReport(const QString& templateFile, const Q
     report::ReportTemplate model;
     if (!readTemplate(templateFile, &model, error))
         return std::nullopt;
+    // A template that does not print a mark itself gets it drawn over its pages.
     const bool namesVoid = report::namesVariable(model, kVoidVariable);
+    const bool namesReprint = report::namesVariable(model, kReprintVariable);
     setVariable(&model, kReprintVariable, marks.reprint ? kReprintVariable : QString());
     setVariable(&model, kVoidVariable, marks.voided ? kVoidVariable : QString());
     PreparedReport prepared;
     prepared.pages = report::layoutReport(model, sets, &prepared.warnings);
     if (marks.voided && !namesVoid)
-        stampPages(&prepared.pages, kVoidVariable);
+        stampPages(&prepared.pages, kVoidVariable, StampPlace::Across);
+    if (marks.reprint && !namesReprint)
+        stampPages(&prepared.pages, kReprintVariable, StampPlace::Corner);
     return prepared;
 }
 

@@ -86,8 +86,9 @@ bool ReadPrintData(QSqlDatabase db, const QString& receiptNo, QList<RowSet>* set
 /// What a print shows beside the receipt's own data: "补打" on every print
 /// after the first (a print job or a PDF file made before), "作废" across a
 /// void receipt. Templates print them as the report variables <补打> and
-/// <作废> ("" when they do not apply); a template that names no <作废> gets
-/// the mark drawn across each page.
+/// <作废> ("" when they do not apply); a template that does not name one
+/// of them gets that mark drawn over each page, "作废" across it, "补打" in
+/// its upper right corner, so that no print passes for what it is not.
 struct PrintMarks
 {
     bool reprint = false;

@@ -94,6 +94,23 @@ bool UnvoidReceipt(const QString& receiptNo, const QString& reason, const TUser&
         error);
 }
 
+std::optional<VoidRecord> ReadVoid(const QString& receiptNo, QString* error)
+{
+    QSqlQuery query(Db::Connection());
+    QString reason;
+    if (!RunStatement(query,
+                      QStringLiteral("select VoidReason, VoidBy, VoidTime from tb_ReceiptMain "
+                                     "where ReceiptNO = ? and Status = ?"),
+                      {receiptNo, kVoidStatus}, &reason)) {
+        if (error)
+            *error = reason;
+        return std::nullopt;
+    }
+    if (!query.next())
+        return std::nullopt;
+    return VoidRecord{FieldText(query.value(0)), FieldText(query.value(1)), FieldText(query.value(2))};
+}
+
 bool IsVoid(const QString& receiptNo, QString* error)
 {
     return SqlHasRows(QStringLiteral("select 1 from tb_ReceiptMain where ReceiptNO = ? and Status = ?"),

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 /// Voiding a receipt (作废) and taking the void back. A void receipt stays
 /// stored under its number, marked in its Status ("作废") with the reason,
 /// who and when; it counts in no sum or statistics and cannot be
@@ -22,6 +24,18 @@ bool VoidReceipt(const QString& receiptNo, const QString& reason, const TUser& a
 /// Takes the void of @p receiptNo back, likewise; refused for a receipt
 /// that is not void.
 bool UnvoidReceipt(const QString& receiptNo, const QString& reason, const TUser& actor, QString* error);
+
+/// What a void receipt keeps of its void: the reason, who voided it and when.
+struct VoidRecord
+{
+    QString reason;
+    QString by;
+    QString when;
+};
+
+/// The void of stored receipt @p receiptNo; nullopt when it is not void,
+/// not stored, or the question failed (@p error says so then).
+std::optional<VoidRecord> ReadVoid(const QString& receiptNo, QString* error = nullptr);
 
 /// Whether the stored receipt @p receiptNo is void; false also when it is
 /// not stored or the question failed (@p error says so then).

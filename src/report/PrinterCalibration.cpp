@@ -15,9 +15,30 @@ namespace {
 const QString kSection = QStringLiteral("PrinterCalibration");
 constexpr double MarkInsetMm = 20;
 
-/// Printer names may hold any character; the key keeps to ASCII without
-/// the INI file's own marks.
+/// The entry of a printer: its name as the user knows it ("(默认)" for the
+/// system's default printer), with only what the INI file would read
+/// otherwise written as %XX: "%", "=", line breaks, and a ";" or "[" or
+/// blank at the start or a blank at the end.
 QString keyOf(const QString& printerName)
+{
+    const QString name = printerName.isEmpty() ? QStringLiteral("(默认)") : printerName;
+    QString key;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        const bool edge = i == 0 || i == name.size() - 1;
+        const bool marks = c == QLatin1Char('%') || c == QLatin1Char('=') || c.unicode() < 0x20 ||
+                           (i == 0 && (c == QLatin1Char(';') || c == QLatin1Char('['))) ||
+                           (edge && c.isSpace());
+        if (marks && c.unicode() < 0x80)
+            key += QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            key += c;
+    }
+    return key;
+}
+
+/// The entry an earlier version wrote: the name percent-encoded throughout.
+QString encodedKeyOf(const QString& printerName)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(
         printerName.isEmpty() ? QStringLiteral("(默认)") : printerName, QByteArray(), "=[];#"));
@@ -76,8 +97,10 @@ void addCross(LaidOutPage* page, const QPointF& at, const QString& name, bool la
 
 PrinterCalibration printerCalibration(const QString& printerName)
 {
-    const QStringList parts =
-        ReadIniString(kSection, keyOf(printerName), QString(), kConfigIni).split(QLatin1Char(';'));
+    QString stored = ReadIniString(kSection, keyOf(printerName), QString(), kConfigIni);
+    if (stored.isEmpty())
+        stored = ReadIniString(kSection, encodedKeyOf(printerName), QString(), kConfigIni);
+    const QStringList parts = stored.split(QLatin1Char(';'));
     if (parts.size() != 3)
         return {};
     bool ok[3] = {};

@@ -84,6 +84,8 @@ std::unique_ptr<QPrinter> defaultPrinter(QString* error)
 
 std::unique_ptr<QPrinter> namedPrinter(const QString& name, QString* error)
 {
+    if (name.trimmed().isEmpty())
+        return defaultPrinter(error);
     std::unique_ptr<QPrinter> printer;
     if (factory()) {
         printer = factory()();
@@ -93,7 +95,7 @@ std::unique_ptr<QPrinter> namedPrinter(const QString& name, QString* error)
             printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
     }
     if (!printer)
-        *error = QStringLiteral("找不到打印机“%1”。").arg(name);
+        *error = QStringLiteral("找不到打印机“%1”。请检查打印机的名称，或在预览中另存为 PDF。").arg(name);
     return printer;
 }
 

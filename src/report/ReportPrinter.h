@@ -35,7 +35,8 @@ QString printTarget(const QPrinter& printer);
 std::unique_ptr<QPrinter> defaultPrinter(QString* error);
 
 /// The printer called @p name (the factory's when one is set, as for
-/// defaultPrinter()); null with @p error when there is none of that name.
+/// defaultPrinter()); the default printer for no name; null with @p error
+/// when there is none of that name.
 std::unique_ptr<QPrinter> namedPrinter(const QString& name, QString* error);
 
 /// A seam for tests (no physical printer here): while set, defaultPrinter()

@@ -13,9 +13,12 @@ namespace {
 
 QString formatNumber(double v)
 {
-    // Shortest text that reads back as the same double, always with a dot.
+    // Fifteen significant digits, always with a dot, as the engine that
+    // made the format writes them: every value read from a file comes back
+    // as it was, and the last bits that arithmetic leaves in a computed
+    // value (552.5672860000001 for 146.2 mm) are not written.
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 15);
     return QString::fromLatin1(buffer, result.ptr - buffer);
 }
 

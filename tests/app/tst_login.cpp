@@ -61,6 +61,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&login.dialog));
         QTRY_COMPARE(login.dialog.focusWidget(), login.password);
         QVERIFY(login.dialog.windowTitle().startsWith(QStringLiteral("登录 - Tallyquill V2018.2")));
+        SaveScreenshot(&login.dialog, QStringLiteral("frmLogin"));
     }
 
     void logins_data()

@@ -13,17 +13,22 @@
 #include "data/SqlHelpers.h"
 #include "receipts/EditFrm.h"
 #include "receipts/Numbering.h"
+#include "receipts/ReceiptPrint.h"
 #include "receipts/ReceiptNoFrm.h"
 #include "receipts/ReceiptStore.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QNetworkInterface>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -129,8 +134,15 @@ private Q_SLOTS:
 
         QCOMPARE(main.findChild<QLabel*>(QStringLiteral("pnlUser"))->text(),
                  QStringLiteral("当前用户: 系统管理员 [ 管理员 ]"));
-        QVERIFY(
-            main.findChild<QLabel*>(QStringLiteral("pnlIP"))->text().startsWith(QStringLiteral("本机 IP: ")));
+        // The address Qt's network module names first.
+        QString address;
+        for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
+            if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) {
+                address = a.toString();
+                break;
+            }
+        }
+        QCOMPARE(main.findChild<QLabel*>(QStringLiteral("pnlIP"))->text(), QStringLiteral("本机 IP: ") + address);
         QCOMPARE(main.findChild<QLabel*>(QStringLiteral("pnlMode"))->text(), modeText());
         SaveScreenshot(&main,
                        Db::OnServer() ? QStringLiteral("frmMain-server") : QStringLiteral("frmMain-local"));
@@ -531,6 +543,46 @@ private Q_SLOTS:
         QVERIFY(recorder.isEmpty());
         auto* shown = main.findChild<QWidget*>(window);
         QVERIFY(shown && shown->isVisible());
+    }
+
+    // "打印机校准" in the system menu: the calibration for the paper of the
+    // chosen template (A4 when there is none).
+    void printerCalibrationFromTheMenu_data()
+    {
+        QTest::addColumn<bool>("formChosen");
+        QTest::addColumn<QPointF>("markB");
+        QTest::newRow("no template: A4") << false << QPointF(190, 277);
+        QTest::newRow("a pre-printed form chosen") << true << QPointF(221, 73);
+    }
+    void printerCalibrationFromTheMenu()
+    {
+        QFETCH(bool, formChosen);
+        QFETCH(QPointF, markB);
+        TempProgramFolder folder;
+        CurrentUser = userNamed(QStringLiteral("系统管理员"), kRoleAdmin);
+        if (formChosen) {
+            QVERIFY(QDir().mkpath(ReceiptPrint::TemplateFolder()));
+            QVERIFY(WriteFileBytes(
+                ReceiptPrint::TemplateFile(QStringLiteral("套打")),
+                "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TfrxReport><TfrxReportPage Name=\"Page1\" "
+                "PaperWidth=\"241\" PaperHeight=\"93,1\" PaperSize=\"256\"/></TfrxReport>\n"));
+        }
+        TfrmMain main;
+        ReceiptPrint::Templates().load();
+        QAction* entry = main.menuAction(QStringLiteral("mniCalibrate"));
+        QVERIFY(entry && entry->isVisible());
+        QCOMPARE(entry->text(), QStringLiteral("打印机校准"));
+        QPointF shown(-1, -1);
+        QTimer::singleShot(0, [&shown] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || dialog->objectName() != QStringLiteral("frmCalibration"))
+                return;
+            shown = QPointF(dialog->findChild<QDoubleSpinBox*>(QStringLiteral("edtMarkBX"))->value(),
+                            dialog->findChild<QDoubleSpinBox*>(QStringLiteral("edtMarkBY"))->value());
+            dialog->accept();
+        });
+        entry->trigger();
+        QCOMPARE(shown, markB);
     }
 
     void quickPickFlagDefaultsOn()

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QProgressDialog>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -20,6 +21,22 @@ int storedVersion()
 {
     return QueryToStrings(QStringLiteral("pragma user_version")).value(0).toInt();
 }
+
+/// Notes the stages the upgrade's progress dialog shows, while it lives.
+class UpgradeDialogWatch : public QObject
+{
+public:
+    UpgradeDialogWatch() { qApp->installEventFilter(this); }
+    QStringList stages;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == QStringLiteral("frmUpgrade"))
+            stages << static_cast<QProgressDialog*>(watched)->labelText();
+        return false;
+    }
+};
 
 } // namespace
 
@@ -40,8 +57,13 @@ private Q_SLOTS:
         MessageRecorder messages;
         QVERIFY(QFile::copy(kFixture, DatabaseFile()));
         QFile(DatabaseFile()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        UpgradeDialogWatch dialog;
         QVERIFY(UpgradeAtStart());
         QVERIFY(messages.isEmpty());
+        // The dialog showed while the upgrade ran, and is gone.
+        QCOMPARE(dialog.stages.size(), 1);
+        for (const QWidget* window : QApplication::topLevelWidgets())
+            QVERIFY(window->objectName() != QStringLiteral("frmUpgrade"));
         QCOMPARE(storedVersion(), Schema::kVersion);
         QCOMPARE(QueryToStrings(QStringLiteral("select count(*) from tb_ReceiptMain")), QStringList{"5"});
         QCOMPARE(FilesIn(BackupFolder()).size(), 1);
@@ -69,7 +91,9 @@ private Q_SLOTS:
     {
         TempProgramFolder folder;
         MessageRecorder messages;
+        UpgradeDialogWatch dialog;
         QVERIFY(UpgradeAtStart());
+        QVERIFY(dialog.stages.isEmpty());
         Db::CloseConnections();
         QVERIFY(WriteFileBytes(DatabaseFile(), QByteArray("not a database").repeated(100)));
         QVERIFY(UpgradeAtStart());

@@ -16,10 +16,12 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -527,6 +529,372 @@ private slots:
         QVERIFY(!w.isVisible());
         QVERIFY(FileBytes(path) != QByteArray(fixtures::DesignTemplate));
         SetMessagePresenter({});
+    }
+
+    // A click selects what is seen on top. The void mark placed on the page
+    // of both shipped templates prints beneath the bands: it is chosen only
+    // where nothing else is, and a rubber band drawn across it catches what
+    // lies in the bands, the mark only when it holds it whole.
+    void clickSelectsWhatIsOnTop_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QPointF>("gapMm"); // from the margin corner: between two bands, inside the mark
+        QTest::newRow("A4 receipt") << "A4收据.fr3" << QPointF(100, 58);
+        QTest::newRow("three-part boxed form") << "三联套打.fr3" << QPointF(100, 26);
+    }
+    void clickSelectsWhatIsOnTop()
+    {
+        QFETCH(QString, file);
+        QFETCH(QPointF, gapMm);
+        const QString path = copyShipped(file.toUtf8().constData());
+        TfrmDesigner w(someFields(), someData());
+        QVERIFY(openShown(w, path));
+        DesignCanvas* canvas = w.canvas();
+        QCoreApplication::processEvents();
+        canvas->zoomToPage();
+        DesignDocument* doc = w.document();
+        QWidget* view = canvas->viewport();
+        const ObjectRef title = objectNamed(doc->page(), "Memo1");
+        QVERIFY(title.index >= 0);
+        QVERIFY(doc->object(title)->text.contains(QStringLiteral("Title")));
+        const ObjectRef mark{ObjectRef::NoBand, 0};
+        QVERIFY(doc->object(mark));
+        QCOMPARE(doc->object(mark)->name, QStringLiteral("VoidMark"));
+        QVERIFY(canvas->objectRect(mark).contains(canvas->objectRect(title).center()));
+
+        QTest::mouseClick(view, Qt::LeftButton, {}, viewPoint(canvas, canvas->objectRect(title).center()));
+        QCOMPARE(doc->selection(), QList<ObjectRef>{title});
+
+        const ReportPage& page = doc->page();
+        const QPointF gap(toPx(page.leftMargin + gapMm.x()), toPx(page.topMargin + gapMm.y()));
+        QVERIFY(canvas->objectRect(mark).contains(gap));
+        QTest::mouseClick(view, Qt::LeftButton, {}, viewPoint(canvas, gap));
+        QCOMPARE(doc->selection(), QList<ObjectRef>{mark});
+        SaveScreenshot(&w, QStringLiteral("designer-void-mark-chosen"));
+
+        // Nothing chosen, then a band from the gap over the title.
+        const QPointF below(toPx(page.paperWidth / 2), toPx(page.paperHeight) - 2);
+        QTest::mouseClick(view, Qt::LeftButton, {}, viewPoint(canvas, below));
+        QVERIFY(doc->selection().isEmpty());
+        const QRectF t = canvas->objectRect(title);
+        QTest::mousePress(view, Qt::LeftButton, {}, viewPoint(canvas, gap));
+        QTest::mouseMove(view, viewPoint(canvas, (gap + t.center()) / 2));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, viewPoint(canvas, t.center()));
+        QVERIFY2(doc->selection().contains(title), qPrintable(QString::number(doc->selection().size())));
+        QVERIFY(!doc->selection().contains(mark));
+        QCOMPARE(doc->undoStack()->count(), 0); // nothing moved
+
+        // A band around the whole page holds the mark too.
+        QTest::mouseClick(view, Qt::LeftButton, {}, viewPoint(canvas, below));
+        const QPointF corner(toPx(page.paperWidth) - 1, toPx(page.paperHeight) - 1);
+        QTest::mousePress(view, Qt::LeftButton, {}, viewPoint(canvas, QPointF(1, 1)));
+        QTest::mouseMove(view, viewPoint(canvas, corner / 2));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, viewPoint(canvas, corner));
+        QVERIFY(doc->selection().contains(mark));
+
+        // The title sent to the back of its band is still the title a click finds.
+        doc->setSelection({title});
+        act(&w, "actSendToBack")->trigger();
+        const ObjectRef back{title.band, 0};
+        QCOMPARE(doc->object(back)->name, QStringLiteral("Memo1"));
+        doc->setSelection({});
+        QTest::mouseClick(view, Qt::LeftButton, {}, viewPoint(canvas, canvas->objectRect(back).center()));
+        QCOMPARE(doc->selection(), QList<ObjectRef>{back});
+        act(&w, "actBringToFront")->trigger();
+        QCOMPARE(doc->object({title.band, int(page.bands[title.band].objects.size()) - 1})->name,
+                 QStringLiteral("Memo1"));
+    }
+
+    // Every object can be reached by name, also one that lies under others:
+    // from the object list, and with Tab on the canvas.
+    void everyObjectReachedByName()
+    {
+        const QString path = copyShipped("A4收据.fr3");
+        TfrmDesigner w(someFields(), someData());
+        QVERIFY(openShown(w, path));
+        DesignDocument* doc = w.document();
+        const ReportPage& page = doc->page();
+        auto* list = Child<QComboBox>(&w, "cbbObjects");
+        int objects = int(page.objects.size());
+        for (const ReportBand& b : page.bands)
+            objects += int(b.objects.size());
+        QCOMPARE(list->count(), 1 + int(page.bands.size()) + objects);
+
+        const ObjectRef mark{ObjectRef::NoBand, 0};
+        const int markEntry = list->findText(QStringLiteral("VoidMark"), Qt::MatchContains);
+        QVERIFY(markEntry > 0);
+        list->setCurrentIndex(markEntry);
+        emit list->activated(markEntry);
+        QCOMPARE(doc->selection(), QList<ObjectRef>{mark});
+        const int master = bandNamed(page, QStringLiteral("MasterData1"));
+        const int bandEntry = list->findText(QStringLiteral("MasterData1"), Qt::MatchContains);
+        list->setCurrentIndex(bandEntry);
+        emit list->activated(bandEntry);
+        QVERIFY(doc->selection().isEmpty());
+        QCOMPARE(doc->currentBand(), master);
+
+        // Tab goes on in the list's order, Shift+Tab back; the list follows.
+        doc->setSelection({mark});
+        w.canvas()->setFocus();
+        QTest::keyClick(w.canvas(), Qt::Key_Tab);
+        QCOMPARE(doc->selection(), QList<ObjectRef>({{0, 0}}));
+        QVERIFY(list->currentText().contains(doc->object({0, 0})->name));
+        QTest::keyClick(w.canvas(), Qt::Key_Backtab);
+        QCOMPARE(doc->selection(), QList<ObjectRef>{mark});
+        QVERIFY(list->currentText().contains(QStringLiteral("VoidMark")));
+        QVERIFY(w.canvas()->hasFocus());
+    }
+
+    // Enter in a field of the property panel applies what was typed, and
+    // nothing else happens (no dialog opens, the designer stays).
+    void enterAppliesTheFieldOnly_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("name") << "edtName"
+                              << "Heading";
+        QTest::newRow("left") << "edtLeft"
+                              << "25";
+        QTest::newRow("font size") << "edtFontSize"
+                                   << "14";
+        QTest::newRow("rotation") << "cbbRotation"
+                                  << "45";
+    }
+    void enterAppliesTheFieldOnly()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        const QString path = writeDesignTemplate("enter.fr3");
+        TfrmDesigner w(someFields(), someData());
+        QVERIFY(openShown(w, path));
+        DesignDocument* doc = w.document();
+        doc->setSelection({{0, 0}});
+        const ReportObject before = *doc->object({0, 0});
+        auto* widget = Child<QWidget>(&w, field.toLatin1().constData());
+        QVERIFY(widget->isVisible());
+        auto* combo = qobject_cast<QComboBox*>(widget);
+        QWidget* input = combo ? combo->lineEdit() : widget;
+        QVERIFY(input);
+        input->setFocus();
+        QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(input, typed);
+        QStringList opened;
+        QTimer::singleShot(0, [&opened] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                opened << QString::fromLatin1(dialog->metaObject()->className());
+                dialog->reject();
+            }
+        });
+        QTest::keyClick(input, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY2(opened.isEmpty(), qPrintable(opened.join(QLatin1Char(' '))));
+        QVERIFY(w.isVisible());
+        QVERIFY(!(*doc->object({0, 0}) == before));
+        QCOMPARE(doc->undoStack()->count(), 1);
+    }
+
+    // The rotation box shows the angle an object has, whatever it is, and
+    // takes any angle typed; what is no angle changes nothing.
+    void rotationBoxTakesAnyAngle_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("rotation");
+        QTest::newRow("45") << "45" << 45;
+        QTest::newRow("with the degree sign") << "135°" << 135;
+        QTest::newRow("negative") << "-30" << 330;
+        QTest::newRow("beyond a turn") << "400" << 40;
+        QTest::newRow("a quarter turn") << "270" << 270;
+        QTest::newRow("no angle") << "abc" << 0;
+    }
+    void rotationBoxTakesAnyAngle()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, rotation);
+        const QString path = copyShipped("A4收据.fr3");
+        TfrmDesigner w(someFields(), someData());
+        QVERIFY(openShown(w, path));
+        DesignDocument* doc = w.document();
+        auto* box = Child<QComboBox>(&w, "cbbRotation");
+        const ObjectRef mark{ObjectRef::NoBand, 0};
+        QCOMPARE(doc->object(mark)->rotation, 30);
+        doc->setSelection({mark});
+        QCOMPARE(box->currentText(), QStringLiteral("30°"));
+        const ObjectRef title = objectNamed(doc->page(), "Memo1");
+        doc->setSelection({title});
+        QCOMPARE(box->currentText(), QStringLiteral("0°"));
+        box->lineEdit()->setFocus();
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(box->lineEdit(), typed);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        QCOMPARE(doc->object(title)->rotation, rotation);
+        QCOMPARE(box->currentText(), QStringLiteral("%1°").arg(rotation));
+        // The quarter turns are offered in the list.
+        const int half = box->findText(QStringLiteral("180°"));
+        QVERIFY(half >= 0);
+        emit box->activated(half);
+        QCOMPARE(doc->object(title)->rotation, 180);
+    }
+
+    // Zooming by any way shows the zoom in the box and leaves the list's
+    // entries as they are; a zoom can be typed.
+    void zoomListKeepsItsEntries()
+    {
+        const QString path = writeDesignTemplate("zoom.fr3");
+        TfrmDesigner w(someFields(), someData());
+        QVERIFY(openShown(w, path));
+        auto* zoom = Child<QComboBox>(&w, "cbbZoom");
+        const auto entries = [zoom] {
+            QStringList out;
+            for (int i = 0; i < zoom->count(); ++i)
+                out << zoom->itemText(i);
+            return out;
+        };
+        const QStringList all{"50%", "75%", "100%", "150%", "200%", "300%", "400%", "适合宽度", "整页"};
+        QTRY_COMPARE(entries(), all);
+        act(&w, "actZoomIn")->trigger();
+        act(&w, "actZoomIn")->trigger();
+        QCOMPARE(entries(), all);
+        QCOMPARE(zoom->currentText(), QStringLiteral("%1%").arg(qRound(w.canvas()->zoom() * 100)));
+        const int hundred = zoom->findText(QStringLiteral("100%"));
+        emit zoom->activated(hundred);
+        QCOMPARE(w.canvas()->zoom(), 1.0);
+        QCOMPARE(zoom->currentText(), QStringLiteral("100%"));
+        emit zoom->activated(zoom->findText(QStringLiteral("整页")));
+        QCOMPARE(entries(), all);
+        zoom->lineEdit()->setText(QStringLiteral("120"));
+        emit zoom->lineEdit()->editingFinished();
+        QCOMPARE(w.canvas()->zoom(), 1.2);
+        QCOMPARE(zoom->currentText(), QStringLiteral("120%"));
+        QCOMPARE(entries(), all);
+    }
+
+    // An object dropped or placed near the edge of a band lies wholly in
+    // the band, on the paper.
+    void newObjectsStayOnThePage_data()
+    {
+        QTest::addColumn<bool>("dropped");
+        QTest::addColumn<QPointF>("fromCorner"); // mm from the band's lower right corner
+        QTest::newRow("field dropped at the right edge") << true << QPointF(-1, -6);
+        QTest::newRow("field dropped at the lower right corner") << true << QPointF(-0.5, -0.5);
+        QTest::newRow("text placed at the right edge") << false << QPointF(-1, -6);
+    }
+    void newObjectsStayOnThePage()
+    {
+        QFETCH(bool, dropped);
+        QFETCH(QPointF, fromCorner);
+        const QString path = copyShipped("A4收据.fr3");
+        TfrmDesigner w(someFields(), someData());
+        QVERIFY(openShown(w, path));
+        DesignCanvas* canvas = w.canvas();
+        const int master = bandNamed(w.document()->page(), "MasterData1");
+        const QRectF band = canvas->bandRect(master);
+        const QPointF target = band.bottomRight() + QPointF(toPx(fromCorner.x()), toPx(fromCorner.y()));
+        const int before = int(w.document()->page().bands[master].objects.size());
+        if (dropped) {
+            auto* tree = Child<FieldTree>(&w, "tvFields");
+            const QList<QTreeWidgetItem*> found =
+                tree->findItems("SubTotal", Qt::MatchExactly | Qt::MatchRecursive);
+            QCOMPARE(found.size(), 1);
+            std::unique_ptr<QMimeData> data(tree->model()->mimeData({tree->indexFromItem(found.first())}));
+            dropOn(canvas, data.get(), viewPoint(canvas, target));
+        } else {
+            act(&w, "actInsertText")->trigger();
+            QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, viewPoint(canvas, target));
+        }
+        const ReportBand& after = w.document()->page().bands[master];
+        QCOMPARE(after.objects.size(), before + 1);
+        const ReportObject& o = after.objects.last();
+        QVERIFY2(o.left >= 0 && o.left + o.width <= band.width() + 1e-6,
+                 qPrintable(QStringLiteral("%1 + %2 > %3").arg(o.left).arg(o.width).arg(band.width())));
+        QVERIFY2(o.top >= 0 && o.top + o.height <= band.height() + 1e-6,
+                 qPrintable(QStringLiteral("%1 + %2 > %3").arg(o.top).arg(o.height).arg(band.height())));
+        const QRectF paper(0, 0, toPx(w.document()->page().paperWidth), toPx(w.document()->page().paperHeight));
+        QVERIFY(paper.contains(canvas->objectRect({master, before})));
+    }
+
+    // Saving a read-only template elsewhere moves the designer to the file
+    // written: the title and the next "保存" name it, even when the first
+    // choice was the read-only file itself.
+    void saveAsMovesToTheFileWritten()
+    {
+        const QString locked = writeDesignTemplate("locked.fr3");
+        QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        TfrmDesigner w(someFields(), someData());
+        QVERIFY(w.openFile(locked));
+        w.document()->nudgeObjects({{0, 0}}, {5, 0});
+        const QString copy = m_files.filePath("copy.fr3");
+        m_work.messages().fileAnswers = {locked, copy};
+        QVERIFY(w.save());
+        QCOMPARE(FileBytes(locked), QByteArray(fixtures::DesignTemplate));
+        QCOMPARE(w.fileName(), QFileInfo(copy).absoluteFilePath());
+        QVERIFY2(w.windowTitle().contains(QStringLiteral("copy.fr3")) &&
+                     !w.windowTitle().contains(QStringLiteral("只读")),
+                 qPrintable(w.windowTitle()));
+
+        m_work.messages().clear();
+        w.document()->nudgeObjects({{0, 0}}, {5, 0});
+        act(&w, "actSave")->trigger();
+        QVERIFY2(m_work.messages().isEmpty(), qPrintable(m_work.messages().messages.value(0).text));
+        ReportTemplate saved;
+        QString errors;
+        QVERIFY(fixtures::readTemplateFile(copy, &saved, &errors));
+        QCOMPARE(saved.pages[0].bands[0].objects[0].left, 20.0);
+        QCOMPARE(FileBytes(locked), QByteArray(fixtures::DesignTemplate));
+
+        const QString third = m_files.filePath("third.fr3");
+        m_work.messages().fileAnswers = {third};
+        act(&w, "actSaveAs")->trigger();
+        QCOMPARE(w.fileName(), QFileInfo(third).absoluteFilePath());
+        QVERIFY(w.windowTitle().contains(QStringLiteral("third.fr3")));
+        QVERIFY(QFile::exists(third));
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // What the designer computes is saved as a template carries it, without
+    // the last bits of floating-point arithmetic.
+    void savedNumbersAreRounded()
+    {
+        const QString path = writeDesignTemplate("numbers.fr3");
+        TfrmDesigner w(someFields(), someData());
+        QVERIFY(openShown(w, path));
+        DesignDocument* doc = w.document();
+        doc->setSelection({{0, 0}});
+        Child<QDoubleSpinBox>(&w, "edtLeft")->setValue(146.2);
+        for (int i = 0; i < 25; ++i)
+            doc->nudgeObjects({{0, 1}}, {toPx(0.1), toPx(0.3)});
+        doc->resizeObjects({{0, 2}}, {toPx(12.7), 0});
+        QVERIFY(w.save());
+        const QString text = QString::fromUtf8(FileBytes(path));
+        QVERIFY2(text.contains(QStringLiteral("Left=\"552.567286\"")), qPrintable(text));
+        const QRegularExpression noise(QStringLiteral("=\"-?\\d+\\.\\d{7,}\""));
+        QVERIFY2(!noise.match(text).hasMatch(), qPrintable(noise.match(text).captured()));
+    }
+
+    // Closing the designer: the document goes with it, and nothing of the
+    // window runs once its destruction has begun.
+    void closingHearsNothingOfTheDocument()
+    {
+        struct Closing : TfrmDesigner
+        {
+            using TfrmDesigner::TfrmDesigner;
+            bool* gone = nullptr;
+            ~Closing() override { *gone = true; }
+        };
+        const QString path = writeDesignTemplate("closing.fr3");
+        bool gone = false;
+        int heard = 0;
+        {
+            Closing w(someFields(), someData());
+            w.gone = &gone;
+            QVERIFY(w.openFile(path));
+            w.document()->nudgeObjects({{0, 0}}, {5, 0}); // the history is not at its saved state
+            QObject::connect(&w, &QWidget::windowTitleChanged, [&] {
+                if (gone)
+                    ++heard;
+            });
+        }
+        QVERIFY(gone);
+        QCOMPARE(heard, 0);
     }
 
 private:

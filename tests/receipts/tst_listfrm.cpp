@@ -94,6 +94,7 @@ private slots:
     void voidReceiptStaysListedAndCountsInNoSum();
     void deletionAsksForAReasonTheLogKeeps();
     void printLogListsTheReceiptsRows();
+    void takingAVoidBackShowsWhyWhoAndWhen();
 
 private:
     std::unique_ptr<TfrmList> showList();
@@ -489,6 +490,35 @@ void TestListFrm::voidReceiptStaysListedAndCountsInNoSum()
     QCOMPARE(view->footerText(QStringLiteral("Total")), QStringLiteral("1,362.06"));
     QCOMPARE(QueryToStrings(QStringLiteral("select Action || ':' || Reason from tb_ReceiptLog order by Id")),
              (QStringList{"作废:学生退费，重开收据", "取消作废:误作废"}));
+}
+
+// Whoever takes a void back sees why the receipt was voided, by whom and
+// when, before deciding.
+void TestListFrm::takingAVoidBackShowsWhyWhoAndWhen()
+{
+    auto list = showList();
+    clickRow(list.get(), 1); // R003
+    CurrentUser.Realname = QStringLiteral("王主任");
+    m_messages->reasonAnswer = QStringLiteral("学生退费，重开收据");
+    trigger(list.get(), "mniVoid");
+    waitBound(list.get());
+    QVERIFY(ReceiptVoid::IsVoid(QStringLiteral("R003")));
+    const QString voidedAt =
+        QueryToStrings(QStringLiteral("select VoidTime from tb_ReceiptMain where ReceiptNO = 'R003'")).value(0);
+    QVERIFY(voidedAt.startsWith(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+
+    CurrentUser.Realname = QStringLiteral("系统管理员");
+    clickRow(list.get(), 1);
+    m_messages->clear();
+    m_messages->confirmAnswer = false;
+    trigger(list.get(), "mniUnvoid");
+    QVERIFY2(m_messages->messages.size() == 1, qPrintable(m_messages->messages.value(0).text));
+    const QString asked = m_messages->messages.first().text;
+    QVERIFY2(m_messages->messages.first().title == QStringLiteral("取消作废"), qPrintable(asked));
+    for (const QString& part : {QStringLiteral("R003"), QStringLiteral("作废原因：学生退费，重开收据"),
+                                QStringLiteral("作废人：王主任"), QStringLiteral("作废时间：") + voidedAt})
+        QVERIFY2(asked.contains(part), qPrintable(part + QStringLiteral(" not in: ") + asked));
+    QVERIFY(ReceiptVoid::IsVoid(QStringLiteral("R003")));
 }
 
 // The confirmation of a deletion asks for a reason, which may be left

@@ -354,15 +354,7 @@ private Q_SLOTS:
     void voidReceiptPrintsVoid()
     {
         QFETCH(QString, templateName);
-        QFile plain(ReceiptPrint::TemplateFile(QStringLiteral("无标记")));
-        QVERIFY(plain.open(QIODevice::WriteOnly));
-        plain.write(
-            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-            "<TfrxReport><TfrxReportPage Name=\"Page1\" PaperWidth=\"150\" PaperHeight=\"100\">"
-            "<TfrxReportTitle Name=\"ReportTitle1\" Top=\"0\" Height=\"40\" Width=\"500\">"
-            "<TfrxMemoView Name=\"Memo1\" Left=\"0\" Top=\"0\" Width=\"300\" Height=\"30\" "
-            "Text=\"收据 [d.&#34;mReceiptNo&#34;]\"/></TfrxReportTitle></TfrxReportPage></TfrxReport>\n");
-        plain.close();
+        QVERIFY(writeUnmarkedTemplate());
         QVERIFY(ExecSql(QStringLiteral("update tb_ReceiptMain set Status = '作废' where ReceiptNO = 'R1'")));
         const std::unique_ptr<TfrmList> list = shownList();
         ReceiptPrint::Templates().refresh();
@@ -380,7 +372,62 @@ private Q_SLOTS:
         QVERIFY(!text.contains(QStringLiteral("补打")));
     }
 
+    // A template that does not print "补打" itself: every output after the
+    // first has the program's mark over the page, as a void receipt has
+    // "作废", so that no reprint passes for the original.
+    void reprintMarkedByTheProgram_data()
+    {
+        QTest::addColumn<bool>("voided");
+        QTest::newRow("valid receipt") << false;
+        QTest::newRow("void receipt") << true;
+    }
+    void reprintMarkedByTheProgram()
+    {
+        QFETCH(bool, voided);
+        QVERIFY(writeUnmarkedTemplate());
+        if (voided)
+            QVERIFY(ExecSql(QStringLiteral("update tb_ReceiptMain set Status = '作废' where ReceiptNO = 'R1'")));
+        const std::unique_ptr<TfrmList> list = shownList();
+        ReceiptPrint::Templates().refresh();
+        ReceiptPrint::Templates().choose(int(ReceiptPrint::Templates().names().indexOf(QStringLiteral("无标记"))));
+        // Slanted marks come out of the reader a character at a time, in either order.
+        const auto printed = [this] { return pdfText(m_pdf).remove(QRegularExpression(QStringLiteral("\\s"))); };
+        const auto has = [](const QString& text, const QString& mark) {
+            return text.contains(mark) || text.contains(QString(mark).append(mark.at(0)).mid(1));
+        };
+        list->PrintReport(false);
+        const QString first = printed();
+        QVERIFY2(first.contains(QStringLiteral("收据R1")), qPrintable(first));
+        QVERIFY2(!has(first, QStringLiteral("补打")), qPrintable(first));
+        QCOMPARE(has(first, QStringLiteral("作废")), voided);
+        list->PrintReport(false);
+        const QString second = printed();
+        QVERIFY2(second.contains(QStringLiteral("收据R1")), qPrintable(second));
+        QVERIFY2(has(second, QStringLiteral("补打")), qPrintable(second));
+        QCOMPARE(has(second, QStringLiteral("作废")), voided);
+        QVERIFY2(m_messages->isEmpty(), qPrintable(m_messages->messages.value(0).text));
+        if (!qEnvironmentVariableIsEmpty("TQ_SHOT_DIR"))
+            QFile::copy(m_pdf, qEnvironmentVariable("TQ_SHOT_DIR") +
+                                   (voided ? QStringLiteral("/reprint-void-unmarked.pdf")
+                                           : QStringLiteral("/reprint-unmarked.pdf")));
+    }
+
 private:
+    /// A template "无标记" that names neither mark.
+    static bool writeUnmarkedTemplate()
+    {
+        QFile plain(ReceiptPrint::TemplateFile(QStringLiteral("无标记")));
+        if (!plain.open(QIODevice::WriteOnly))
+            return false;
+        plain.write(
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+            "<TfrxReport><TfrxReportPage Name=\"Page1\" PaperWidth=\"150\" PaperHeight=\"100\">"
+            "<TfrxReportTitle Name=\"ReportTitle1\" Top=\"0\" Height=\"40\" Width=\"500\">"
+            "<TfrxMemoView Name=\"Memo1\" Left=\"0\" Top=\"0\" Width=\"300\" Height=\"30\" "
+            "Text=\"收据 [d.&#34;mReceiptNo&#34;]\"/></TfrxReportTitle></TfrxReportPage></TfrxReport>\n");
+        return true;
+    }
+
     static std::unique_ptr<TfrmList> shownList()
     {
         auto list = std::make_unique<TfrmList>();

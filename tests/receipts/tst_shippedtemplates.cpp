@@ -122,6 +122,35 @@ private Q_SLOTS:
         QVERIFY(!plainTexts.contains(QStringLiteral("作废")));
     }
 
+    // On the A4 receipt "补打" stands on the number's line, just before it:
+    // clear of the date beneath and of the label printed down the right edge.
+    void reprintMarkBesideTheNumber()
+    {
+        QString error;
+        const auto marked = ReceiptPrint::PrepareReport(kFolder + QStringLiteral("A4收据.fr3"),
+                                                        ReceiptPrint::SampleData({}), &error,
+                                                        ReceiptPrint::PrintMarks{true, false});
+        QVERIFY2(marked, qPrintable(error));
+        QRectF mark, number, date, label;
+        for (const report::LaidOutItem& item : marked->pages.pages.first().items) {
+            if (item.text == QStringLiteral("补打"))
+                mark = item.rect;
+            else if (item.text.startsWith(QStringLiteral("NO.")))
+                number = item.rect;
+            else if (item.text.endsWith(QStringLiteral(" 日")))
+                date = item.rect;
+            else if (item.rotation == 270)
+                label = item.rect;
+        }
+        QVERIFY(!mark.isEmpty() && !number.isEmpty() && !date.isEmpty() && !label.isEmpty());
+        QVERIFY2(std::abs(mark.center().y() - number.center().y()) < 1, "on the number's line");
+        QVERIFY2(std::abs(mark.right() - number.left()) < 1, "just before the number");
+        QVERIFY(!mark.intersects(number));
+        QVERIFY(!mark.intersects(date));
+        QVERIFY(!mark.intersects(label));
+        QVERIFY(mark.bottom() <= date.top());
+    }
+
     // The register of receipt numbers prints one line per prefix and day,
     // its totals and the numbers of no scheme.
     void registerTemplate()

@@ -25,6 +25,8 @@ private slots:
     void inlinePictures();
     void unknownAttributesKept();
     void writerOutput();
+    void numbersWrittenAsTemplatesCarryThem_data();
+    void numbersWrittenAsTemplatesCarryThem();
     void shiftMode_data();
     void shiftMode();
     void badInput_data();
@@ -324,6 +326,37 @@ void TestReportIo::writerOutput()
     QVERIFY(!saved.contains(",") || !QRegularExpression("=\"-?\\d+,\\d+\"").match(QString::fromUtf8(saved)).hasMatch());
     QVERIFY(!saved.contains("GapY=\"1\""));      // defaults are left out
     QVERIFY(!saved.contains("WordWrap=\"True\""));
+}
+
+void TestReportIo::numbersWrittenAsTemplatesCarryThem_data()
+{
+    QTest::addColumn<double>("left");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("146.2 mm in pixels") << 146.2 * 3.77953 << "552.567286";
+    QTest::newRow("a sum with a remainder of arithmetic") << 0.1 + 0.2 << "0.3";
+    QTest::newRow("a value read from another program's file") << 3.77952999999999 << "3.77952999999999";
+    QTest::newRow("a width of our own templates") << 718.1107 << "718.1107";
+    QTest::newRow("negative") << -12.5 << "-12.5";
+    QTest::newRow("whole") << 100.0 << "100";
+}
+
+// Numbers are written with fifteen significant digits, as templates carry
+// them: what was read comes back, what arithmetic left behind does not.
+void TestReportIo::numbersWrittenAsTemplatesCarryThem()
+{
+    QFETCH(double, left);
+    QFETCH(QString, written);
+    ReportTemplate t;
+    QString errors;
+    QVERIFY(fixtures::loadBytes(memoTemplate("Text=\"x\""), &t, &errors));
+    ReportObject& memo = t.pages[0].bands[0].objects[0];
+    memo.left = left;
+    const QByteArray text = fixtures::saveBytes(t);
+    QVERIFY2(text.contains("Left=\"" + written.toLatin1() + "\""), text.constData());
+    ReportTemplate back;
+    QVERIFY(fixtures::loadBytes(text, &back, &errors));
+    QCOMPARE(back.pages[0].bands[0].objects[0].left, written.toDouble());
+    QCOMPARE(fixtures::saveBytes(back), text);
 }
 
 void TestReportIo::shiftMode_data()
