@@ -39,12 +39,10 @@ const bool g_serverChecked = [] {
 /// Runs @p sql as the cluster's superuser on its database "postgres".
 bool runAsAdmin(const QString& sql, QString* error)
 {
-    Db::Target target;
-    target.backend = Db::Backend::Postgres;
-    target.server = TestServer::Address(QStringLiteral("postgres"));
-    target.server.user = env("TQ_TEST_PGADMIN");
-    target.server.password = env("TQ_TEST_PGADMINPASSWORD");
-    Db::ScopedConnection admin(target, Db::ScopedConnection::Options{});
+    Db::ServerAddress address = TestServer::Address(QStringLiteral("postgres"));
+    address.user = env("TQ_TEST_PGADMIN");
+    address.password = env("TQ_TEST_PGADMINPASSWORD");
+    Db::ScopedConnection admin(Db::Server(address));
     if (!admin.isOpen()) {
         *error = admin.errorText();
         return false;
@@ -113,7 +111,7 @@ TempServerDatabase::~TempServerDatabase()
     if (m_name.isEmpty())
         return;
     // The program's connections to it go first (they reopen on their next use).
-    if (Db::OnServer() && Db::CurrentTarget().server.database == m_name)
+    if (Db::Current()->sameAs(*Db::Server(address())))
         Db::UseLocalFile();
     QString error;
     if (!TestServer::DropDatabase(m_name, &error))

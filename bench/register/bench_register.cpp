@@ -167,7 +167,7 @@ int main(int argc, char** argv)
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
         NumberRegister::Register reg;
         QString error;
-        if (!NumberRegister::Read(Db::CurrentTarget(), kFrom, kTo, &reg, &error))
+        if (!NumberRegister::Read(*Db::Current(), kFrom, kTo, &reg, &error))
             std::fprintf(stderr, "%s\n", qPrintable(error));
         NumberRegister::NumberStore(reg, NumberRegister::NumberColumns());
         NumberRegister::RangeStore(reg, NumberRegister::RangeColumns());

@@ -3,8 +3,8 @@
 #include "ui_SqlServerFrm.h"
 
 #include "data/ProgramFolder.h"
+#include "data/ServerDatabase.h"
 #include "data/ServerSettings.h"
-#include "data/ServerUpload.h"
 #include "data/SqlHelpers.h"
 #include "widgets/MessageBoxes.h"
 
@@ -88,7 +88,8 @@ ServerSettings TfrmSqlServer::fieldSettings() const
 void TfrmSqlServer::btnSaveClick()
 {
     const ServerSettings s = fieldSettings();
-    const bool switched = s.useServer != Db::OnServer();
+    // The program goes on with the database it started with.
+    const bool switched = !Db::Current()->sameAs(*ChosenDatabase(s));
     PasswordPlace place = PasswordPlace::ConfigFile;
     QString error;
     if (!WriteServerSettings(s, &place, &error)) {
@@ -128,8 +129,9 @@ void TfrmSqlServer::btnUploadClick()
     ui->btnUpload->setEnabled(false);
     ui->pbUpload->setValue(0);
     ui->pbUpload->setVisible(true);
-    const bool uploaded = UploadToServer(
-        DatabaseFile(), address,
+    const auto server = std::make_shared<Db::ServerDatabase>(address);
+    const bool uploaded = server->upload(
+        DatabaseFile(),
         [this](qint64 done, qint64 total) {
             ui->pbUpload->setMaximum(int(qMax<qint64>(1, total)));
             ui->pbUpload->setValue(int(done));

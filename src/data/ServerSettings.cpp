@@ -76,7 +76,7 @@ bool ServerAddressOf(const ServerSettings& s, Db::ServerAddress* address, QStrin
     a.database = s.database.trimmed();
     a.user = s.user.trimmed();
     a.password = s.password;
-    a.requireTls = s.requireTls;
+    a.tls = s.requireTls ? Db::ServerAddress::Tls::Require : Db::ServerAddress::Tls::Prefer;
     a.port = 5432;
     if (!s.port.trimmed().isEmpty()) {
         bool ok = false;
@@ -96,6 +96,15 @@ bool ServerAddressOf(const ServerSettings& s, Db::ServerAddress* address, QStrin
     return true;
 }
 
+Db::DatabasePtr ChosenDatabase(const ServerSettings& settings)
+{
+    if (!settings.useServer)
+        return Db::LocalFile();
+    Db::ServerAddress address;
+    ServerAddressOf(settings, &address, nullptr);
+    return Db::Server(address);
+}
+
 bool ApplyServerSettings(QString* error)
 {
     QString reason;
@@ -107,7 +116,7 @@ bool ApplyServerSettings(QString* error)
     Db::ServerAddress address;
     const bool usable = ServerAddressOf(s, &address, &reason);
     // An address that cannot be used still leaves the program on the
-    // server: the login says why and offers the settings.
+    // server: the start says why and offers the settings.
     Db::UseServer(address);
     if (!usable || !reason.isEmpty()) {
         if (error)

@@ -40,6 +40,10 @@ bool WriteServerSettings(const ServerSettings& settings, PasswordPlace* place, Q
 /// number from 1 to 65535.
 bool ServerAddressOf(const ServerSettings& settings, Db::ServerAddress* address, QString* error);
 
+/// The database @p settings choose: the server when "使用远程数据库" is on
+/// (as far as its address can be read), else the program's own file.
+Db::DatabasePtr ChosenDatabase(const ServerSettings& settings);
+
 /// At start: points the program at the server when "使用远程数据库" is on.
 /// False with @p error when it is on but its settings cannot be used (the
 /// program then stays on nothing: every connection fails and says why).

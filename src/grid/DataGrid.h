@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/TranslatableColumns.h"
+#include "data/SqlHelpers.h"
 #include "grid/GridView.h"
 
 #include <QWidget>

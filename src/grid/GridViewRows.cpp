@@ -3,9 +3,9 @@
 #include "grid/GridView.h"
 
 #include "core/Workers.h"
-#include "data/ProgramFolder.h"
 #include "grid/GridLoader.h"
 
+#include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
@@ -53,11 +53,11 @@ GridLoadPlan GridView::loadPlan() const
     return plan;
 }
 
-quint64 GridView::beginBind()
+quint64 GridView::beginBind(std::shared_ptr<std::atomic<bool>> cancel)
 {
     if (m_cancelBind)
         m_cancelBind->store(true);
-    m_cancelBind.reset();
+    m_cancelBind = std::move(cancel);
     if (m_cancelRanking)
         m_cancelRanking->store(true);
     // Small lists stay on screen until the new rows arrive; a list the size
@@ -74,27 +74,6 @@ quint64 GridView::beginBind()
 void GridView::finishBind(const GridLoadResult& load, quint64 ticket)
 {
     applyLoad(load, ticket);
-}
-
-void GridView::bind(const QString& sql, const SqlParams& params, BindMode mode)
-{
-    const GridLoadPlan plan = loadPlan();
-    const quint64 generation = beginBind();
-    const Db::Target file = Db::CurrentTarget();
-    if (mode == BindMode::Wait) {
-        applyLoad(LoadGridRows(file, sql, params, plan), generation);
-        return;
-    }
-    auto cancel = std::make_shared<std::atomic<bool>>(false);
-    m_cancelBind = cancel;
-    auto* watcher = new QFutureWatcher<GridLoadResult>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
-        watcher->deleteLater();
-        applyLoad(watcher->result(), generation);
-    });
-    watcher->setFuture(QtConcurrent::run(BackgroundWorkers(), [file, sql, params, plan, cancel] {
-        return LoadGridRows(file, sql, params, plan, cancel.get());
-    }));
 }
 
 void GridView::setBindsHeld(bool held)

@@ -328,7 +328,7 @@ GridColumnSpec column(const char* field, const char* caption, int width,
     return spec;
 }
 
-bool load(const Db::Target& database, const QString& sql, const SqlParams& params,
+bool load(const Db::Database& database, const QString& sql, const SqlParams& params,
           const QList<GridColumnSpec>& columns, std::shared_ptr<GridStore>* store, QString* error)
 {
     GridLoadPlan plan;
@@ -478,7 +478,7 @@ Register Build(const NumberingScheme& scheme, const QDate& from, const QDate& to
     return r;
 }
 
-bool Read(const Db::Target& database, const QDate& from, const QDate& to, Register* out, QString* error)
+bool Read(const Db::Database& database, const QDate& from, const QDate& to, Register* out, QString* error)
 {
     NumberingScheme scheme;
     {

@@ -148,9 +148,9 @@ private Q_SLOTS:
         cache.prefetch();
         GridColumnSpec name;
         name.field = QStringLiteral("StudentName");
-        const Db::Target file = Db::CurrentTarget();
+        const Db::DatabasePtr file = Db::Current();
         QFuture<GridLoadResult> grid = QtConcurrent::run(
-            [file, name] { return LoadGridRows(file, QStringLiteral("select * from tb_Student"), {}, GridLoadPlan{{name}, {}, -1}); });
+            [file, name] { return LoadGridRows(*file, QStringLiteral("select * from tb_Student"), {}, GridLoadPlan{{name}, {}, -1}); });
 
         QString error;
         QVERIFY2(BackUpOnClose(&error), qPrintable(error));

@@ -210,7 +210,7 @@ private Q_SLOTS:
         QVERIFY(Child<QCheckBox>(m_dialog, "chkRequireTls")->isChecked());
         QCOMPARE(text("edPassword"), QStringLiteral("s3cret"));
         // Nothing changes the database of this run.
-        QVERIFY(!Db::OnServer());
+        QVERIFY(Db::Current()->sameAs(*Db::LocalFile()));
     }
 
     // The program's own receipts go up to an empty server database in one

@@ -242,7 +242,7 @@ private Q_SLOTS:
 
         NumberRegister::Register r;
         QString error;
-        QVERIFY2(NumberRegister::Read(Db::CurrentTarget(), first, QDate(2018, 6, 30), &r, &error),
+        QVERIFY2(NumberRegister::Read(*Db::Current(), first, QDate(2018, 6, 30), &r, &error),
                  qPrintable(error));
         QCOMPARE(accounted(r), expected);
         std::sort(outside.begin(), outside.end());
@@ -287,7 +287,7 @@ private Q_SLOTS:
             store(QString::fromLatin1(no), day);
         NumberRegister::Register r;
         QString error;
-        QVERIFY(NumberRegister::Read(Db::CurrentTarget(), day.date(), day.date(), &r, &error));
+        QVERIFY(NumberRegister::Read(*Db::Current(), day.date(), day.date(), &r, &error));
         QCOMPARE(r.missing, 2);
         QCOMPARE(r.entries.at(2).receiptNo, QStringLiteral("NO-0100"));
         QCOMPARE(r.entries.at(2).lastNo, QStringLiteral("NO-0101"));
@@ -306,7 +306,7 @@ private Q_SLOTS:
         store(QStringLiteral("手工1"), QDateTime(QDate(2018, 6, 1), QTime(9, 9)));
         NumberRegister::Register r;
         QString error;
-        QVERIFY(NumberRegister::Read(Db::CurrentTarget(), QDate(2018, 6, 1), QDate(2018, 6, 1), &r, &error));
+        QVERIFY(NumberRegister::Read(*Db::Current(), QDate(2018, 6, 1), QDate(2018, 6, 1), &r, &error));
         const auto numbers = NumberRegister::NumberStore(r, NumberRegister::NumberColumns());
         QCOMPARE(numbers->rowCount(), 3);
         const int state = numbers->columnOfField(QStringLiteral("State"));

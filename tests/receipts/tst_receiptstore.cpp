@@ -240,7 +240,7 @@ void TestReceiptStore::brokenCounterStoresNothing()
 
 void TestReceiptStore::failingLineInsertStoresNothing()
 {
-    if (Db::OnServer()) {
+    if (TestServer::Wanted()) {
         QVERIFY(run(QStringLiteral("create function refuse_line() returns trigger language plpgsql as "
                                    "$$ begin raise exception 'line refused'; end $$")));
         QVERIFY(run(QStringLiteral("create trigger fail_second_line before insert on tb_ReceiptDetail "
@@ -262,7 +262,7 @@ void TestReceiptStore::failingLineInsertStoresNothing()
     QCOMPARE(counter(), QStringLiteral("001"));
 
     // The connection is fine afterwards: the same receipt stores once the fault is gone.
-    QVERIFY(run(Db::OnServer() ? QStringLiteral("drop trigger fail_second_line on tb_ReceiptDetail")
+    QVERIFY(run(TestServer::Wanted() ? QStringLiteral("drop trigger fail_second_line on tb_ReceiptDetail")
                                : QStringLiteral("drop trigger fail_second_line")));
     out = ReceiptStore::SaveNewReceipt(d, actor());
     QVERIFY2(out.ok, qPrintable(out.error));
@@ -537,7 +537,7 @@ void TestReceiptStore::sqlCharactersInEveryText()
 // the receipt is stored, the save says why, and the next save reconnects.
 void TestReceiptStore::serverGoneMidSaveStoresNothing()
 {
-    if (!Db::OnServer())
+    if (!TestServer::Wanted())
         QSKIP("only a server connection can go away in the middle of a save");
     QVERIFY(
         run(QStringLiteral("create function end_session() returns trigger language plpgsql as "

@@ -1,10 +1,6 @@
-#include "app/StartUpgrade.h"
+#include "app/StartUp.h"
 
 #include "core/Workers.h"
-#include "data/Backup.h"
-#include "data/Database.h"
-#include "data/ProgramFolder.h"
-#include "data/SchemaUpgrade.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QEventLoop>
@@ -14,6 +10,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
+
+bool g_started = false;
 
 QProgressDialog* makeDialog()
 {
@@ -30,11 +28,15 @@ QProgressDialog* makeDialog()
 
 } // namespace
 
-bool UpgradeAtStart()
+StartOutcome StartDatabaseWithProgress(bool choose, bool create)
 {
-    // A server database is upgraded by the first desk that connects (the login).
-    if (Db::OnServer())
-        return true;
+    StartOutcome out;
+    QString reason;
+    if (choose && !ChooseDatabase(&reason)) {
+        g_started = false;
+        out.error = reason;
+        return out;
+    }
     // The dialog shows with the first report: a database of this version
     // opens without one.
     QProgressDialog* dialog = makeDialog();
@@ -50,24 +52,33 @@ bool UpgradeAtStart()
             },
             Qt::QueuedConnection);
     };
-    QFutureWatcher<UpgradeOutcome> watcher;
+    QFutureWatcher<StartOutcome> watcher;
     QEventLoop loop;
     QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(QtConcurrent::run(BackgroundWorkers(), [progress] {
-        return UpgradeDatabase(DatabaseFile(), BackupFolder(), progress);
-    }));
+    watcher.setFuture(
+        QtConcurrent::run(BackgroundWorkers(), [progress, create] { return OpenDatabase(create, progress); }));
     loop.exec();
     delete dialog;
-    const UpgradeOutcome outcome = watcher.result();
-    switch (outcome.result) {
-    case UpgradeOutcome::Current:
-    case UpgradeOutcome::Upgraded:
-    case UpgradeOutcome::Unreadable: // the login's connection test reports it
+    out = watcher.result();
+    g_started = out.result == StartOutcome::Ready;
+    return out;
+}
+
+bool StartProgramDatabase()
+{
+    const StartOutcome start = StartDatabaseWithProgress(true, true);
+    if (start.result != StartOutcome::Stop)
         return true;
-    case UpgradeOutcome::Refused:
-    case UpgradeOutcome::Failed:
-        break;
-    }
-    ShowError(outcome.error + QStringLiteral("\n\n程序将退出。"));
+    ShowError(start.error + QStringLiteral("\n\n程序将退出。"));
     return false;
+}
+
+StartOutcome RestartDatabase(bool choose)
+{
+    return StartDatabaseWithProgress(choose, true);
+}
+
+bool DatabaseStarted()
+{
+    return g_started;
 }

@@ -1,9 +1,0 @@
-#pragma once
-
-/// Brings the database to this program's version when it starts, before
-/// the login: a database of an older version is backed up and upgraded in
-/// the background while a progress bar shows how far it has come. Returns
-/// false when the program must not go on: a database of a newer version
-/// (refused, untouched), or an upgrade that could not be made (the
-/// database as it was). The message has been shown then.
-bool UpgradeAtStart();
