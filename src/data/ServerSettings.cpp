@@ -13,6 +13,21 @@ QString keyringKey()
     return QStringLiteral("SqlServer ") + ProgramFolder();
 }
 
+// The cipher keeps one byte per character: a password is enciphered as its
+// UTF-8 bytes, so that every character (Chinese ones too) comes back as it
+// was typed. Values stored before, enciphered character by character, read
+// as they always did.
+QString encipherPassword(const QString& password)
+{
+    return EncryptString(QString::fromLatin1(password.toUtf8()));
+}
+
+QString decipherPassword(const QString& stored, bool utf8, QString* error)
+{
+    const QString plain = DecryptString(stored, QString(), error);
+    return utf8 ? QString::fromUtf8(plain.toLatin1()) : plain;
+}
+
 } // namespace
 
 ServerSettings ReadServerSettings(PasswordPlace* place, QString* error)
@@ -35,7 +50,8 @@ ServerSettings ReadServerSettings(PasswordPlace* place, QString* error)
         else if (error)
             *error = QStringLiteral("无法从系统钥匙环读取密码：") + reason;
     } else {
-        s.password = DecryptString(ReadIniString(Setting::ServerPassword, QString()), QString(), &reason);
+        s.password = decipherPassword(ReadIniString(Setting::ServerPassword, QString()),
+                                      ReadIniBool(Setting::ServerPasswordUtf8, false), &reason);
         if (!reason.isEmpty() && error)
             *error = reason;
     }
@@ -54,9 +70,11 @@ bool WriteServerSettings(const ServerSettings& s, PasswordPlace* place, QString*
         {Setting::ServerDatabase, s.database},
         {Setting::ServerUserID, s.user},
         // Nothing of a password in the keyring stays in the file.
-        {Setting::ServerPassword, inKeyring ? QString() : EncryptString(s.password)},
+        {Setting::ServerPassword, inKeyring ? QString() : encipherPassword(s.password)},
     };
-    bool ok = true;
+    // How the password is enciphered goes first: a write cut short never
+    // leaves a new password to be read the old way.
+    bool ok = WriteIniBool(Setting::ServerPasswordUtf8, !inKeyring);
     for (const auto& [key, value] : values)
         ok = ok && WriteIniString(key, value);
     ok = ok && WriteIniBool(Setting::ServerUse, s.useServer) &&

@@ -38,6 +38,8 @@ inline constexpr SettingKey ServerUse{"SqlServer", "UseServer"}; ///< work on th
 inline constexpr SettingKey ServerRequireTls{"SqlServer", "RequireTls"}; ///< refuse a server without TLS
 inline constexpr SettingKey ServerPasswordInKeyring{"SqlServer",
                                                     "PasswordInKeyring"}; ///< the password is in the keyring
+inline constexpr SettingKey ServerPasswordUtf8{
+    "SqlServer", "PasswordUtf8"}; ///< Password enciphers the UTF-8 bytes (else the characters, as before)
 
 // [Help]: the addresses the help menu opens.
 inline constexpr SettingKey HelpHomePage{"Help", "HomePage"};

@@ -3,12 +3,15 @@
 #include "app/SqlServerFrm.h"
 #include "data/Cipher.h"
 #include "data/ProgramFolder.h"
+#include "data/Schema.h"
+#include "data/ServerSettings.h"
 #include "data/Settings.h"
 #include "data/SqlHelpers.h"
 #include "receipts/ReceiptStore.h"
 
 #include <QCheckBox>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -40,7 +43,29 @@ private:
     {
         auto* edit = Child<QLineEdit>(m_dialog, field);
         edit->clear();
-        QTest::keyClicks(edit, text);
+        // Keys for what a keyboard types, the input method's commit for
+        // the rest (Chinese, accented letters, symbols beyond the plane).
+        for (int i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c.unicode() < 0x80) {
+                QTest::keyClicks(edit, QString(c));
+                continue;
+            }
+            const int length = c.isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            QInputMethodEvent commit;
+            commit.setCommitString(text.mid(i, length));
+            QCoreApplication::sendEvent(edit, &commit);
+            i += length - 1;
+        }
+    }
+    /// Types the whole of @p address into the dialog.
+    void typeAddress(const Db::ServerAddress& address)
+    {
+        type("edDataSource", address.host);
+        type("edtPort", QString::number(address.port));
+        type("edDatabase", address.database);
+        type("edUserID", address.user);
+        type("edPassword", address.password);
     }
     void reopen()
     {
@@ -113,6 +138,78 @@ private Q_SLOTS:
         reopen();
         QCOMPARE(text("edDataSource"), QStringLiteral(" db.school.local "));
         QCOMPARE(text("edPassword"), QStringLiteral("p@ss word "));
+        QVERIFY(m_messages->isEmpty());
+    }
+
+    // A password of any script comes back exactly as typed, in the dialog
+    // and to the connection, and logs in on a server whose account has it.
+    void passwordOfEveryScript_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("Chinese") << QStringLiteral("测试密码Ab1");
+        QTest::newRow("accented Latin") << QStringLiteral("pässwörd");
+        QTest::newRow("beyond the basic plane") << QStringLiteral("钥匙🔑key");
+        QTest::newRow("ASCII with blanks") << QStringLiteral(" p@ss word ");
+    }
+    void passwordOfEveryScript()
+    {
+        QFETCH(QString, password);
+        type("edPassword", password);
+        QTest::mouseClick(Child<QPushButton>(m_dialog, "btnSave"), Qt::LeftButton);
+        QCOMPARE(message(), QStringLiteral("提示: 保存成功"));
+        QVERIFY(!stored("Password").contains(password));
+        reopen();
+        QCOMPARE(text("edPassword"), password);
+        QString error;
+        QCOMPARE(ReadServerSettings(nullptr, &error).password, password);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(m_messages->isEmpty());
+        if (!TestServer::Available())
+            return;
+        // The round trip against a server: the account's password is the
+        // one typed, and the stored settings log in.
+        TempServerDatabase database;
+        QVERIFY(database.isValid());
+        const QString role = QStringLiteral("tq_script_%1").arg(QCoreApplication::applicationPid());
+        QVERIFY2(TestServer::RunAsAdmin(QStringLiteral("create role %1 login password '%2'")
+                                            .arg(role, QString(password).replace(QLatin1Char('\''),
+                                                                                 QStringLiteral("''"))),
+                                        &error),
+                 qPrintable(error));
+        QVERIFY(TestServer::RunAsAdmin(
+            QStringLiteral("grant connect on database %1 to %2").arg(TestServer::QuotedName(database.name()), role),
+            &error));
+        Db::ServerAddress server = database.address();
+        server.user = role;
+        server.password = password;
+        typeAddress(server);
+        QTest::mouseClick(Child<QPushButton>(m_dialog, "btnSave"), Qt::LeftButton);
+        Db::ServerAddress address;
+        QVERIFY2(ServerAddressOf(ReadServerSettings(), &address, &error), qPrintable(error));
+        const bool connected = TestServerConnection(address, &error);
+        QString ignored;
+        TestServer::RunAsAdmin(
+            QStringLiteral("revoke connect on database %1 from %2").arg(TestServer::QuotedName(database.name()), role),
+            &ignored);
+        TestServer::RunAsAdmin(QStringLiteral("drop role %1").arg(role), &ignored);
+        QVERIFY2(connected, qPrintable(error));
+    }
+
+    // Passwords stored by earlier versions, enciphered character by
+    // character, still read as they were typed.
+    void passwordStoredEarlierStillReads_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("ASCII") << QStringLiteral("s3cret");
+        QTest::newRow("accented Latin") << QStringLiteral("pässwörd");
+    }
+    void passwordStoredEarlierStillReads()
+    {
+        QFETCH(QString, password);
+        QVERIFY(WriteIniString(QStringLiteral("SqlServer"), QStringLiteral("Password"), EncryptString(password),
+                               kConfigIni));
+        reopen();
+        QCOMPARE(text("edPassword"), password);
         QVERIFY(m_messages->isEmpty());
     }
 
@@ -242,11 +339,7 @@ private Q_SLOTS:
         TempServerDatabase server;
         QVERIFY(server.isValid());
         const Db::ServerAddress address = server.address();
-        type("edDataSource", address.host);
-        type("edtPort", QString::number(address.port));
-        type("edDatabase", address.database);
-        type("edUserID", address.user);
-        type("edPassword", address.password);
+        typeAddress(address);
         m_messages->confirmAnswer = true;
         QTest::mouseClick(Child<QPushButton>(m_dialog, "btnUpload"), Qt::LeftButton);
         QCOMPARE(message(), QStringLiteral("提示: 上传成功"));
@@ -274,6 +367,34 @@ private Q_SLOTS:
         Db::UseServer(address);
         QCOMPARE(QueryToStrings(QStringLiteral("select count(*) from tb_ReceiptMain")).value(0),
                  QStringLiteral("3"));
+        Db::UseLocalFile();
+    }
+
+    // A server whose receipts are gone but whose log of deletions, voids
+    // and prints has rows takes no upload: the log can neither be replaced
+    // nor mixed with this desk's. The refusal says so, and nothing changes.
+    void uploadRefusesAServerWithALog()
+    {
+        if (!TestServer::Available())
+            QSKIP("no test database server (TQ_TEST_PGPORT): ./test.sh starts one");
+        TempServerDatabase server;
+        QVERIFY(server.isValid());
+        const Db::ServerAddress address = server.address();
+        Db::UseServer(address);
+        QString error;
+        QVERIFY2(EnsureDatabase(&error), qPrintable(error));
+        QVERIFY(ExecSql(QStringLiteral("insert into tb_ReceiptLog (LogTime, Who, Action, ReceiptNO) "
+                                       "values ('2018-06-01 09:00:00', '系统管理员', '删除', 'SJ1')")));
+        Db::UseLocalFile();
+        typeAddress(address);
+        m_messages->confirmAnswer = true;
+        QTest::mouseClick(Child<QPushButton>(m_dialog, "btnUpload"), Qt::LeftButton);
+        QVERIFY2(message().startsWith(QStringLiteral("提示: 上传失败（服务器上的数据库没有收据，但保存着 1 条")),
+                 qPrintable(message()));
+        QVERIFY(message().contains(QStringLiteral("日志不能删除")));
+        Db::UseServer(address);
+        QCOMPARE(QueryToStrings(QStringLiteral("select ReceiptNO from tb_ReceiptLog")), QStringList{"SJ1"});
+        QCOMPARE(QueryToStrings(QStringLiteral("select count(*) from tb_User")), QStringList{"2"});
         Db::UseLocalFile();
     }
 
