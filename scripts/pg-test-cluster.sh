@@ -92,9 +92,13 @@ start() {
       exit 1
     fi
   done
+  # The statements go in on standard input, not as arguments: no password
+  # ever stands on a command line, where every user of the machine sees it.
   PGPASSWORD=$admin_pw "$bin/psql" -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$port" -U tq_admin -d postgres \
-    -c "create role tq_app login password '$app_pw'" \
-    -c "revoke all on database postgres from public" >/dev/null
+    >/dev/null <<SQL
+create role tq_app login password '$app_pw';
+revoke all on database postgres from public;
+SQL
   cat >"$dir/env" <<EOF
 export TQ_TEST_PGHOST=127.0.0.1
 export TQ_TEST_PGPORT=$port

@@ -105,6 +105,8 @@ private Q_SLOTS:
         QCOMPARE(FilesIn(m_backups), QStringList{QFileInfo(made).fileName()});
         QCOMPARE(studentsIn(made), QStringList({QStringLiteral("甲"), QStringLiteral("乙")}));
         QVERIFY2(CheckRestoreFile(made, &error), qPrintable(error));
+        // Backups hold the school's data: only their owner reads them.
+        QVERIFY(!OthersMayAccess(made));
     }
 
     // A second (third) backup in the same second takes the next free name;
