@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class GridFooter;
 class GridModel;
 class GridTreeView;
@@ -82,6 +84,8 @@ private:
     void afterReset();
     void restoreExpansion();
     void restoreCurrent();
+    void noteScroll();
+    void restoreScroll();
     void onCurrentChanged(const QModelIndex& current);
     void onExpansion(const QModelIndex& index, bool expanded);
     void onHeaderMoved();
@@ -100,6 +104,14 @@ private:
     QWidget* m_chooser = nullptr;
     bool m_syncing = false;
     bool m_restoring = false;
+    /// Where the rows were scrolled when a bind started: the record in focus
+    /// stays at its place on screen (or, out of sight, the scrolling stays).
+    struct ScrollNote
+    {
+        int value = 0;
+        int focusRow = -1; ///< the focused row's place among the rows on screen, -1 when out of sight
+    };
+    std::optional<ScrollNote> m_scrollNote;
 };
 
 // The grid helpers for one DataGrid (its main view).

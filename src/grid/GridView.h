@@ -105,7 +105,8 @@ public:
     /// later bind makes the ticket void and sets its @p cancel. The rows
     /// shown stay until the new ones arrive, unless they take more than
     /// about 100 MB: those are let go now, so that two such sets never share
-    /// the memory (the view is then empty should the bind fail).
+    /// the memory (the view is then empty should the bind fail). The record
+    /// in focus keeps the focus when the new rows hold it (by its key).
     quint64 beginBind(std::shared_ptr<std::atomic<bool>> cancel = {});
     void finishBind(const GridLoadResult& load, quint64 ticket);
     bool isBinding() const { return m_bindGeneration != m_appliedGeneration; }
@@ -196,6 +197,8 @@ signals:
     void resultChanged();
     /// A bind ended; @p ok is false when the query failed (bindError() says why).
     void bound(bool ok);
+    /// A bind starts: the rows shown are about to be replaced.
+    void bindStarted();
     /// Expand-all or collapse-all was asked for.
     void expandAllRequested(bool expanded);
 
@@ -205,6 +208,8 @@ private:
     QList<int> rankColumns() const;
     void recompute();
     void applyLoad(const GridLoadResult& load, quint64 generation);
+    void replaceStore(std::shared_ptr<const GridStore> store, const QString& focusKey);
+    qint64 rowWithKey(const GridStore& store, const QString& key) const;
     void rankInBackground();
     void clampState();
 
@@ -225,6 +230,7 @@ private:
     quint64 m_bindGeneration = 0;
     quint64 m_appliedGeneration = 0;
     QString m_bindError;
+    QString m_bindFocusKey; ///< the key of the record in focus when the bind started
     qint64 m_focusedRow = -1;
 
     QString m_findText;
