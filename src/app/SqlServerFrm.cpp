@@ -46,6 +46,28 @@ void TfrmSqlServer::connectSignals()
     connect(ui->btnTest, &QPushButton::clicked, this, &TfrmSqlServer::btnTestClick);
     connect(ui->btnUpload, &QPushButton::clicked, this, &TfrmSqlServer::btnUploadClick);
     connect(ui->btnClose, &QPushButton::clicked, this, &TfrmSqlServer::close);
+    connect(ui->btnCaFile, &QPushButton::clicked, this, &TfrmSqlServer::btnCaFileClick);
+    connect(ui->chkVerifyCertificate, &QCheckBox::toggled, this, &TfrmSqlServer::updateTlsControls);
+}
+
+// A checked certificate needs TLS, and its authority's file.
+void TfrmSqlServer::updateTlsControls()
+{
+    const bool verify = ui->chkVerifyCertificate->isChecked();
+    if (verify)
+        ui->chkRequireTls->setChecked(true);
+    ui->chkRequireTls->setEnabled(!verify);
+    ui->edCaFile->setEnabled(verify);
+    ui->btnCaFile->setEnabled(verify);
+}
+
+void TfrmSqlServer::btnCaFileClick()
+{
+    const QString chosen =
+        ChooseFile(FileDialogKind::Open, QStringLiteral("选择签发服务器证书的 CA 文件"), ui->edCaFile->text(),
+                   QStringLiteral("证书 (*.crt *.pem *.cer);;所有文件 (*)"));
+    if (!chosen.isEmpty())
+        ui->edCaFile->setText(chosen);
 }
 
 void TfrmSqlServer::showEvent(QShowEvent* event)
@@ -66,6 +88,9 @@ void TfrmSqlServer::FormShow()
     ui->edDatabase->setText(s.database);
     ui->chkUseServer->setChecked(s.useServer);
     ui->chkRequireTls->setChecked(s.requireTls);
+    ui->chkVerifyCertificate->setChecked(s.verifyCertificate);
+    ui->edCaFile->setText(s.caFile);
+    updateTlsControls();
     ui->lblPasswordPlace->setText(PasswordPlaceText(place));
     // A password that cannot be read is reported and leaves the field empty.
     if (!error.isEmpty())
@@ -82,16 +107,23 @@ ServerSettings TfrmSqlServer::fieldSettings() const
     s.password = ui->edPassword->text();
     s.useServer = ui->chkUseServer->isChecked();
     s.requireTls = ui->chkRequireTls->isChecked();
+    s.verifyCertificate = ui->chkVerifyCertificate->isChecked();
+    s.caFile = ui->edCaFile->text().trimmed();
     return s;
 }
 
 void TfrmSqlServer::btnSaveClick()
 {
     const ServerSettings s = fieldSettings();
+    // A certificate check that could not work is not stored.
+    QString error;
+    if (s.verifyCertificate && !CheckCaFile(s.caFile, &error)) {
+        ui->lblMsg->setText(QStringLiteral("提示: ") + error);
+        return;
+    }
     // The program goes on with the database it started with.
     const bool switched = !Db::Current()->sameAs(*ChosenDatabase(s));
     PasswordPlace place = PasswordPlace::ConfigFile;
-    QString error;
     if (!WriteServerSettings(s, &place, &error)) {
         ui->lblMsg->setText(QStringLiteral("提示: 保存失败"));
         return;

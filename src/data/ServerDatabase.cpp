@@ -8,6 +8,7 @@
 #include "data/SchemaUpgrade.h"
 #include "data/ServerBackup.h"
 #include "data/ServerQuery.h"
+#include "data/ServerSettings.h"
 #include "data/ServerUpload.h"
 #include "data/SqlHelpers.h"
 
@@ -134,11 +135,8 @@ bool connectOptions(const Db::ServerAddress& a, QString* options, QString* error
     // certificate the chosen authority did not sign for its name.
     parts << QStringLiteral("sslmode=") + SslMode(a.tls);
     if (a.tls == Db::ServerAddress::Tls::VerifyFull) {
-        if (a.caFile.trimmed().isEmpty())
-            return fail(error, QStringLiteral("要验证服务器证书，请选择签发它的证书（CA 文件）"));
-        // QtSql separates the settings at semicolons.
-        if (a.caFile.contains(QLatin1Char(';')))
-            return fail(error, QStringLiteral("证书文件的路径不能含有分号：") + a.caFile);
+        if (!CheckCaFile(a.caFile, error))
+            return false;
         parts << QStringLiteral("sslrootcert=") + QuotedSetting(a.caFile);
     }
     parts << QStringLiteral("application_name=Tallyquill");

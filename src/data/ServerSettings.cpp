@@ -5,6 +5,8 @@
 #include "data/ProgramFolder.h"
 #include "data/Settings.h"
 
+#include <QFileInfo>
+
 namespace {
 
 // One entry per program folder: two copies of the program keep their own.
@@ -39,6 +41,8 @@ ServerSettings ReadServerSettings(PasswordPlace* place, QString* error)
     s.user = ReadIniString(Setting::ServerUserID, QString());
     s.useServer = ReadIniBool(Setting::ServerUse, false);
     s.requireTls = ReadIniBool(Setting::ServerRequireTls, false);
+    s.verifyCertificate = ReadIniBool(Setting::ServerVerifyCertificate, false);
+    s.caFile = ReadIniString(Setting::ServerCaFile, QString());
     const bool inKeyring = ReadIniBool(Setting::ServerPasswordInKeyring, false);
     if (place)
         *place = inKeyring ? PasswordPlace::Keyring : PasswordPlace::ConfigFile;
@@ -69,6 +73,7 @@ bool WriteServerSettings(const ServerSettings& s, PasswordPlace* place, QString*
         {Setting::ServerPort, s.port},
         {Setting::ServerDatabase, s.database},
         {Setting::ServerUserID, s.user},
+        {Setting::ServerCaFile, s.caFile},
         // Nothing of a password in the keyring stays in the file.
         {Setting::ServerPassword, inKeyring ? QString() : encipherPassword(s.password)},
     };
@@ -79,6 +84,7 @@ bool WriteServerSettings(const ServerSettings& s, PasswordPlace* place, QString*
         ok = ok && WriteIniString(key, value);
     ok = ok && WriteIniBool(Setting::ServerUse, s.useServer) &&
          WriteIniBool(Setting::ServerRequireTls, s.requireTls) &&
+         WriteIniBool(Setting::ServerVerifyCertificate, s.verifyCertificate) &&
          WriteIniBool(Setting::ServerPasswordInKeyring, inKeyring);
     if (!ok && error)
         *error = QStringLiteral("无法写入设置文件：") + IniPath(QString::fromLatin1(kConfigIni));
@@ -94,7 +100,14 @@ bool ServerAddressOf(const ServerSettings& s, Db::ServerAddress* address, QStrin
     a.database = s.database.trimmed();
     a.user = s.user.trimmed();
     a.password = s.password;
-    a.tls = s.requireTls ? Db::ServerAddress::Tls::Require : Db::ServerAddress::Tls::Prefer;
+    a.tls = s.verifyCertificate ? Db::ServerAddress::Tls::VerifyFull
+            : s.requireTls      ? Db::ServerAddress::Tls::Require
+                                : Db::ServerAddress::Tls::Prefer;
+    if (s.verifyCertificate) {
+        if (!CheckCaFile(s.caFile, error))
+            return false;
+        a.caFile = QFileInfo(s.caFile).absoluteFilePath();
+    }
     a.port = 5432;
     if (!s.port.trimmed().isEmpty()) {
         bool ok = false;
@@ -112,6 +125,20 @@ bool ServerAddressOf(const ServerSettings& s, Db::ServerAddress* address, QStrin
     }
     *address = a;
     return true;
+}
+
+bool CheckCaFile(const QString& path, QString* error)
+{
+    QString problem;
+    if (path.trimmed().isEmpty())
+        problem = QStringLiteral("要验证服务器证书，请选择签发它的证书（CA 文件）");
+    else if (const QFileInfo file(path); !file.isFile() || !file.isReadable())
+        problem = QStringLiteral("无法读取证书文件：") + path;
+    else if (path.contains(QLatin1Char(';')))
+        problem = QStringLiteral("证书文件的路径不能含有分号：") + path; // QtSql splits its settings there
+    if (!problem.isEmpty() && error)
+        *error = problem;
+    return problem.isEmpty();
 }
 
 Db::DatabasePtr ChosenDatabase(const ServerSettings& settings)

@@ -4,6 +4,7 @@
 #include "data/Cipher.h"
 #include "data/ProgramFolder.h"
 #include "data/Schema.h"
+#include "data/ServerBackup.h"
 #include "data/ServerSettings.h"
 #include "data/Settings.h"
 #include "data/SqlHelpers.h"
@@ -17,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -368,6 +370,76 @@ private Q_SLOTS:
         QCOMPARE(QueryToStrings(QStringLiteral("select count(*) from tb_ReceiptMain")).value(0),
                  QStringLiteral("3"));
         Db::UseLocalFile();
+    }
+
+    // "验证服务器证书" checks the server's certificate against the chosen
+    // authority and the name the desk reaches the server by, in the dialog,
+    // in the stored settings and in the dumps of the backups alike. The
+    // test server's certificate names "localhost" only.
+    void certificateIsVerified_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("authority"); // the variable naming the CA file; "" chooses none
+        QTest::addColumn<QString>("refusal");   // part of the reason; "" when it connects
+        QTest::newRow("its authority, its name") << "localhost" << "TQ_TEST_PGCAFILE" << "";
+        QTest::newRow("its authority, another name")
+            << "127.0.0.1" << "TQ_TEST_PGCAFILE" << "does not match host name";
+        QTest::newRow("another authority") << "localhost" << "TQ_TEST_PGOTHERCAFILE" << "certificate verify failed";
+        QTest::newRow("no authority chosen") << "localhost" << "" << "请选择签发它的证书（CA 文件）";
+    }
+    void certificateIsVerified()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, authority);
+        QFETCH(QString, refusal);
+        if (!TestServer::Available())
+            QSKIP("no test database server (TQ_TEST_PGPORT): ./test.sh starts one");
+        if (qEnvironmentVariableIsEmpty("TQ_TEST_PGCAFILE"))
+            QSKIP("the test server offers no TLS (openssl was missing when it started)");
+        TempServerDatabase database;
+        QVERIFY(database.isValid());
+        Db::ServerAddress address = database.address();
+        address.host = host;
+        typeAddress(address);
+        auto* verify = Child<QCheckBox>(m_dialog, "chkVerifyCertificate");
+        QVERIFY(!Child<QLineEdit>(m_dialog, "edCaFile")->isEnabled());
+        verify->click();
+        QVERIFY(Child<QCheckBox>(m_dialog, "chkRequireTls")->isChecked());
+        QVERIFY(!Child<QCheckBox>(m_dialog, "chkRequireTls")->isEnabled());
+        const QString caFile = authority.isEmpty() ? QString() : qEnvironmentVariable(qPrintable(authority));
+        if (!caFile.isEmpty()) {
+            m_messages->fileAnswers << caFile;
+            QTest::mouseClick(Child<QPushButton>(m_dialog, "btnCaFile"), Qt::LeftButton);
+            QCOMPARE(text("edCaFile"), caFile);
+        }
+        QTest::mouseClick(Child<QPushButton>(m_dialog, "btnTest"), Qt::LeftButton);
+        if (refusal.isEmpty())
+            QCOMPARE(message(), QStringLiteral("提示: 连接成功"));
+        else
+            QVERIFY2(message().startsWith(QStringLiteral("提示: 连接失败")) && message().contains(refusal),
+                     qPrintable(message()));
+
+        QTest::mouseClick(Child<QPushButton>(m_dialog, "btnSave"), Qt::LeftButton);
+        if (caFile.isEmpty()) {
+            // A check that cannot work is not stored.
+            QCOMPARE(message(), QStringLiteral("提示: 要验证服务器证书，请选择签发它的证书（CA 文件）"));
+            QCOMPARE(stored("VerifyCertificate"), QStringLiteral("<none>"));
+            return;
+        }
+        QCOMPARE(message(), QStringLiteral("提示: 保存成功"));
+        reopen();
+        QVERIFY(verify->isChecked());
+        QCOMPARE(text("edCaFile"), caFile);
+        Db::ServerAddress kept;
+        QString error;
+        QVERIFY2(ServerAddressOf(ReadServerSettings(), &kept, &error), qPrintable(error));
+        QCOMPARE(kept.tls, Db::ServerAddress::Tls::VerifyFull);
+        QCOMPARE(Db::Server(kept)->ensure(&error), refusal.isEmpty()); // makes the tables to dump
+        QTemporaryDir backups;
+        const bool dumped = DumpServer(kept, backups.path(), QDateTime::currentDateTime(), nullptr, &error);
+        QVERIFY2(dumped == refusal.isEmpty(), qPrintable(error));
+        QVERIFY2(dumped || error.contains(refusal), qPrintable(error));
+        QVERIFY(m_messages->isEmpty());
     }
 
     // A server whose receipts are gone but whose log of deletions, voids
