@@ -14,8 +14,10 @@
 /// commit: it passes every connection through, and once asked it cuts the
 /// next connection that sends COMMIT, either after passing the COMMIT on
 /// (the server stores the transaction, the program never hears so) or
-/// before (the server never gets it and rolls back). Runs on a thread of
-/// its own, so that a statement waiting on the relay does not block it.
+/// before (the server never gets it and rolls back). It answers a
+/// request for TLS (or GSS encryption) with "no" itself, so that it can
+/// read the statements. Runs on a thread of its own, so that a statement
+/// waiting on the relay does not block it.
 class CommitCutter : public QThread
 {
 public:
@@ -70,6 +72,12 @@ private:
         }
         QObject::connect(client, &QTcpSocket::readyRead, client, [this, client, upstream] {
             const QByteArray data = client->readAll();
+            // Length 8, then the code of SSLRequest (80877103) or
+            // GSSENCRequest (80877104).
+            if (data == QByteArray::fromHex("0000000804d2162f") || data == QByteArray::fromHex("0000000804d21630")) {
+                client->write("N");
+                return;
+            }
             // libpq sends a commit as a simple query: 'Q', its length, "COMMIT\0".
             const Cut cut = data.contains(QByteArrayLiteral("COMMIT\0")) ? Cut(m_cut.exchange(int(Cut::None)))
                                                                           : Cut::None;
