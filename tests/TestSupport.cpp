@@ -36,15 +36,16 @@ const bool g_serverChecked = [] {
     return true;
 }();
 
-/// Runs @p sql as the cluster's superuser on its database "postgres".
-bool runAsAdmin(const QString& sql, QString* error)
+} // namespace
+
+namespace TestServer {
+
+bool RunAsAdmin(const QString& sql, QString* error)
 {
-    Db::Target target;
-    target.backend = Db::Backend::Postgres;
-    target.server = TestServer::Address(QStringLiteral("postgres"));
-    target.server.user = env("TQ_TEST_PGADMIN");
-    target.server.password = env("TQ_TEST_PGADMINPASSWORD");
-    Db::ScopedConnection admin(target, Db::ScopedConnection::Options{});
+    Db::ServerAddress address = TestServer::Address(QStringLiteral("postgres"));
+    address.user = env("TQ_TEST_PGADMIN");
+    address.password = env("TQ_TEST_PGADMINPASSWORD");
+    Db::ScopedConnection admin(Db::Server(address));
     if (!admin.isOpen()) {
         *error = admin.errorText();
         return false;
@@ -57,9 +58,11 @@ bool runAsAdmin(const QString& sql, QString* error)
     return true;
 }
 
-} // namespace
-
-namespace TestServer {
+QString QuotedName(const QString& name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
 
 bool Wanted()
 {
@@ -82,28 +85,30 @@ Db::ServerAddress Address(const QString& database)
     return address;
 }
 
-QString CreateDatabase(QString* error)
+QString CreateDatabase(QString* error, const QString& given)
 {
-    const QString name = QStringLiteral("tq_%1_%2")
-                             .arg(QCoreApplication::applicationPid())
-                             .arg(g_databases.fetchAndAddRelaxed(1));
+    const QString name = !given.isEmpty() ? given
+                                          : QStringLiteral("tq_%1_%2")
+                                                .arg(QCoreApplication::applicationPid())
+                                                .arg(g_databases.fetchAndAddRelaxed(1));
     // Owned by the program's plain account, which gets no other right.
-    if (!runAsAdmin(QStringLiteral("create database %1 owner %2").arg(name, env("TQ_TEST_PGUSER")), error))
+    if (!RunAsAdmin(QStringLiteral("create database %1 owner %2").arg(QuotedName(name), env("TQ_TEST_PGUSER")),
+                    error))
         return QString();
     return name;
 }
 
 bool DropDatabase(const QString& name, QString* error)
 {
-    return runAsAdmin(QStringLiteral("drop database if exists %1 with (force)").arg(name), error);
+    return RunAsAdmin(QStringLiteral("drop database if exists %1 with (force)").arg(QuotedName(name)), error);
 }
 
 } // namespace TestServer
 
-TempServerDatabase::TempServerDatabase()
+TempServerDatabase::TempServerDatabase(const QString& name)
 {
     QString error;
-    m_name = TestServer::CreateDatabase(&error);
+    m_name = TestServer::CreateDatabase(&error, name);
     if (m_name.isEmpty())
         qWarning("test database: %s", qPrintable(error));
 }
@@ -113,7 +118,7 @@ TempServerDatabase::~TempServerDatabase()
     if (m_name.isEmpty())
         return;
     // The program's connections to it go first (they reopen on their next use).
-    if (Db::OnServer() && Db::CurrentTarget().server.database == m_name)
+    if (Db::Current()->sameAs(*Db::Server(address())))
         Db::UseLocalFile();
     QString error;
     if (!TestServer::DropDatabase(m_name, &error))
@@ -182,4 +187,11 @@ bool WriteFileBytes(const QString& path, const QByteArray& bytes)
 QStringList FilesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+bool OthersMayAccess(const QString& path)
+{
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                      QFile::WriteOther | QFile::ExeOther;
+    return (QFile::permissions(path) & others) != 0;
 }

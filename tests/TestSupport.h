@@ -24,7 +24,12 @@ bool Available();
 /// The test server, logged in as the program's plain account, on @p database.
 Db::ServerAddress Address(const QString& database);
 /// Makes an empty database owned by that account; its name, or "" with @p error.
-QString CreateDatabase(QString* error);
+/// A @p name may be given (any text: it is quoted).
+QString CreateDatabase(QString* error, const QString& name = QString());
+/// Runs @p sql as the cluster's superuser on its database "postgres".
+bool RunAsAdmin(const QString& sql, QString* error);
+/// @p name as a quoted SQL identifier.
+QString QuotedName(const QString& name);
 bool DropDatabase(const QString& name, QString* error);
 } // namespace TestServer
 
@@ -34,7 +39,8 @@ bool DropDatabase(const QString& name, QString* error);
 class TempServerDatabase
 {
 public:
-    TempServerDatabase();
+    /// A database named @p name, or one of a made-up name.
+    explicit TempServerDatabase(const QString& name = QString());
     ~TempServerDatabase();
     TempServerDatabase(const TempServerDatabase&) = delete;
     TempServerDatabase& operator=(const TempServerDatabase&) = delete;
@@ -94,6 +100,8 @@ QByteArray FileBytes(const QString& path);
 bool WriteFileBytes(const QString& path, const QByteArray& bytes);
 /// The names of the files in @p folder, hidden ones too, in name order.
 QStringList FilesIn(const QString& folder);
+/// True when the file's group or anyone else may read, write or run it.
+bool OthersMayAccess(const QString& path);
 
 #include <memory>
 

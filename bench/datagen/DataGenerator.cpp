@@ -10,6 +10,7 @@
 #include "core/Money.h"
 
 #include <QDateTime>
+#include <QSqlDriver>
 #include <QSqlQuery>
 
 #include <memory>
@@ -302,7 +303,11 @@ bool Filler::run()
 
 bool FillDatabase(QSqlDatabase db, const Options& options, Counts* counts, QString* error)
 {
-    sqlite3* handle = Db::NativeHandle(db);
+    // The generator writes SQLite files only: straight through SQLite's interface.
+    const QVariant native = db.isOpen() ? db.driver()->handle() : QVariant();
+    sqlite3* handle = native.isValid() && qstrcmp(native.typeName(), "sqlite3*") == 0
+                          ? *static_cast<sqlite3* const*>(native.data())
+                          : nullptr;
     if (!handle) {
         *error = QStringLiteral("no SQLite connection");
         return false;

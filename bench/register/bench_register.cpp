@@ -188,7 +188,7 @@ int main(int argc, char** argv)
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &start);
         t.restart();
         NumberRegister::Register reg;
-        if (!NumberRegister::Read(Db::CurrentTarget(), kFrom, kTo, &reg, &error))
+        if (!NumberRegister::Read(*Db::Current(), kFrom, kTo, &reg, &error))
             return fail(error);
         NumberRegister::NumberStore(reg, NumberRegister::NumberColumns());
         NumberRegister::RangeStore(reg, NumberRegister::RangeColumns());

@@ -16,7 +16,7 @@
 
 #include "data/ProgramFolder.h"
 #include "data/Schema.h"
-#include "data/ServerUpload.h"
+#include "data/ServerDatabase.h"
 #include "data/SqlHelpers.h"
 #include "grid/DataGrid.h"
 #include "grid/GridView.h"
@@ -316,7 +316,7 @@ int main(int argc, char** argv)
     if (receiptCount() == 0) {
         QElapsedTimer t;
         t.start();
-        if (!UploadToServer(DatabaseFile(), address, {}, &error)) {
+        if (!std::make_shared<Db::ServerDatabase>(address)->upload(DatabaseFile(), {}, &error)) {
             std::fprintf(stderr, "upload: %s\n", qPrintable(error));
             return 1;
         }

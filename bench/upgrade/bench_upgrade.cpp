@@ -17,6 +17,7 @@
 #include "data/Schema.h"
 #include "data/SchemaUpgrade.h"
 #include "data/SqlDialect.h"
+#include "data/SqliteDatabase.h"
 
 #include <QSqlQuery>
 
@@ -82,7 +83,7 @@ int main(int argc, char** argv)
         QFile f(script);
         f.open(QIODevice::WriteOnly);
         f.write("begin;\n");
-        for (const QString& sql : Schema::StepStatements(Db::Backend::Sqlite, 1, Schema::kVersion))
+        for (const QString& sql : Schema::StepStatements(Db::SqliteDialect(), 1, Schema::kVersion))
             f.write((sql + QStringLiteral(";\n")).toUtf8());
         f.write(QStringLiteral("pragma user_version = %1;\ncommit;\n").arg(Schema::kVersion).toUtf8());
     }

@@ -1,5 +1,6 @@
 #include "app/DesignCommand.h"
 
+#include "app/StartUp.h"
 #include "core/DateFormats.h"
 #include "designer/DesignerFrm.h"
 #include "receipts/ReceiptPrint.h"
@@ -33,6 +34,12 @@ int RunDesignCommand(int argc, char** argv)
         return 2;
     }
     const QString file = args.at(2);
+    // Through the database's start like every mode (chosen, opened, an older
+    // one upgraded), but never made here: the designer works with a sample
+    // receipt, so a database that cannot be opened is only mentioned.
+    const StartOutcome start = StartDatabaseWithProgress(true, false);
+    if (start.result != StartOutcome::Ready)
+        std::fprintf(stderr, "tallyquill: 注意：%s\n", start.error.toLocal8Bit().constData());
     designer::TfrmDesigner designer(TemplateFields(),
                                     ReceiptPrint::SampleData(ReceiptPrint::ReferencedFields(file)));
     if (!designer.openFile(file))

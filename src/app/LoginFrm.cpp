@@ -3,10 +3,8 @@
 #include "ui_LoginFrm.h"
 
 #include "app/SqlServerFrm.h"
+#include "app/StartUp.h"
 #include "core/AppInfo.h"
-#include "data/ProgramFolder.h"
-#include "data/Schema.h"
-#include "data/ServerSettings.h"
 #include "data/Settings.h"
 #include "data/SqlHelpers.h"
 #include "data/TextUtil.h"
@@ -69,9 +67,8 @@ void TfrmLogin::LoadUserList()
 {
     ui->cbbRealname->clear();
     QString error;
-    // A server that does not answer is reported when the dialog shows; one
-    // that does gets its tables on the first connection of any desk.
-    if (!Db::OnServer() || (TestConnection(3) && EnsureDatabase())) {
+    // A database that does not answer is reported when the dialog shows.
+    if (TestConnection(3)) {
         ui->cbbRealname->addItems(Login::ActiveUserNames(&error));
         if (!error.isEmpty())
             ShowMethodError(QStringLiteral("GetQuery"), error);
@@ -94,8 +91,7 @@ void TfrmLogin::showEvent(QShowEvent* event)
         QTimer::singleShot(0, this, [this] {
             ui->imgSqlServer->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(24, 24));
         });
-        if (Db::OnServer())
-            QTimer::singleShot(0, this, &TfrmLogin::checkServerOnShow);
+        QTimer::singleShot(0, this, &TfrmLogin::checkDatabaseOnShow);
     }
     m_shown = true;
 }
@@ -118,37 +114,51 @@ void TfrmLogin::openServerSettings()
     connect(dialog, &TfrmSqlServer::saved, this, &TfrmLogin::serverSettingsSaved, Qt::UniqueConnection);
 }
 
+// The settings just saved choose the database again, which is then opened
+// (and made or upgraded) as at start.
 void TfrmLogin::serverSettingsSaved()
 {
-    ApplyServerSettings(nullptr);
+    const StartOutcome start = RestartDatabase(true);
+    if (start.result == StartOutcome::Stop)
+        ShowError(start.error);
     LoadUserList();
 }
 
-void TfrmLogin::checkServerOnShow()
+void TfrmLogin::checkDatabaseOnShow()
 {
     QString reason;
     if (!TestConnection(3, &reason))
-        reportServerFailure(reason);
+        reportConnectionFailure(reason);
 }
 
-void TfrmLogin::reportServerFailure(const QString& reason)
+void TfrmLogin::reportConnectionFailure(const QString& reason)
 {
     if (ShowConfirm(Login::ConnectionFailedText() + QStringLiteral("：") + reason +
-                    QStringLiteral("\r\r选【是(Y)】打开【远程连接】检查服务器的设置，选【否(N)】取消")))
+                    QStringLiteral("\r\r选【是(Y)】打开【远程连接】检查数据库的设置，选【否(N)】取消")))
         openServerSettings();
+}
+
+// A database that could not be opened at start (a server that was down) is
+// opened now, made or upgraded as at start.
+bool TfrmLogin::databaseAnswers()
+{
+    QString reason;
+    if (DatabaseStarted())
+        return TestConnection(3, &reason) || (reportConnectionFailure(reason), false);
+    const StartOutcome start = RestartDatabase(false);
+    if (start.result == StartOutcome::Ready)
+        return true;
+    if (start.result == StartOutcome::Stop)
+        ShowError(start.error);
+    else
+        reportConnectionFailure(start.error);
+    return false;
 }
 
 void TfrmLogin::ActionLogin()
 {
-    // A server database gets its tables on the first login that reaches it.
-    QString reason;
-    if (!TestConnection(3, &reason) || (Db::OnServer() && !EnsureDatabase(&reason))) {
-        if (Db::OnServer())
-            reportServerFailure(reason);
-        else
-            ShowError(Login::ConnectionFailedText());
+    if (!databaseAnswers())
         return;
-    }
     const QString typedName = ui->cbbRealname->currentText();
     CurrentUser.Realname = TrimBlanks(typedName);
     CurrentUser.Password = TrimBlanks(ui->edtPassword->text());

@@ -34,10 +34,13 @@ private:
     void connectSignals();
     /// Opens "远程连接"; what it saves is used at once.
     void openServerSettings();
-    /// A server that does not answer: says why and offers "远程连接".
-    void reportServerFailure(const QString& reason);
-    void checkServerOnShow();
+    /// A database that does not answer: says why and offers "远程连接".
+    void reportConnectionFailure(const QString& reason);
+    void checkDatabaseOnShow();
     void serverSettingsSaved();
+    /// True when the database answers (opened as at start when it was not);
+    /// otherwise it has said why.
+    bool databaseAnswers();
 
     bool m_shown = false;
 

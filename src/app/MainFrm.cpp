@@ -161,8 +161,7 @@ void TfrmMain::setupStatusBar()
     bar->addWidget(
         statusPanel(bar, QStringLiteral("pnlIP"), 200, QStringLiteral("本机 IP: ") + LocalIpAddress()));
     bar->addWidget(statusPanel(bar, QStringLiteral("pnlMode"), 200,
-                               Db::OnServer() ? QStringLiteral("联网方式: 网络版")
-                                              : QStringLiteral("联网方式: 单机版")));
+                               QStringLiteral("联网方式: ") + Db::Current()->modeText()));
     bar->addWidget(statusPanel(bar, QStringLiteral("pnlFolder"), 0,
                                QStringLiteral("程序目录: ") + QDir::toNativeSeparators(ProgramFolder())),
                    1);

@@ -1,10 +1,8 @@
 #include "app/PrintCommand.h"
 
 #include "core/DateFormats.h"
-#include "data/Backup.h"
 #include "data/Database.h"
-#include "data/ProgramFolder.h"
-#include "data/SchemaUpgrade.h"
+#include "data/DatabaseStart.h"
 #include "receipts/ReceiptPrint.h"
 #include "report/ReportPainter.h"
 
@@ -46,17 +44,6 @@ bool chooseTemplate(const QString& named, QString* file, QString* error)
 bool receiptData(const QString& receiptNo, QList<RowSet>* sets, ReceiptPrint::PrintMarks* marks,
                  QString* error)
 {
-    if (!QFileInfo::exists(DatabaseFile())) {
-        *error = QStringLiteral("数据库不存在：") + DatabaseFile();
-        return false;
-    }
-    // A database of an older version is backed up and upgraded, as when
-    // the program starts; a newer one is refused.
-    const UpgradeOutcome upgraded = UpgradeDatabase(DatabaseFile(), BackupFolder());
-    if (upgraded.result == UpgradeOutcome::Refused || upgraded.result == UpgradeOutcome::Failed) {
-        *error = upgraded.error;
-        return false;
-    }
     if (!ReceiptPrint::ReadPrintData(Db::Connection(), receiptNo, sets, error) ||
         !ReceiptPrint::ReadPrintMarks(Db::Connection(), receiptNo, marks, error))
         return false;
@@ -80,6 +67,17 @@ bool recordPdf(const QString& receiptNo, const QString& templateFile, const QStr
                                                      : QStringLiteral("命令行 --pdf（%1）").arg(user),
                                       QDateTime::currentDateTime()};
     return ReceiptPrint::RecordOutput(Db::Connection(), output, error);
+}
+
+StartOutcome startDatabase()
+{
+    QString error;
+    if (!ChooseDatabase(&error)) {
+        StartOutcome out;
+        out.error = error;
+        return out;
+    }
+    return OpenDatabase(false);
 }
 
 } // namespace
@@ -115,6 +113,16 @@ int RunPrintCommand(int argc, char** argv)
         return fail(QStringLiteral("用法：tallyquill --pdf OUT.pdf --receipt NO [--template NAME]\n"
                                    "      tallyquill --pdf OUT.pdf --template-file FILE.fr3"),
                     2);
+
+    // The database the program works on, opened as at every start (a server
+    // on a desk set to use one; an older one backed up and upgraded, a newer
+    // one refused), but never made: a stored receipt needs it, sample data
+    // do not.
+    const StartOutcome start = startDatabase();
+    if (byReceipt && start.result != StartOutcome::Ready)
+        return fail(start.error);
+    if (!byReceipt && start.result != StartOutcome::Ready)
+        std::fprintf(stderr, "tallyquill: 注意：%s\n", start.error.toLocal8Bit().constData());
 
     QString templateFile;
     QList<RowSet> sets;

@@ -3,8 +3,8 @@
 #include "ui_SqlServerFrm.h"
 
 #include "data/ProgramFolder.h"
+#include "data/ServerDatabase.h"
 #include "data/ServerSettings.h"
-#include "data/ServerUpload.h"
 #include "data/SqlHelpers.h"
 #include "widgets/MessageBoxes.h"
 
@@ -46,6 +46,28 @@ void TfrmSqlServer::connectSignals()
     connect(ui->btnTest, &QPushButton::clicked, this, &TfrmSqlServer::btnTestClick);
     connect(ui->btnUpload, &QPushButton::clicked, this, &TfrmSqlServer::btnUploadClick);
     connect(ui->btnClose, &QPushButton::clicked, this, &TfrmSqlServer::close);
+    connect(ui->btnCaFile, &QPushButton::clicked, this, &TfrmSqlServer::btnCaFileClick);
+    connect(ui->chkVerifyCertificate, &QCheckBox::toggled, this, &TfrmSqlServer::updateTlsControls);
+}
+
+// A checked certificate needs TLS, and its authority's file.
+void TfrmSqlServer::updateTlsControls()
+{
+    const bool verify = ui->chkVerifyCertificate->isChecked();
+    if (verify)
+        ui->chkRequireTls->setChecked(true);
+    ui->chkRequireTls->setEnabled(!verify);
+    ui->edCaFile->setEnabled(verify);
+    ui->btnCaFile->setEnabled(verify);
+}
+
+void TfrmSqlServer::btnCaFileClick()
+{
+    const QString chosen =
+        ChooseFile(FileDialogKind::Open, QStringLiteral("选择签发服务器证书的 CA 文件"), ui->edCaFile->text(),
+                   QStringLiteral("证书 (*.crt *.pem *.cer);;所有文件 (*)"));
+    if (!chosen.isEmpty())
+        ui->edCaFile->setText(chosen);
 }
 
 void TfrmSqlServer::showEvent(QShowEvent* event)
@@ -66,6 +88,9 @@ void TfrmSqlServer::FormShow()
     ui->edDatabase->setText(s.database);
     ui->chkUseServer->setChecked(s.useServer);
     ui->chkRequireTls->setChecked(s.requireTls);
+    ui->chkVerifyCertificate->setChecked(s.verifyCertificate);
+    ui->edCaFile->setText(s.caFile);
+    updateTlsControls();
     ui->lblPasswordPlace->setText(PasswordPlaceText(place));
     // A password that cannot be read is reported and leaves the field empty.
     if (!error.isEmpty())
@@ -82,15 +107,23 @@ ServerSettings TfrmSqlServer::fieldSettings() const
     s.password = ui->edPassword->text();
     s.useServer = ui->chkUseServer->isChecked();
     s.requireTls = ui->chkRequireTls->isChecked();
+    s.verifyCertificate = ui->chkVerifyCertificate->isChecked();
+    s.caFile = ui->edCaFile->text().trimmed();
     return s;
 }
 
 void TfrmSqlServer::btnSaveClick()
 {
     const ServerSettings s = fieldSettings();
-    const bool switched = s.useServer != Db::OnServer();
-    PasswordPlace place = PasswordPlace::ConfigFile;
+    // A certificate check that could not work is not stored.
     QString error;
+    if (s.verifyCertificate && !CheckCaFile(s.caFile, &error)) {
+        ui->lblMsg->setText(QStringLiteral("提示: ") + error);
+        return;
+    }
+    // The program goes on with the database it started with.
+    const bool switched = !Db::Current()->sameAs(*ChosenDatabase(s));
+    PasswordPlace place = PasswordPlace::ConfigFile;
     if (!WriteServerSettings(s, &place, &error)) {
         ui->lblMsg->setText(QStringLiteral("提示: 保存失败"));
         return;
@@ -128,8 +161,9 @@ void TfrmSqlServer::btnUploadClick()
     ui->btnUpload->setEnabled(false);
     ui->pbUpload->setValue(0);
     ui->pbUpload->setVisible(true);
-    const bool uploaded = UploadToServer(
-        DatabaseFile(), address,
+    const auto server = std::make_shared<Db::ServerDatabase>(address);
+    const bool uploaded = server->upload(
+        DatabaseFile(),
         [this](qint64 done, qint64 total) {
             ui->pbUpload->setMaximum(int(qMax<qint64>(1, total)));
             ui->pbUpload->setValue(int(done));

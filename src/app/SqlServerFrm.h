@@ -13,7 +13,8 @@ class TfrmSqlServer;
 /// The dialog "远程连接": the shared PostgreSQL server that several desks
 /// work on. Its fields are the server, its port (empty: 5432), the database,
 /// the login name and the password; "要求加密连接（TLS）" refuses a server
-/// without TLS, and "使用远程数据库" switches the program between its own
+/// without TLS, "验证服务器证书" also one whose certificate the chosen CA
+/// file did not sign for the server's name, and "使用远程数据库" switches the program between its own
 /// file and the server from the next start. The password goes to the
 /// desktop's keyring when one answers and otherwise into Config.ini,
 /// enciphered; the dialog says which. "测试" tries the server with the
@@ -46,6 +47,8 @@ private:
     void btnSaveClick();
     void btnTestClick();
     void btnUploadClick();
+    void btnCaFileClick();
+    void updateTlsControls();
     ServerSettings fieldSettings() const;
 
     std::unique_ptr<Ui::TfrmSqlServer> ui;

@@ -2,12 +2,10 @@
 #include "app/LoginFrm.h"
 #include "app/MainFrm.h"
 #include "app/PrintCommand.h"
-#include "app/StartUpgrade.h"
+#include "app/StartUp.h"
 #include "core/DateFormats.h"
 #include "data/Backup.h"
 #include "data/ProgramFolder.h"
-#include "data/Schema.h"
-#include "data/ServerSettings.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/ProgramIcon.h"
 #include "widgets/QtTranslations.h"
@@ -29,22 +27,18 @@ int main(int argc, char** argv)
     InstallWidgetPresenters();
     InstallQtTranslations();
 
-    // First start: the data folder with the files the program ships, and
-    // the database with its tables and preset rows. Existing files are left
-    // exactly as they are, whatever they hold.
+    // First start: the data folder with the files the program ships.
+    // Existing files are left exactly as they are, whatever they hold.
     QString error;
     if (!ProvideDataFolder(&error))
         ShowError(error);
-    // Working on a server: the login checks the connection, says what is
-    // wrong and offers the settings, and makes an empty database's tables.
-    ApplyServerSettings(nullptr);
-    if (!Db::OnServer() && !EnsureDatabase(&error))
-        ShowError(QStringLiteral("无法创建数据库：") + error);
-    // A database of an older version is backed up and upgraded; one of a
-    // newer version is refused and left as it is. The login window is made
-    // while the version is read.
+    // The database the settings name (the program's file or a server):
+    // made with its tables and preset rows when there is none, backed up and
+    // upgraded when it is older, refused when it is newer. One that cannot
+    // be opened is reported by the login, which offers the settings. The
+    // login window is made while the database is opened.
     std::unique_ptr<TfrmLogin> login;
-    if (!UpgradeAtStart([&login] { login = std::make_unique<TfrmLogin>(); }))
+    if (!StartProgramDatabase([&login] { login = std::make_unique<TfrmLogin>(); }))
         return 1;
 
     // The icon's pictures are read once the login is on the screen.
@@ -62,12 +56,16 @@ int main(int argc, char** argv)
     }
     // The windows are gone, and their reads in the background have been
     // called off; the backup waits for any still finishing. It is made only
-    // when the main window was closed, not after a restore. A failed copy of
-    // the file is silent; on a server, a missing pg_dump or a failed dump is
-    // said, since the server's data would otherwise go without any backup
-    // unnoticed. The program ends in any case.
+    // when the main window was closed, not after a restore. Whether a failed
+    // backup is said is the database's: a failed copy of the file is silent;
+    // on a server, a missing pg_dump or a failed dump is said, since the
+    // server's data would otherwise go without any backup unnoticed. The
+    // program ends in any case.
     QString backupError;
-    if (closed && !BackUpOnClose(&backupError) && Db::OnServer())
-        ShowError(QStringLiteral("服务器数据备份失败：") + backupError);
+    if (closed && !BackUpOnClose(&backupError)) {
+        const QString said = Db::Current()->closingBackupFailure(backupError);
+        if (!said.isEmpty())
+            ShowError(said);
+    }
     return 0;
 }

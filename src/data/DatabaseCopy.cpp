@@ -1,6 +1,7 @@
 #include "data/DatabaseCopy.h"
 
 #include "data/Schema.h"
+#include "data/SqliteDatabase.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -135,7 +136,7 @@ Tables referenceTables(int version)
     RawDb db;
     if (!db.open(QStringLiteral(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr))
         return out;
-    for (const QString& sql : Schema::CreateStatements(Db::Backend::Sqlite, version))
+    for (const QString& sql : Schema::CreateStatements(Db::SqliteDialect(), version))
         sqlite3_exec(db.get(), sql.toUtf8().constData(), nullptr, nullptr, nullptr);
     readTables(db, &out, nullptr);
     return out;

@@ -2,6 +2,8 @@
 
 #include <libpq-fe.h>
 
+#include <QSqlDriver>
+
 namespace {
 
 // The type oid of NUMERIC (pg_type.h).
@@ -106,15 +108,34 @@ QString ServerErrorText(pg_conn* connection)
                       : QStringLiteral("没有连接到数据库服务器");
 }
 
-QString NumberText(const char* text, int size)
+QString SslMode(Db::ServerAddress::Tls tls)
 {
-    int end = size;
-    const QByteArrayView view(text, size);
-    if (view.contains('.')) {
-        while (end > 0 && text[end - 1] == '0')
-            --end;
-        if (end > 0 && text[end - 1] == '.')
-            --end;
+    switch (tls) {
+    case Db::ServerAddress::Tls::Require:
+        return QStringLiteral("require");
+    case Db::ServerAddress::Tls::VerifyFull:
+        return QStringLiteral("verify-full");
+    case Db::ServerAddress::Tls::Prefer:
+        break;
     }
-    return QString::fromLatin1(text, end);
+    return QStringLiteral("prefer");
+}
+
+QString QuotedSetting(const QString& value)
+{
+    QString out = value;
+    out.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    out.replace(QLatin1Char('\''), QStringLiteral("\\'"));
+    return QLatin1Char('\'') + out + QLatin1Char('\'');
+}
+
+pg_conn* ServerConnectionHandle(const QSqlDatabase& db)
+{
+    if (!db.isOpen())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<pg_conn* const*>(handle.data());
 }

@@ -10,11 +10,11 @@
 struct pg_conn;
 struct pg_result;
 
-/// Statements run straight through libpq on a server connection, for the
-/// few places that read large results (the readers of grids and long lists)
-/// or copy many rows: QtSql builds a QVariant per value, which costs more
-/// than the query itself on a list of 100,000 rows. Values are still bound
-/// parameters, never part of the SQL text.
+/// Statements run straight through libpq on a server connection (part of
+/// ServerDatabase), for reading large results and copying many rows: QtSql
+/// builds a QVariant per value, which costs more than the query itself on a
+/// list of 100,000 rows. Values are still bound parameters, never part of
+/// the SQL text.
 
 /// @p sql with its '?' placeholders numbered as the server wants them ($1,
 /// $2 …); a '?' inside a quoted literal or identifier stays as it is.
@@ -60,6 +60,12 @@ private:
 /// The server's message for the last failure on @p connection.
 QString ServerErrorText(pg_conn* connection);
 
-/// A NUMERIC text as SQLite gives the same value: "12" for 12.00, "12.5"
-/// for 12.50.
-QString NumberText(const char* text, int size);
+/// libpq's handle of an open server connection, or nullptr.
+pg_conn* ServerConnectionHandle(const QSqlDatabase& db);
+
+/// libpq's sslmode for @p tls.
+QString SslMode(Db::ServerAddress::Tls tls);
+
+/// A value of a connection setting, quoted: nothing in it is read as a
+/// setting of its own (a database name holding '=', a path with blanks).
+QString QuotedSetting(const QString& value);

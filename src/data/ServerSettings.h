@@ -18,6 +18,10 @@ struct ServerSettings
     QString password;
     bool useServer = false;
     bool requireTls = false;
+    /// The server's certificate must be signed by the authority in caFile
+    /// and name the server as it is reached (TLS is then required too).
+    bool verifyCertificate = false;
+    QString caFile;
 };
 
 enum class PasswordPlace
@@ -37,8 +41,16 @@ ServerSettings ReadServerSettings(PasswordPlace* place = nullptr, QString* error
 bool WriteServerSettings(const ServerSettings& settings, PasswordPlace* place, QString* error);
 
 /// The address a connection uses; false with @p error for a port that is no
-/// number from 1 to 65535.
+/// number from 1 to 65535, or a certificate check without a readable CA file.
 bool ServerAddressOf(const ServerSettings& settings, Db::ServerAddress* address, QString* error);
+
+/// True when @p path is a file the certificate check can read; false with
+/// @p error saying what to choose.
+bool CheckCaFile(const QString& path, QString* error);
+
+/// The database @p settings choose: the server when "使用远程数据库" is on
+/// (as far as its address can be read), else the program's own file.
+Db::DatabasePtr ChosenDatabase(const ServerSettings& settings);
 
 /// At start: points the program at the server when "使用远程数据库" is on.
 /// False with @p error when it is on but its settings cannot be used (the

@@ -2,6 +2,7 @@
 
 #include "data/DatabaseCopy.h"
 #include "data/Schema.h"
+#include "data/ServerDatabase.h"
 #include "data/ServerQuery.h"
 #include "data/SqlHelpers.h"
 
@@ -96,8 +97,9 @@ void appendValue(QByteArray& line, const QVariant& value, const ServerColumn& co
 class Upload
 {
 public:
-    Upload(QSqlDatabase local, QSqlDatabase server, const UploadProgress& progress)
-        : m_local(std::move(local)), m_server(std::move(server)), m_progress(progress)
+    Upload(QSqlDatabase local, const Db::ServerDatabase& database, QSqlDatabase server,
+           const UploadProgress& progress)
+        : m_local(std::move(local)), m_database(database), m_server(std::move(server)), m_progress(progress)
     {
     }
 
@@ -111,10 +113,8 @@ private:
     /// meanwhile, and its preset rows are gone.
     bool prepareServer(QString* error)
     {
-        if (!Schema::PrepareServerDatabase(m_server, error))
-            return false;
         int version = 0;
-        if (!Schema::ReadVersion(m_server, &version, error))
+        if (!m_database.prepare(m_server, &version, error))
             return false;
         if (version != Schema::kVersion)
             return fail(error, QStringLiteral("服务器上的数据库版本为 %1，本程序的为 %2")
@@ -129,6 +129,17 @@ private:
         if (q.value(0).toLongLong() > 0)
             return fail(error, QStringLiteral("服务器上的数据库已有 %1 张收据，不能再上传本地数据。\n"
                                               "上传只用于还没有收据的数据库。")
+                                   .arg(q.value(0).toLongLong()));
+        q.finish();
+        // The log of deletions, voids and prints is kept for good: what a
+        // server holds of it is neither replaced nor mixed with this desk's.
+        if (!RunStatement(q, QStringLiteral("select count(*) from tb_ReceiptLog"), {}, error) || !q.next())
+            return false;
+        if (q.value(0).toLongLong() > 0)
+            return fail(error, QStringLiteral("服务器上的数据库没有收据，但保存着 %1 条收据操作日志（删除、作废、"
+                                              "打印的记录）。\n日志不能删除，也不能与本机的日志混在一起，"
+                                              "所以不能上传到这个数据库。\n请在服务器上新建一个空的数据库，"
+                                              "在【远程连接】中填写它的名字后再上传。")
                                    .arg(q.value(0).toLongLong()));
         q.finish();
         QSqlQuery tables(m_local);
@@ -193,7 +204,7 @@ private:
             targets << *found;
             names << (found->name == QLatin1String("index") ? QStringLiteral("\"index\"") : found->name);
         }
-        pg_conn* pg = Db::ServerHandle(m_server);
+        pg_conn* pg = ServerConnectionHandle(m_server);
         const ServerResult start(
             pg, QStringLiteral("copy %1 (%2) from stdin").arg(table, names.join(QStringLiteral(", "))), {});
         if (!start.ok() && PQresultStatus(start.get()) != PGRES_COPY_IN)
@@ -254,6 +265,7 @@ private:
     }
 
     QSqlDatabase m_local;
+    const Db::ServerDatabase& m_database;
     QSqlDatabase m_server;
     UploadProgress m_progress;
     QStringList m_tables;
@@ -264,32 +276,34 @@ private:
 
 } // namespace
 
-bool UploadToServer(const QString& databaseFile, const Db::ServerAddress& server,
-                    const UploadProgress& progress, QString* error)
+bool UploadFile(const QString& databaseFile, const Db::ServerDatabase& server, const UploadProgress& progress,
+                QString* error)
 {
     QString err;
     if (!CheckDatabaseFile(databaseFile, DatabaseCheck::TallyquillFull, &err))
         return fail(error, QStringLiteral("本地数据库不能上传：") + err);
-    Db::ScopedConnection::Options readOnly;
+    Db::ConnectionOptions readOnly;
     readOnly.readOnly = true;
-    Db::ScopedConnection local(databaseFile, readOnly);
+    const Db::DatabasePtr file = Db::LocalFile(databaseFile);
+    Db::ScopedConnection local(*file, readOnly);
     if (!local.isOpen())
         return fail(error, local.errorText());
     int version = 0;
-    if (!Schema::ReadVersion(local.database(), &version, &err))
+    if (!file->readVersion(local.database(), &version, &err))
         return fail(error, err);
     if (version != Schema::kVersion)
         return fail(error, QStringLiteral("本地数据库的版本为 %1，请先用本程序打开一次再上传").arg(version));
-    Db::Target target;
-    target.backend = Db::Backend::Postgres;
-    target.server = server;
-    Db::ScopedConnection remote(target, Db::ScopedConnection::Options{});
+    Db::ScopedConnection remote(server);
     if (!remote.isOpen())
         return fail(error, QStringLiteral("无法连接服务器：") + remote.errorText());
+    // Copying a large file takes its time: no statement time-out here.
+    QSqlQuery untimed(remote.database());
+    untimed.exec(QStringLiteral("set statement_timeout = 0"));
+    untimed.finish();
     TransactionGuard tx(remote.database());
     if (!tx.isActive())
         return fail(error, tx.errorText());
-    Upload upload(local.database(), remote.database(), progress);
+    Upload upload(local.database(), server, remote.database(), progress);
     if (!upload.run(&err))
         return fail(error, err);
     if (!tx.commit())

@@ -36,8 +36,13 @@ inline constexpr SettingKey ServerUserID{"SqlServer", "UserID"};
 inline constexpr SettingKey ServerPassword{"SqlServer", "Password"}; ///< enciphered
 inline constexpr SettingKey ServerUse{"SqlServer", "UseServer"}; ///< work on the server from the next start
 inline constexpr SettingKey ServerRequireTls{"SqlServer", "RequireTls"}; ///< refuse a server without TLS
+inline constexpr SettingKey ServerVerifyCertificate{
+    "SqlServer", "VerifyCertificate"}; ///< check the server's certificate against CaFile and its name
+inline constexpr SettingKey ServerCaFile{"SqlServer", "CaFile"}; ///< the authority that signed the server's certificate
 inline constexpr SettingKey ServerPasswordInKeyring{"SqlServer",
                                                     "PasswordInKeyring"}; ///< the password is in the keyring
+inline constexpr SettingKey ServerPasswordUtf8{
+    "SqlServer", "PasswordUtf8"}; ///< Password enciphers the UTF-8 bytes (else the characters, as before)
 
 // [Help]: the addresses the help menu opens.
 inline constexpr SettingKey HelpHomePage{"Help", "HomePage"};

@@ -211,6 +211,9 @@ bool WriteIniString(const QString& section, const QString& key, const QString& v
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    // The file may hold the server's password (enciphered): only its owner
+    // reads it.
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     const QByteArray data = (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
     if (file.write(data) != data.size())
         return false;

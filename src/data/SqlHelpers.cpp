@@ -1,7 +1,6 @@
 #include "data/SqlHelpers.h"
 
 #include "data/Database.h"
-#include "data/ProgramFolder.h"
 #include "data/SqlDialect.h"
 
 #include <QDeadlineTimer>
@@ -19,7 +18,7 @@ void setError(QString* error, const QString& text)
 QString errorText(const QSqlQuery& query, const QSqlDatabase& db)
 {
     if (!db.isOpen())
-        return db.lastError().text().isEmpty() ? QStringLiteral("无法打开数据库: ") + DatabaseFile()
+        return db.lastError().text().isEmpty() ? QStringLiteral("无法打开数据库: ") + Db::Current()->location()
                                                : db.lastError().text();
     return query.lastError().text();
 }
@@ -28,46 +27,12 @@ QString errorText(const QSqlQuery& query, const QSqlDatabase& db)
 
 bool TestServerConnection(const Db::ServerAddress& address, QString* reason)
 {
-    Db::Target target;
-    target.backend = Db::Backend::Postgres;
-    target.server = address;
-    Db::ScopedConnection connection(target, Db::ScopedConnection::Options{});
-    if (!connection.isOpen()) {
-        setError(reason, connection.errorText());
-        return false;
-    }
-    QSqlQuery query(connection.database());
-    if (!query.exec(QStringLiteral("select 1"))) {
-        setError(reason, query.lastError().text());
-        return false;
-    }
-    return true;
+    return Db::Server(address)->test(address.connectTimeoutSeconds, reason);
 }
 
 bool TestConnection(int timeoutSeconds, QString* reason)
 {
-    if (Db::OnServer()) {
-        Db::ServerAddress address = Db::CurrentTarget().server;
-        address.connectTimeoutSeconds = qMax(1, timeoutSeconds);
-        return TestServerConnection(address, reason);
-    }
-    Db::ScopedConnection::Options options;
-    options.readOnly = true;
-    options.busyTimeoutMs = qMax(0, timeoutSeconds) * 1000;
-    Db::ScopedConnection connection(DatabaseFile(), options);
-    if (!connection.isOpen()) {
-        setError(reason, connection.errorText());
-        return false;
-    }
-    // The schema read above may pass on a file another program holds an
-    // exclusive lock on; reading a user table waits for the lock (bounded by
-    // the busy time-out) and fails when it persists.
-    QSqlQuery query(connection.database());
-    const bool ok = query.exec(QStringLiteral("select count(*) from tb_User"));
-    if (!ok)
-        setError(reason, query.lastError().text());
-    query.finish();
-    return ok;
+    return Db::Current()->test(timeoutSeconds, reason);
 }
 
 bool RunStatement(QSqlQuery& query, const QString& sql, const SqlParams& params, QString* error)

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -104,7 +105,10 @@ void DataGrid::connectSignals()
     connect(this, &QObject::objectNameChanged, m_view,
             [this](const QString& name) { m_view->setObjectName(name); });
     connect(m_view, &GridView::columnsChanged, this, &DataGrid::applyColumns);
+    connect(m_view, &GridView::bindStarted, this, &DataGrid::noteScroll);
     connect(m_view, &GridView::bound, this, [this](bool ok) {
+        if (!ok)
+            m_scrollNote.reset();
         if (!ok)
             ShowMethodError(QStringLiteral("BindCxGrid"), m_view->bindError());
         emit bound(ok);
@@ -204,7 +208,42 @@ void DataGrid::afterReset()
     m_restoring = true;
     restoreExpansion();
     restoreCurrent();
+    if (!m_view->isBinding())
+        restoreScroll();
     m_restoring = false;
+}
+
+void DataGrid::noteScroll()
+{
+    if (m_scrollNote)
+        return; // a bind still under way noted it
+    ScrollNote note;
+    QScrollBar* bar = m_tree->verticalScrollBar();
+    note.value = bar->value();
+    const QModelIndex current = m_tree->currentIndex();
+    const QRect shown = current.isValid() ? m_tree->visualRect(current) : QRect();
+    const int height = shown.height();
+    if (height > 0 && shown.bottom() >= 0 && shown.top() < m_tree->viewport()->height())
+        note.focusRow = shown.top() / height;
+    m_scrollNote = note;
+}
+
+void DataGrid::restoreScroll()
+{
+    if (!m_scrollNote)
+        return;
+    const ScrollNote note = *m_scrollNote;
+    m_scrollNote.reset();
+    QScrollBar* bar = m_tree->verticalScrollBar();
+    const QModelIndex current = m_tree->currentIndex();
+    if (note.focusRow >= 0 && current.isValid() && m_view->focusedRow() >= 0) {
+        // Rows are scrolled one at a time: with the focused row at the top,
+        // the bar's value is its place among all rows.
+        m_tree->scrollTo(current, QAbstractItemView::PositionAtTop);
+        bar->setValue(bar->value() - note.focusRow);
+        return;
+    }
+    bar->setValue(note.value);
 }
 
 void DataGrid::restoreExpansion()

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "core/TranslatableColumns.h"
+#include "data/SqlHelpers.h"
 #include "grid/GridView.h"
 
 #include <QWidget>
+
+#include <optional>
 
 class GridFooter;
 class GridModel;
@@ -81,6 +84,8 @@ private:
     void afterReset();
     void restoreExpansion();
     void restoreCurrent();
+    void noteScroll();
+    void restoreScroll();
     void onCurrentChanged(const QModelIndex& current);
     void onExpansion(const QModelIndex& index, bool expanded);
     void onHeaderMoved();
@@ -99,6 +104,14 @@ private:
     QWidget* m_chooser = nullptr;
     bool m_syncing = false;
     bool m_restoring = false;
+    /// Where the rows were scrolled when a bind started: the record in focus
+    /// stays at its place on screen (or, out of sight, the scrolling stays).
+    struct ScrollNote
+    {
+        int value = 0;
+        int focusRow = -1; ///< the focused row's place among the rows on screen, -1 when out of sight
+    };
+    std::optional<ScrollNote> m_scrollNote;
 };
 
 // The grid helpers for one DataGrid (its main view).

@@ -1,10 +1,15 @@
 #include "grid/GridHelpers.h"
 
+#include "core/Workers.h"
+#include "data/Database.h"
 #include "data/ProgramFolder.h"
+#include "grid/GridLoader.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -22,8 +27,25 @@ QString layoutFolder()
 
 void BindCxGrid(GridView* view, const QString& sql, const SqlParams& params, BindMode mode)
 {
-    if (view)
-        view->bind(sql, params, mode);
+    if (!view)
+        return;
+    const GridLoadPlan plan = view->loadPlan();
+    const Db::DatabasePtr database = Db::Current();
+    if (mode == BindMode::Wait) {
+        const quint64 ticket = view->beginBind();
+        view->finishBind(LoadGridRows(*database, sql, params, plan), ticket);
+        return;
+    }
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    const quint64 ticket = view->beginBind(cancel);
+    auto* watcher = new QFutureWatcher<GridLoadResult>(view);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, view, [view, watcher, ticket] {
+        watcher->deleteLater();
+        view->finishBind(watcher->result(), ticket);
+    });
+    watcher->setFuture(QtConcurrent::run(BackgroundWorkers(), [database, sql, params, plan, cancel] {
+        return LoadGridRows(*database, sql, params, plan, cancel.get());
+    }));
 }
 
 QString GridKeyValue(const GridView* view)

@@ -8,9 +8,11 @@
 
 /// The grid helpers shared by every window with a data grid.
 
-/// Loads the rows of @p sql (values bound from @p params) into @p view. In
-/// the background the view keeps its rows until GridView::bound; a failure
-/// is reported as "BindCxGrid" and the view keeps what it showed.
+/// Loads the rows of @p sql (values bound from @p params) from the
+/// program's database into @p view (through Db::Current()'s reader of rows,
+/// on a worker unless @p mode waits). In the background the view keeps its
+/// rows until GridView::bound; a failure is reported as "BindCxGrid" and
+/// the view keeps what it showed.
 void BindCxGrid(GridView* view, const QString& sql, const SqlParams& params = {},
                 BindMode mode = BindMode::Background);
 

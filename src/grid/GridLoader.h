@@ -29,11 +29,12 @@ struct GridLoadResult
 };
 
 /// Runs @p sql with @p params on a connection of its own to @p database
-/// (the program's file or its server: Db::CurrentTarget()) and loads the fields of the plan's columns (by
-/// name, letter case not counting; a field the query lacks stays empty). Safe to run on a worker thread. The
-/// plan's sort and group columns are ranked in advance and the rows ordered by its link column, so the
-/// interface thread does not have to.
-GridLoadResult LoadGridRows(const Db::Target& database, const QString& sql, const SqlParams& params,
+/// (the program's: Db::Current()) through its reader of rows, and loads the
+/// fields of the plan's columns (by name, letter case not counting; a field
+/// the query lacks stays empty). Safe to run on a worker thread. The plan's
+/// sort and group columns are ranked in advance and the rows ordered by its
+/// link column, so the interface thread does not have to.
+GridLoadResult LoadGridRows(const Db::Database& database, const QString& sql, const SqlParams& params,
                             const GridLoadPlan& plan, const std::atomic<bool>* cancel = nullptr);
 
 /// A store of rows worked out in memory, as a query would have given them:

@@ -1,10 +1,8 @@
 #pragma once
 
 #include "core/TranslatableColumns.h"
-#include "data/SqlHelpers.h"
 #include "grid/GridEngine.h"
 
-#include <QFutureWatcher>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -34,7 +32,7 @@ struct GridSummaryField
     friend bool operator==(const GridSummaryField&, const GridSummaryField&) = default;
 };
 
-/// How BindCxGrid waits for its rows.
+/// How BindCxGrid (GridHelpers.h) waits for its rows.
 enum class BindMode
 {
     Background, ///< loads on a worker thread; the view keeps its rows until bound()
@@ -97,19 +95,19 @@ public:
     /// detailRows(): asked for every row a tree lays out).
     bool hasDetailRows(quint32 masterRow) const;
 
-    // Rows
-    /// Loads the rows of @p sql (see BindCxGrid). The rows shown stay until
-    /// the new ones arrive, unless they take more than about 100 MB: those
-    /// are let go when the bind starts, so that two such sets never share
-    /// the memory (the view is then empty should the bind fail).
-    void bind(const QString& sql, const SqlParams& params, BindMode mode);
+    // Rows: the view takes a store of rows; who reads them from where is
+    // its caller's business (BindCxGrid, GridHelpers.h).
     /// What a load of this view's rows must deliver.
     GridLoadPlan loadPlan() const;
-    /// Starts a bind whose rows another job loads (one computation filling
-    /// several views): the view is binding until finishBind() brings the
-    /// rows, or their failure, with the ticket returned here. A later bind
-    /// makes the ticket void.
-    quint64 beginBind();
+    /// Starts a bind whose rows a job loads (one query, or one computation
+    /// filling several views): the view is binding until finishBind()
+    /// brings the rows, or their failure, with the ticket returned here. A
+    /// later bind makes the ticket void and sets its @p cancel. The rows
+    /// shown stay until the new ones arrive, unless they take more than
+    /// about 100 MB: those are let go now, so that two such sets never share
+    /// the memory (the view is then empty should the bind fail). The record
+    /// in focus keeps the focus when the new rows hold it (by its key).
+    quint64 beginBind(std::shared_ptr<std::atomic<bool>> cancel = {});
     void finishBind(const GridLoadResult& load, quint64 ticket);
     bool isBinding() const { return m_bindGeneration != m_appliedGeneration; }
     /// Why the last bind failed ("" after a bind that succeeded).
@@ -199,6 +197,8 @@ signals:
     void resultChanged();
     /// A bind ended; @p ok is false when the query failed (bindError() says why).
     void bound(bool ok);
+    /// A bind starts: the rows shown are about to be replaced.
+    void bindStarted();
     /// Expand-all or collapse-all was asked for.
     void expandAllRequested(bool expanded);
 
@@ -208,6 +208,8 @@ private:
     QList<int> rankColumns() const;
     void recompute();
     void applyLoad(const GridLoadResult& load, quint64 generation);
+    void replaceStore(std::shared_ptr<const GridStore> store, const QString& focusKey);
+    qint64 rowWithKey(const GridStore& store, const QString& key) const;
     void rankInBackground();
     void clampState();
 
@@ -228,7 +230,7 @@ private:
     quint64 m_bindGeneration = 0;
     quint64 m_appliedGeneration = 0;
     QString m_bindError;
-    QFutureWatcher<GridLoadResult>* m_watcher = nullptr;
+    QString m_bindFocusKey; ///< the key of the record in focus when the bind started
     qint64 m_focusedRow = -1;
 
     QString m_findText;

@@ -3,9 +3,9 @@
 #include "grid/GridView.h"
 
 #include "core/Workers.h"
-#include "data/ProgramFolder.h"
 #include "grid/GridLoader.h"
 
+#include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
@@ -53,13 +53,17 @@ GridLoadPlan GridView::loadPlan() const
     return plan;
 }
 
-quint64 GridView::beginBind()
+quint64 GridView::beginBind(std::shared_ptr<std::atomic<bool>> cancel)
 {
     if (m_cancelBind)
         m_cancelBind->store(true);
-    m_cancelBind.reset();
+    m_cancelBind = std::move(cancel);
     if (m_cancelRanking)
         m_cancelRanking->store(true);
+    if (m_focusedRow >= 0)
+        m_bindFocusKey = rowKey(quint32(m_focusedRow));
+    const quint64 generation = ++m_bindGeneration;
+    emit bindStarted();
     // Small lists stay on screen until the new rows arrive; a list the size
     // of a million receipts is let go first, so that the old and the new
     // rows never take memory together.
@@ -68,33 +72,12 @@ quint64 GridView::beginBind()
         clearRows();
         ReturnFreedMemory();
     }
-    return ++m_bindGeneration;
+    return generation;
 }
 
 void GridView::finishBind(const GridLoadResult& load, quint64 ticket)
 {
     applyLoad(load, ticket);
-}
-
-void GridView::bind(const QString& sql, const SqlParams& params, BindMode mode)
-{
-    const GridLoadPlan plan = loadPlan();
-    const quint64 generation = beginBind();
-    const Db::Target file = Db::CurrentTarget();
-    if (mode == BindMode::Wait) {
-        applyLoad(LoadGridRows(file, sql, params, plan), generation);
-        return;
-    }
-    auto cancel = std::make_shared<std::atomic<bool>>(false);
-    m_cancelBind = cancel;
-    auto* watcher = new QFutureWatcher<GridLoadResult>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
-        watcher->deleteLater();
-        applyLoad(watcher->result(), generation);
-    });
-    watcher->setFuture(QtConcurrent::run(BackgroundWorkers(), [file, sql, params, plan, cancel] {
-        return LoadGridRows(file, sql, params, plan, cancel.get());
-    }));
 }
 
 void GridView::setBindsHeld(bool held)
@@ -118,10 +101,12 @@ void GridView::applyLoad(const GridLoadResult& load, quint64 generation)
     m_appliedGeneration = generation;
     m_bindError = load.error;
     if (!load.store) {
+        m_bindFocusKey.clear();
         emit bound(false);
         return;
     }
-    setStore(load.store); // the rows shown before are freed here
+    replaceStore(load.store, m_bindFocusKey); // the rows shown before are freed here
+    m_bindFocusKey.clear();
     ReturnFreedMemory();
     emit bound(true);
     rankInBackground();
@@ -168,9 +153,30 @@ void GridView::rankInBackground()
 
 void GridView::setStore(std::shared_ptr<const GridStore> store)
 {
+    replaceStore(std::move(store), QString());
+}
+
+qint64 GridView::rowWithKey(const GridStore& store, const QString& key) const
+{
+    int column = store.columnOfField(m_keyField);
+    if (column < 0)
+        column = store.columnOfField(m_masterLinkField);
+    if (column < 0 || key.isEmpty())
+        return -1;
+    const QByteArray wanted = key.toUtf8();
+    const GridColumnData& data = store.column(column);
+    for (int row = 0; row < store.rowCount(); ++row) {
+        if (data.entryText(data.entry(row)) == wanted)
+            return row;
+    }
+    return -1;
+}
+
+void GridView::replaceStore(std::shared_ptr<const GridStore> store, const QString& focusKey)
+{
+    m_focusedRow = store ? rowWithKey(*store, focusKey) : -1;
     m_engine.setStore(std::move(store));
     m_masterLinkStore = nullptr;
-    m_focusedRow = -1;
     // Rows about to go are not kept alive by what was worked out for them.
     m_hasDetailsStore.reset();
     m_hasDetailsFor.reset();

@@ -46,8 +46,7 @@ class Writer
 {
 public:
     Writer(QSqlDatabase db, const Target& target)
-        : m_target(target), m_present(db), m_insert(db), m_mark(db),
-          m_onServer(Db::ServerHandle(db) != nullptr)
+        : m_target(target), m_present(db), m_insert(db), m_mark(db)
     {
         m_present.setForwardOnly(true);
         m_ready = m_present.prepare(SameRecordSql(target.table, target.identity)) &&
@@ -77,20 +76,19 @@ public:
     {
         for (int i = 0; i < m_target.fields.size(); ++i)
             m_insert.bindValue(RecordSql::Placeholder(m_target.fields.at(i)), cells.at(i));
-        // A refused row spoils a server's whole transaction unless it is
-        // undone alone; SQLite undoes only the refused statement anyway.
-        if (m_onServer && !m_mark.exec(QStringLiteral("savepoint tq_row"))) {
+        // A refused row is undone alone: on a server it would otherwise
+        // spoil the whole transaction.
+        if (!m_mark.exec(QStringLiteral("savepoint tq_row"))) {
             *error = m_mark.lastError().text();
             return false;
         }
         if (!m_insert.exec()) {
             *error = m_insert.lastError().text();
-            if (m_onServer)
-                m_mark.exec(QStringLiteral("rollback to savepoint tq_row"));
+            m_mark.exec(QStringLiteral("rollback to savepoint tq_row"));
+            m_mark.exec(QStringLiteral("release savepoint tq_row"));
             return false;
         }
-        if (m_onServer)
-            m_mark.exec(QStringLiteral("release savepoint tq_row"));
+        m_mark.exec(QStringLiteral("release savepoint tq_row"));
         if (m_insert.numRowsAffected() < 1) {
             *error = QStringLiteral("数据库没有写入该行");
             return false;
@@ -103,7 +101,6 @@ private:
     QSqlQuery m_present;
     QSqlQuery m_insert;
     QSqlQuery m_mark;
-    bool m_onServer = false;
     bool m_ready = false;
     QString m_error;
 };

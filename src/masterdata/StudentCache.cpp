@@ -28,12 +28,12 @@ QStringList searchKeysOf(const QList<TStudent>& students)
     return keys;
 }
 
-Loaded readAll(const Db::Target& database)
+Loaded readAll(const Db::DatabasePtr& database)
 {
     Loaded out;
-    Db::ScopedConnection::Options options;
+    Db::ConnectionOptions options;
     options.readOnly = true;
-    Db::ScopedConnection connection(database, options);
+    Db::ScopedConnection connection(*database, options);
     if (!connection.isOpen())
         return out;
     SqlParams params;
@@ -84,7 +84,7 @@ void StudentListCache::prefetch()
     m_pending = std::make_unique<Pending>();
     m_pending->stamp = stamp;
     connect(&m_pending->watcher, &QFutureWatcher<Loaded>::finished, this, &StudentListCache::adopt);
-    m_pending->watcher.setFuture(QtConcurrent::run(BackgroundWorkers(), readAll, Db::CurrentTarget()));
+    m_pending->watcher.setFuture(QtConcurrent::run(BackgroundWorkers(), readAll, Db::Current()));
 }
 
 void StudentListCache::adopt()

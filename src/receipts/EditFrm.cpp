@@ -16,12 +16,14 @@
 #include "receipts/Numbering.h"
 #include "receipts/PrintReceipt.h"
 #include "receipts/QuickPick.h"
+#include "receipts/SaveInBackground.h"
 #include "receipts/StudentPicker.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/Showing.h"
 #include "widgets/WidgetText.h"
 
 #include <QCalendarWidget>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStackedWidget>
@@ -58,6 +60,11 @@ void TfrmEdit::FormCreate()
     m_tmrTime->setInterval(1000);
     setReceiptDate(Clock::Now());
     ui->edtReceiptNo->installEventFilter(this);
+    m_lblSaveState = new QLabel(this);
+    m_lblSaveState->setObjectName(QStringLiteral("lblSaveState"));
+    m_lblSaveState->setStyleSheet(QStringLiteral("color: #b00000;"));
+    m_lblSaveState->hide();
+    ui->layoutButtons->insertWidget(ui->layoutButtons->count() - 1, m_lblSaveState);
     setupMenu();
     connectSignals();
     updateButtons();
@@ -218,6 +225,7 @@ void TfrmEdit::setEditMode(bool editing)
 void TfrmEdit::updateButtons()
 {
     const bool idle = !m_saving;
+    ui->btnClean->setEnabled(idle);
     ui->btnCancel->setEnabled(idle && m_editing);
     ui->btnEdit->setEnabled(idle && m_editing);
     ui->btnSave->setEnabled(idle && !m_editing);
@@ -269,6 +277,12 @@ void TfrmEdit::ClearStudentFields()
 
 bool TfrmEdit::OpenReceipt(const QString& receiptNo)
 {
+    // The receipt being saved (perhaps waiting for another desk) keeps the
+    // fields until its save has ended.
+    if (m_saving) {
+        ShowInfo(QStringLiteral("正在保存收据，请在保存结束后再修改收据“%1”。").arg(receiptNo));
+        return false;
+    }
     QString error;
     const std::optional<ReceiptDraft> receipt = ReceiptStore::LoadReceipt(receiptNo, &error);
     if (!error.isEmpty()) {
@@ -411,19 +425,40 @@ void TfrmEdit::reportRefusal(const SaveOutcome& outcome)
 
 // Every store runs through here: what is being typed in a cell counts, the
 // total must be a number, and a refusal is shown with the line at fault.
-std::optional<SaveOutcome> TfrmEdit::storeReceipt(SaveOutcome (*store)(const ReceiptDraft&, const TUser&),
-                                                  ReceiptDraft* draft)
+// The store runs in the background: while another desk keeps it waiting,
+// the window stays usable and says so; what was typed is kept (the fields
+// are closed to typing meanwhile) until the receipt is stored.
+std::optional<SaveOutcome> TfrmEdit::storeReceipt(Store store, ReceiptDraft* draft)
 {
     m_lines->commitEdit();
     *draft = CollectReceipt();
     if (!totalIsNumber())
         return std::nullopt;
-    const SaveOutcome outcome = store(*draft, CurrentUser);
+    ui->gbReceiptInfo->setEnabled(false);
+    ui->gbReceiptDetail->setEnabled(false);
+    const TUser actor = CurrentUser;
+    const ReceiptDraft typed = *draft;
+    const SaveOutcome outcome = SaveInBackground(
+        [store, typed, actor](const Db::WritePatience& patience) { return store(typed, actor, patience); },
+        [this](int waitedMs) { showWaiting(waitedMs); });
+    m_lblSaveState->hide();
+    ui->gbReceiptInfo->setEnabled(true);
+    ui->gbReceiptDetail->setEnabled(true);
     if (!outcome.ok) {
         reportRefusal(outcome);
         return std::nullopt;
     }
+    if (outcome.lookedUp)
+        ShowInfo(QStringLiteral("保存收据时与数据库的连接中断；重新连接后查明收据“%1”已经保存。")
+                     .arg(outcome.receiptNo));
     return outcome;
+}
+
+void TfrmEdit::showWaiting(int waitedMs)
+{
+    m_lblSaveState->setText(
+        QStringLiteral("另一台电脑正在保存，正在等待……（%1 秒）").arg((waitedMs + 500) / 1000));
+    m_lblSaveState->show();
 }
 
 // A click that arrives while a store is running (or while the preview after

@@ -11,6 +11,7 @@
 
 class LineGrid;
 class QAction;
+class QLabel;
 class QMenu;
 class QTimer;
 class StudentPicker;
@@ -109,8 +110,9 @@ private:
     void showMain(const ReceiptDraft& receipt);
     void showDetail(const ReceiptDraft& receipt);
     bool totalIsNumber() const;
-    std::optional<SaveOutcome> storeReceipt(SaveOutcome (*store)(const ReceiptDraft&, const TUser&),
-                                            ReceiptDraft* draft);
+    using Store = SaveOutcome (*)(const ReceiptDraft&, const TUser&, const Db::WritePatience&);
+    std::optional<SaveOutcome> storeReceipt(Store store, ReceiptDraft* draft);
+    void showWaiting(int waitedMs);
     void setSaving(bool saving);
     void showNextReceiptNo();
     static std::optional<ReceiptDraft> loadReported(const QString& receiptNo);
@@ -133,6 +135,7 @@ private:
     StudentPicker* m_picker = nullptr;
     QTimer* m_tmrTime = nullptr;
     QMenu* m_pmClean = nullptr;
+    QLabel* m_lblSaveState = nullptr; ///< says that a save waits for another desk
     bool m_editing = false;
     QString m_receiptNo; ///< the receipt in hand: opened for correction or stored last
     bool m_saving = false;

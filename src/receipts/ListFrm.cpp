@@ -3,6 +3,8 @@
 #include "ui_ListFrm.h"
 
 #include "custom/Translation.h"
+#include "data/ChangeWatcher.h"
+#include "data/Database.h"
 #include "data/ProgramFolder.h"
 #include "data/Records.h"
 #include "data/Roles.h"
@@ -19,10 +21,14 @@
 
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTimer>
 
 namespace {
 
 TfrmList* g_instance = nullptr;
+
+// Notices of changes that come close together lead to one reading.
+constexpr int kFollowDelayMs = 500;
 
 } // namespace
 
@@ -129,6 +135,30 @@ void TfrmList::FormShow()
     BindReceiptMain();
     RestoreGridLayout(ui->tvList);
     ApplyTranslation(this, {ui->tvList});
+    watchOtherDesks();
+}
+
+void TfrmList::watchOtherDesks()
+{
+    m_follow = new QTimer(this);
+    m_follow->setSingleShot(true);
+    m_follow->setInterval(kFollowDelayMs);
+    connect(m_follow, &QTimer::timeout, this, &TfrmList::followOtherDesks);
+    m_watcher = Db::Current()->watchChanges();
+    connect(m_watcher.get(), &Db::ChangeWatcher::changed, m_follow, qOverload<>(&QTimer::start));
+}
+
+// A reading still under way is let finish; one that started after the
+// change (the list's own reading after a save here) already shows it.
+void TfrmList::followOtherDesks()
+{
+    if (ui->tvList->view()->isBinding()) {
+        m_follow->start();
+        return;
+    }
+    if (Db::ChangeStamp() == m_boundStamp)
+        return;
+    BindReceiptMain();
 }
 
 // "查询" is the window's default button.
@@ -167,6 +197,7 @@ void TfrmList::BindReceiptMain()
     if (!ui->rbtnAll->isChecked())
         range = ReceiptListStore::DateRange{ui->dtpBeginDate->dateTime(), ui->dtpEndDate->dateTime()};
     const ReceiptListStore::Statement statement = ReceiptListStore::ListStatement(range);
+    m_boundStamp = Db::ChangeStamp();
     BindCxGrid(ui->tvList, statement.sql, statement.params);
 }
 

@@ -2,11 +2,17 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class DataGrid;
 class QMenu;
 class QRadioButton;
+class QTimer;
+
+namespace Db {
+class ChangeWatcher;
+}
 
 namespace Ui {
 class TfrmList;
@@ -21,6 +27,10 @@ class TfrmList;
 /// grid layout, deletes receipts, voids them and takes voids back, and
 /// lists a receipt's log ("打印记录"). A void receipt stays in the list,
 /// struck through, and counts in no sum. The group "当前模板" holds the printing controls.
+/// The list follows the other desks (and other programs on the same file)
+/// by itself: when one of them stores, corrects, voids or deletes a
+/// receipt, the list reads its rows again, keeping the record in focus and
+/// where it was scrolled.
 class TfrmList : public QWidget
 {
     Q_OBJECT
@@ -91,7 +101,12 @@ private:
     void btnRefreshTemplateClick();
     void btnOpenTemplateFolderClick();
     void btnEditTemplateClick();
+    void watchOtherDesks();
+    void followOtherDesks();
 
     Ui::TfrmList* ui;
     QMenu* m_popup = nullptr;
+    std::unique_ptr<Db::ChangeWatcher> m_watcher;
+    QTimer* m_follow = nullptr; ///< gathers the notices of a burst of changes into one reading
+    quint64 m_boundStamp = 0;   ///< the database's change stamp when the list was last read
 };

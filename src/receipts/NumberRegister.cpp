@@ -303,7 +303,7 @@ GridColumnSpec column(const char* field, const char* caption, int width,
     return spec;
 }
 
-bool load(const Db::Target& database, const Statement& statement, const QList<GridColumnSpec>& columns,
+bool load(const Db::Database& database, const Statement& statement, const QList<GridColumnSpec>& columns,
           std::shared_ptr<GridStore>* store, QString* error)
 {
     GridLoadPlan plan;
@@ -609,7 +609,7 @@ Statements StatementsFor(const NumberingScheme& scheme, const QDate& from, const
     return out;
 }
 
-bool Read(const Db::Target& database, const QDate& from, const QDate& to, Register* out, QString* error)
+bool Read(const Db::Database& database, const QDate& from, const QDate& to, Register* out, QString* error)
 {
     NumberingScheme scheme;
     {

@@ -143,7 +143,7 @@ Statements StatementsFor(const NumberingScheme& scheme, const QDate& from, const
 /// last numbers before them, on a connection of its own to @p database
 /// (safe on a worker thread), and builds the register with the program's
 /// clock's today. False with @p error when a query fails.
-bool Read(const Db::Target& database, const QDate& from, const QDate& to, Register* out, QString* error);
+bool Read(const Db::Database& database, const QDate& from, const QDate& to, Register* out, QString* error);
 
 /// The columns of the three views: every number, the ranges, the numbers
 /// of no scheme.

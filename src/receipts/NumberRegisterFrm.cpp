@@ -175,11 +175,11 @@ void TfrmNumberRegister::btnQueryClick()
         emit queried();
     });
     watcher->setFuture(
-        QtConcurrent::run(BackgroundWorkers(), [database = Db::CurrentTarget(), from = m_begin->date(),
+        QtConcurrent::run(BackgroundWorkers(), [database = Db::Current(), from = m_begin->date(),
                                                 to = m_end->date(), plans] {
             Worked w;
             auto reg = std::make_shared<NumberRegister::Register>();
-            if (!NumberRegister::Read(database, from, to, reg.get(), &w.error))
+            if (!NumberRegister::Read(*database, from, to, reg.get(), &w.error))
                 return w;
             const auto arranged = [](std::shared_ptr<GridStore> store, const GridLoadPlan& plan) {
                 ArrangeLoadedStore(*store, plan);

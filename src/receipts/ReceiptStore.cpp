@@ -16,6 +16,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <functional>
 
@@ -25,12 +26,50 @@ namespace {
 const QString kReceiptExists =
     QStringLiteral("select ReceiptNO from tb_ReceiptMain where ReceiptNO = ? limit 1");
 
-// How often a save that met another desk's lock starts again.
-constexpr int kAttempts = 5;
-
 QString failedText(const QString& reason)
 {
     return QStringLiteral("保存收据失败，没有保存任何数据。\n\n") + reason;
+}
+
+QString lostNotStoredText(const QString& reason)
+{
+    return QStringLiteral("保存收据时与数据库的连接中断；重新连接后查明这张收据没有保存，可以再保存一次。\n\n") +
+           reason;
+}
+
+QString unknownText(const QString& receiptNo, const QString& reason)
+{
+    return QStringLiteral("保存收据时与数据库的连接中断，无法确定收据“%1”是否已经保存。\n\n"
+                          "请在连接恢复后到【收据记录】中查找这张收据：找到了就不要再保存，以免重复开票；"
+                          "没有找到再重新保存。\n\n")
+               .arg(receiptNo) +
+           reason;
+}
+
+/// The amount texts @p a and @p b are the same money.
+bool sameMoney(const QString& a, const QString& b)
+{
+    const std::optional<Money> x = Money::parse(a);
+    const std::optional<Money> y = Money::parse(b);
+    return x && y && x->fen() == y->fen();
+}
+
+/// The header fields @p columns of the receipt @p receiptNo as texts; an
+/// empty list when there is no such receipt, nullopt when it could not be
+/// read.
+std::optional<QStringList> storedFields(QSqlDatabase db, const QString& receiptNo, const QString& columns)
+{
+    QSqlQuery query(db);
+    QString error;
+    if (!RunStatement(query, QStringLiteral("select %1 from tb_ReceiptMain where ReceiptNO = ?").arg(columns),
+                      {receiptNo}, &error))
+        return std::nullopt;
+    QStringList out;
+    if (query.next()) {
+        for (int i = 0; i < query.record().count(); ++i)
+            out << FieldText(query.value(i));
+    }
+    return out;
 }
 
 /// Whether a receipt has @p receiptNo; @p stored gets the number as stored.
@@ -155,11 +194,11 @@ bool insertHeader(QSqlDatabase db, const QString& receiptNo, const ReceiptDraft&
 
 // Creater, the print counter and the last print stay as they were.
 bool updateHeader(QSqlDatabase db, const QString& receiptNo, const ReceiptDraft& draft,
-                  const CheckedReceipt& c, const TUser& actor, QString* error)
+                  const CheckedReceipt& c, const TUser& actor, const QString& editTime, QString* error)
 {
     TReceiptMain row = headerRow(receiptNo, draft, c);
     row.LastEditor = actor.Realname;
-    row.LastEditTime = DateTimeToText(QDateTime::currentDateTime());
+    row.LastEditTime = editTime;
     const auto columns = headerColumns({QStringLiteral("ReceiptNO"), QStringLiteral("Creater"),
                                         QStringLiteral("PrintTimes"), QStringLiteral("LastPrint")});
     const QString sql = RecordSql::Update(QStringLiteral("tb_ReceiptMain"),
@@ -243,13 +282,6 @@ bool addStudentWhenNew(const TStudent& student, QString* error)
     return exists || InsertStudent(student, error);
 }
 
-SaveOutcome failed(const QString& reason)
-{
-    SaveOutcome out;
-    out.error = failedText(reason);
-    return out;
-}
-
 } // namespace
 
 namespace ReceiptStore {
@@ -266,45 +298,21 @@ using Writer =
 /// desk was in the way and the save may start again.
 using Locker = std::function<bool(QSqlDatabase db, bool* transient, QString* error)>;
 
-/// What one attempt came to.
-enum class Attempt
-{
-    Stored,
-    Failed,
-    Again, ///< stopped by another desk before anything was written: start again
-};
-
-Attempt attempt(const CheckedReceipt& checked, const Locker& lock, const Writer& write, QString* receiptNo,
-                QString* error)
-{
-    QSqlDatabase db = Db::Connection();
-    TransactionGuard tx(db);
-    if (!tx.isActive()) {
-        *error = tx.errorText();
-        return tx.transientFailure() ? Attempt::Again : Attempt::Failed;
-    }
-    bool transient = false;
-    if (!lock(db, &transient, error))
-        return transient ? Attempt::Again : Attempt::Failed;
-    if (!write(db, checked, receiptNo, error))
-        return Attempt::Failed;
-    if (!tx.commit()) {
-        *error = tx.errorText();
-        return Attempt::Failed;
-    }
-    return Attempt::Stored;
-}
+/// After a commit whose answer was lost: whether the receipt the save
+/// named is stored as this save wrote it (nullopt: could not be read).
+using Lookup = std::function<std::optional<bool>(QSqlDatabase db, const QString& receiptNo)>;
 
 /// Checks the draft (with @p loaded, the lines of a correction as they were
 /// stored; a receipt must have a line to store: an empty new one would only
 /// use up a number, an empty correction would wipe a receipt), then runs
 /// @p write in one transaction:
 /// everything is stored, or nothing. A save that another desk's lock kept
-/// from starting runs again; one that failed after it started does not (a
-/// connection lost at the commit may have stored it, and it must never be
-/// stored twice).
+/// from starting runs again (Db::RunWrite), as long as @p patience lasts;
+/// one that failed after it started does not. A connection lost at the
+/// commit may have stored it, and it must never be stored twice: the
+/// receipt is looked up when the connection is back.
 SaveOutcome store(const ReceiptDraft& draft, const QList<ReceiptLine>* loaded, const Locker& lock,
-                  const Writer& write)
+                  const Writer& write, const Lookup& lookup, const Db::WritePatience& patience)
 {
     SaveOutcome out;
     CheckedReceipt checked;
@@ -316,20 +324,34 @@ SaveOutcome store(const ReceiptDraft& draft, const QList<ReceiptLine>* loaded, c
         return out;
     }
     QString receiptNo;
-    QString error;
-    for (int i = 1; i <= kAttempts; ++i) {
-        switch (attempt(checked, lock, write, &receiptNo, &error)) {
-        case Attempt::Stored:
-            out.ok = true;
-            out.receiptNo = receiptNo;
-            return out;
-        case Attempt::Failed:
-            return failed(error);
-        case Attempt::Again:
-            continue;
-        }
+    const Db::WriteOutcome written = Db::RunWrite(
+        [&](QSqlDatabase db, bool* transient, QString* error) {
+            receiptNo.clear();
+            return lock(db, transient, error) && write(db, checked, &receiptNo, error);
+        },
+        [&](QSqlDatabase db) { return receiptNo.isEmpty() ? std::optional<bool>(false) : lookup(db, receiptNo); },
+        patience);
+    out.lookedUp = written.lookedUp;
+    switch (written.result) {
+    case Db::WriteOutcome::Done:
+        out.ok = true;
+        out.receiptNo = receiptNo;
+        return out;
+    case Db::WriteOutcome::Failed:
+        out.error = written.lookedUp ? lostNotStoredText(written.error) : failedText(written.error);
+        return out;
+    case Db::WriteOutcome::Busy:
+        out.error = written.error;
+        out.busy = true;
+        out.notice = true;
+        return out;
+    case Db::WriteOutcome::Unknown:
+        out.error = unknownText(receiptNo.isEmpty() ? draft.main.ReceiptNO : receiptNo, written.error);
+        out.receiptNo = receiptNo;
+        out.unknown = true;
+        return out;
     }
-    return failed(error);
+    return out;
 }
 
 /// Runs @p sql as the lock of a save; a lock wait that ended in a deadlock
@@ -352,31 +374,46 @@ bool runLock(QSqlDatabase db, const QString& sql, const SqlParams& params, bool*
 
 } // namespace
 
-SaveOutcome SaveNewReceipt(const ReceiptDraft& draft, const TUser& actor)
+SaveOutcome SaveNewReceipt(const ReceiptDraft& draft, const TUser& actor, const Db::WritePatience& patience)
 {
     // New receipts of all desks take their numbers one after the other: the
     // numbering row stays locked until the save ends.
     const Locker lockNumbering = [](QSqlDatabase db, bool* transient, QString* error) {
         return runLock(db, LockNumberingStatement(), {}, transient, error);
     };
+    QString creater;
+    QString total;
+    QString date;
+    // A receipt found under the number after a lost commit is this save's
+    // when it has this save's creator, total and date.
+    const Lookup stored = [&](QSqlDatabase db, const QString& receiptNo) -> std::optional<bool> {
+        const auto found = storedFields(db, receiptNo, QStringLiteral("Creater, Total, ReceiptDate"));
+        if (!found)
+            return std::nullopt;
+        return !found->isEmpty() && found->at(0) == creater && sameMoney(found->at(1), total) &&
+               found->at(2) == date;
+    };
     QString renumbered;
     SaveOutcome out = store(
         draft, nullptr, lockNumbering,
-        [&draft, &actor, &renumbered](QSqlDatabase db, const CheckedReceipt& checked, QString* receiptNo,
-                                      QString* error) {
+        [&](QSqlDatabase db, const CheckedReceipt& checked, QString* receiptNo, QString* error) {
+            creater = actor.Realname;
+            total = checked.totalText;
+            date = checked.receiptDate;
             bool advance = false;
             renumbered.clear();
             return chooseReceiptNo(db, draft, receiptNo, &advance, &renumbered, error) &&
                    insertHeader(db, *receiptNo, draft, checked, actor, error) &&
                    insertLines(db, *receiptNo, checked.lines, error) &&
                    addStudentWhenNew(draft.student, error) && (!advance || AdvanceReceiptNo(db, error));
-        });
+        },
+        stored, patience);
     if (out.ok)
         out.renumbered = renumbered;
     return out;
 }
 
-SaveOutcome UpdateReceipt(const ReceiptDraft& draft, const TUser& actor)
+SaveOutcome UpdateReceipt(const ReceiptDraft& draft, const TUser& actor, const Db::WritePatience& patience)
 {
     // Two desks correcting one receipt: the second waits for the first to
     // end, then replaces its header and lines whole (the later save wins).
@@ -384,9 +421,19 @@ SaveOutcome UpdateReceipt(const ReceiptDraft& draft, const TUser& actor)
         return runLock(db, kReceiptExists + SqlDialect::ForUpdate(), {draft.main.ReceiptNO}, transient,
                        error);
     };
+    QString editTime;
+    // A correction found after a lost commit is this save's when the
+    // receipt carries this save's editor and time.
+    const Lookup stored = [&](QSqlDatabase db, const QString& receiptNo) -> std::optional<bool> {
+        const auto found = storedFields(db, receiptNo, QStringLiteral("LastEditor, LastEditTime"));
+        if (!found)
+            return std::nullopt;
+        return !found->isEmpty() && found->at(0) == actor.Realname && found->at(1) == editTime;
+    };
     return store(
         draft, &draft.loadedLines, lockReceipt,
-        [&draft, &actor](QSqlDatabase db, const CheckedReceipt& checked, QString* receiptNo, QString* error) {
+        [&](QSqlDatabase db, const CheckedReceipt& checked, QString* receiptNo, QString* error) {
+            editTime = DateTimeToText(Clock::Now());
             bool exists = false;
             if (!receiptExists(db, draft.main.ReceiptNO, &exists, error, receiptNo, true))
                 return false;
@@ -412,11 +459,12 @@ SaveOutcome UpdateReceipt(const ReceiptDraft& draft, const TUser& actor)
                                             checked.totalText);
             QSqlQuery remove(db);
             return RunStatement(remove, DeleteLinesStatement(), {*receiptNo}, error) &&
-                   updateHeader(db, *receiptNo, draft, checked, actor, error) &&
+                   updateHeader(db, *receiptNo, draft, checked, actor, editTime, error) &&
                    insertLines(db, *receiptNo, checked.lines, error) &&
                    ReceiptLog::AddRow(db, ReceiptLog::kCorrected, *receiptNo, actor.Realname,
                                       ReceiptLog::Because(reason), error);
-        });
+        },
+        stored, patience);
 }
 
 QString DeleteLinesStatement()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Records.h"
+#include "data/WriteAttempts.h"
 
 #include <QList>
 #include <QString>
@@ -39,7 +40,10 @@ struct SaveOutcome
     QString renumbered;
     QString error;     ///< what went wrong, for the message box; nothing was stored then
     int badLine = -1;  ///< 1-based grid line that was refused, or -1
-    bool notice = false; ///< a refusal of what was typed rather than a failure
+    bool notice = false; ///< a refusal of what was typed, or another desk in the way, rather than a failure
+    bool busy = false;   ///< another desk kept the save waiting too long: nothing was stored
+    bool unknown = false; ///< the connection was lost at the commit and has not come back: it may be stored
+    bool lookedUp = false; ///< the connection was lost at the commit; what was stored was looked up afterwards
 };
 
 /// Storing and reading whole receipts. A save is one transaction: header,
@@ -63,7 +67,15 @@ namespace ReceiptStore {
 /// was used, all in one transaction on this thread's connection. Creater is
 /// @p actor's name, PrintTimes 0. Reports nothing itself: the caller shows
 /// outcome.error.
-SaveOutcome SaveNewReceipt(const ReceiptDraft& draft, const TUser& actor);
+///
+/// Another desk saving at the same moment holds the numbering lock: the
+/// save waits for it as @p patience says (telling its waiting callback) and
+/// tries again, and gives up with "另一台电脑正在保存，请稍后再试" (busy) when
+/// it takes too long; nothing is stored then. When the connection is lost
+/// at the commit, the receipt is looked up once the connection is back
+/// (lookedUp): stored (ok) or not; unknown when it does not come back.
+SaveOutcome SaveNewReceipt(const ReceiptDraft& draft, const TUser& actor,
+                           const Db::WritePatience& patience = {});
 
 /// Rewrites a stored receipt (found by draft.main.ReceiptNO, without letter
 /// case) in one transaction, after the checks a new receipt passes (a line
@@ -72,8 +84,10 @@ SaveOutcome SaveNewReceipt(const ReceiptDraft& draft, const TUser& actor);
 /// LastEditor = @p actor's name, LastEditTime = now; Creater, PrintTimes and
 /// LastPrint kept. The receipt's log gets a row "修改" by @p actor with the
 /// total before and after. No student is added and the counter stays. A
-/// receipt deleted or voided meanwhile is refused.
-SaveOutcome UpdateReceipt(const ReceiptDraft& draft, const TUser& actor);
+/// receipt deleted or voided meanwhile is refused. Waits for other desks
+/// as SaveNewReceipt does.
+SaveOutcome UpdateReceipt(const ReceiptDraft& draft, const TUser& actor,
+                          const Db::WritePatience& patience = {});
 
 /// A stored receipt with all its lines in stored order (Id), also as its
 /// loadedLines; totals and amounts with two decimals, prices as exactly as

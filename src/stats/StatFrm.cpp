@@ -267,8 +267,8 @@ void TfrmStat::btnStatClick()
             targets.at(i)->finishBind({stores[i], QString()}, tickets.at(i));
     });
     watcher->setFuture(QtConcurrent::run(BackgroundWorkers(),
-                                         [file = Db::CurrentTarget(), filter = m_lastFilter, plans, cancel] {
-                                             return StatStore::RunStat(file, filter, plans, cancel.get());
+                                         [database = Db::Current(), filter = m_lastFilter, plans, cancel] {
+                                             return StatStore::RunStat(*database, filter, plans, cancel.get());
                                          }));
 }
 

@@ -456,7 +456,7 @@ StatRows emptyRows(const StatPlans& plans, QStringList errors)
 
 namespace {
 
-StatRows runStat(const Db::Target& database, const StatFilter& filter, const StatPlans& plans,
+StatRows runStat(const Db::Database& database, const StatFilter& filter, const StatPlans& plans,
                  const std::atomic<bool>* cancel)
 {
     // The two tables are read at once, each on threads of its own.
@@ -562,7 +562,7 @@ StatRows runStat(const Db::Target& database, const StatFilter& filter, const Sta
 
 } // namespace
 
-StatRows RunStat(const Db::Target& database, const StatFilter& filter, const StatPlans& plans,
+StatRows RunStat(const Db::Database& database, const StatFilter& filter, const StatPlans& plans,
                  const std::atomic<bool>* cancel)
 {
     StatRows rows;

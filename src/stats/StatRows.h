@@ -48,7 +48,7 @@ struct StatRows
 ///   the receipt, Code and Name from the line.
 /// Fields a plan has beyond these stay empty. Safe on a worker thread; once
 /// @p cancel is set the run stops early and its rows are to be dropped.
-StatRows RunStat(const Db::Target& database, const StatFilter& filter, const StatPlans& plans,
+StatRows RunStat(const Db::Database& database, const StatFilter& filter, const StatPlans& plans,
                  const std::atomic<bool>* cancel = nullptr);
 
 } // namespace StatStore

@@ -179,12 +179,19 @@ private Q_SLOTS:
         };
         const QByteArray before = hash();
         MessageRecorder recorder;
+        recorder.confirmAnswer = false;
         LoginDialog login;
         QCOMPARE(login.name->count(), 0);
+        QTRY_COMPARE(recorder.texts(MessageKind::Confirm).size(), 1);
         recorder.clear();
+        // The login says why, as for a server, and offers the settings.
         login.attempt(QStringLiteral("系统管理员"), QString());
-        QCOMPARE(recorder.texts(MessageKind::Error), QStringList{QStringLiteral("连接数据库失败")});
+        const QStringList said = recorder.texts(MessageKind::Confirm);
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.value(0).startsWith(QStringLiteral("连接数据库失败：")), qPrintable(said.value(0)));
+        QVERIFY(recorder.texts(MessageKind::Error).isEmpty());
         QVERIFY(login.dialog.isVisible());
+        QVERIFY(CurrentUser.Id.isEmpty());
         QCOMPARE(hash(), before);
     }
 
@@ -244,7 +251,7 @@ private Q_SLOTS:
             settings->findChild<QLineEdit*>(QLatin1String(field))->setText(value);
         settings->findChild<QCheckBox*>(QStringLiteral("chkUseServer"))->setChecked(true);
         QTest::mouseClick(settings->findChild<QPushButton*>(QStringLiteral("btnSave")), Qt::LeftButton);
-        QCOMPARE(Db::CurrentTarget().server.port, right.port);
+        QVERIFY(Db::Current()->sameAs(*Db::Server(right)));
         QCOMPARE(login.name->count(), 2); // the preset accounts of the tables just made
         recorder.clear();
         login.attempt(QStringLiteral("系统管理员"), QString());

@@ -41,7 +41,7 @@ namespace {
 /// The status bar's connection mode for the database the test runs on.
 QString modeText()
 {
-    return Db::OnServer() ? QStringLiteral("联网方式: 网络版") : QStringLiteral("联网方式: 单机版");
+    return TestServer::Wanted() ? QStringLiteral("联网方式: 网络版") : QStringLiteral("联网方式: 单机版");
 }
 QStringList g_opened;
 void recordOpen(const QString& target)
@@ -145,7 +145,7 @@ private Q_SLOTS:
         QCOMPARE(main.findChild<QLabel*>(QStringLiteral("pnlIP"))->text(), QStringLiteral("本机 IP: ") + address);
         QCOMPARE(main.findChild<QLabel*>(QStringLiteral("pnlMode"))->text(), modeText());
         SaveScreenshot(&main,
-                       Db::OnServer() ? QStringLiteral("frmMain-server") : QStringLiteral("frmMain-local"));
+                       TestServer::Wanted() ? QStringLiteral("frmMain-server") : QStringLiteral("frmMain-local"));
         QCOMPARE(main.findChild<QLabel*>(QStringLiteral("pnlFolder"))->text(),
                  QStringLiteral("程序目录: ") + QDir::toNativeSeparators(ProgramFolder()));
         QCOMPARE(main.findChild<QLabel*>(QStringLiteral("pnlUser"))->width(), 300);
@@ -289,7 +289,7 @@ private Q_SLOTS:
         // A server's data is dumped by pg_dump; the file's is copied.
         if (folderCreatable)
             QVERIFY(
-                made.value(0).endsWith(Db::OnServer() ? QStringLiteral(".dump") : QStringLiteral(".bak")));
+                made.value(0).endsWith(TestServer::Wanted() ? QStringLiteral(".dump") : QStringLiteral(".bak")));
         QDir(BackupFolder()).removeRecursively();
         qputenv("HOME", home);
     }

@@ -2,11 +2,15 @@
 
 #include "data/Database.h"
 #include "data/ProgramFolder.h"
+#include "data/Schema.h"
+#include "data/ServerSettings.h"
 #include "data/SqlHelpers.h"
 #include "receipts/ReceiptPrint.h"
+#include "receipts/ReceiptVoid.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -184,6 +188,58 @@ private Q_SLOTS:
         QCOMPARE(r.status, 1);
         QVERIFY2(r.errors.contains(QStringLiteral("数据库版本 9 比本程序新")), qPrintable(r.errors));
         QVERIFY(!QFile::exists(pdf));
+    }
+
+    // A desk set to use the server prints what the server holds: a receipt
+    // stored and voided there prints void, its PDF goes into the server's
+    // log, and no file of the desk's own is made or read.
+    void storedReceiptOnServerDesk()
+    {
+        if (!TestServer::Available())
+            QSKIP("no test database server (TQ_TEST_PGPORT): ./test.sh starts one");
+        TempProgramFolder folder(false);
+        TempServerDatabase server;
+        QVERIFY(server.isValid());
+        QVERIFY(QDir().mkpath(ReceiptPrint::TemplateFolder()));
+        QVERIFY(QFile::copy(QStringLiteral(TQ_SOURCE_DIR "/Data/Template/A4收据.fr3"),
+                            ReceiptPrint::TemplateFile(QStringLiteral("A4收据"))));
+        const Db::ServerAddress address = server.address();
+        ServerSettings settings;
+        settings.host = address.host;
+        settings.port = QString::number(address.port);
+        settings.database = address.database;
+        settings.user = address.user;
+        settings.password = address.password;
+        settings.useServer = true;
+        PasswordPlace place;
+        QString error;
+        QVERIFY2(WriteServerSettings(settings, &place, &error), qPrintable(error));
+        Db::UseServer(address);
+        QVERIFY2(EnsureDatabase(&error), qPrintable(error));
+        QVERIFY(ExecSql(QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, Total, StudentName) "
+                                       "values ('S1', '2026-12-14 09:00:00', 45, '服务器上的学生')")));
+        TUser admin;
+        admin.Realname = QStringLiteral("系统管理员");
+        admin.Power = kRoleAdmin;
+        QVERIFY2(ReceiptVoid::VoidReceipt(QStringLiteral("S1"), QStringLiteral("写错了"), admin, &error),
+                 qPrintable(error));
+
+        const QString pdf = folder.path() + QStringLiteral("s1.pdf");
+        const Run r = run({QStringLiteral("--pdf"), pdf, QStringLiteral("--receipt"), QStringLiteral("S1")},
+                          folder.path());
+        QVERIFY2(r.status == 0, qPrintable(r.errors));
+        QVERIFY(isPdf(pdf));
+        // The slanted mark comes out of the reader a character at a time, in
+        // either order.
+        const QString text = pdfText(pdf).remove(QRegularExpression(QStringLiteral("\\s")));
+        QVERIFY2(text.contains(QStringLiteral("服务器上的学生")) &&
+                     (text.contains(QStringLiteral("作废")) || text.contains(QStringLiteral("废作"))),
+                 qPrintable(text));
+        QCOMPARE(QueryToStrings(QStringLiteral("select Action from tb_ReceiptLog where ReceiptNO = 'S1' "
+                                               "order by Id")),
+                 (QStringList{QStringLiteral("作废"), QStringLiteral("PDF")}));
+        QVERIFY(!QFile::exists(DatabaseFile()));
+        Db::UseLocalFile();
     }
 
 private:

@@ -1,6 +1,6 @@
 #include "WidgetTestSupport.h"
 
-#include "app/StartUpgrade.h"
+#include "app/StartUp.h"
 #include "data/Backup.h"
 #include "data/Database.h"
 #include "data/ProgramFolder.h"
@@ -58,7 +58,7 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(kFixture, DatabaseFile()));
         QFile(DatabaseFile()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         UpgradeDialogWatch dialog;
-        QVERIFY(UpgradeAtStart());
+        QVERIFY(StartProgramDatabase());
         QVERIFY(messages.isEmpty());
         // The dialog showed while the upgrade ran, and is gone.
         QCOMPARE(dialog.stages.size(), 1);
@@ -79,7 +79,7 @@ private Q_SLOTS:
         QVERIFY(QSqlQuery(Db::Connection()).exec(QStringLiteral("pragma user_version = 7")));
         Db::CloseConnections();
         const QByteArray bytes = FileBytes(DatabaseFile());
-        QVERIFY(!UpgradeAtStart());
+        QVERIFY(!StartProgramDatabase());
         QCOMPARE(messages.texts(MessageKind::Error),
                  QStringList{QStringLiteral("数据库版本 7 比本程序新，请使用新版程序\n\n程序将退出。")});
         QCOMPARE(FileBytes(DatabaseFile()), bytes);
@@ -92,11 +92,11 @@ private Q_SLOTS:
         TempProgramFolder folder;
         MessageRecorder messages;
         UpgradeDialogWatch dialog;
-        QVERIFY(UpgradeAtStart());
+        QVERIFY(StartProgramDatabase());
         QVERIFY(dialog.stages.isEmpty());
         Db::CloseConnections();
         QVERIFY(WriteFileBytes(DatabaseFile(), QByteArray("not a database").repeated(100)));
-        QVERIFY(UpgradeAtStart());
+        QVERIFY(StartProgramDatabase());
         QVERIFY(messages.isEmpty());
     }
 };

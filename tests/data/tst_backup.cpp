@@ -105,6 +105,8 @@ private Q_SLOTS:
         QCOMPARE(FilesIn(m_backups), QStringList{QFileInfo(made).fileName()});
         QCOMPARE(studentsIn(made), QStringList({QStringLiteral("甲"), QStringLiteral("乙")}));
         QVERIFY2(CheckRestoreFile(made, &error), qPrintable(error));
+        // Backups hold the school's data: only their owner reads them.
+        QVERIFY(!OthersMayAccess(made));
     }
 
     // A second (third) backup in the same second takes the next free name;
@@ -148,9 +150,9 @@ private Q_SLOTS:
         cache.prefetch();
         GridColumnSpec name;
         name.field = QStringLiteral("StudentName");
-        const Db::Target file = Db::CurrentTarget();
+        const Db::DatabasePtr file = Db::Current();
         QFuture<GridLoadResult> grid = QtConcurrent::run(
-            [file, name] { return LoadGridRows(file, QStringLiteral("select * from tb_Student"), {}, GridLoadPlan{{name}, {}, -1}); });
+            [file, name] { return LoadGridRows(*file, QStringLiteral("select * from tb_Student"), {}, GridLoadPlan{{name}, {}, -1}); });
 
         QString error;
         QVERIFY2(BackUpOnClose(&error), qPrintable(error));

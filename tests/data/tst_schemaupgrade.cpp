@@ -2,6 +2,7 @@
 
 #include "data/Backup.h"
 #include "data/Database.h"
+#include "data/DatabaseStart.h"
 #include "data/ProgramFolder.h"
 #include "data/Schema.h"
 #include "data/SchemaUpgrade.h"
@@ -361,11 +362,9 @@ private Q_SLOTS:
     {
         TempServerDatabase server;
         QVERIFY(server.isValid());
-        Db::Target target;
-        target.backend = Db::Backend::Postgres;
-        target.server = server.address();
+        const Db::DatabasePtr target = Db::Server(server.address());
         {
-            Db::ScopedConnection connection(target, Db::ScopedConnection::Options{});
+            Db::ScopedConnection connection(target);
             QVERIFY2(connection.isOpen(), qPrintable(connection.errorText()));
             QString error;
             QVERIFY2(Schema::CreateSchema(connection.database(), &error, 1), qPrintable(error));
@@ -380,9 +379,10 @@ private Q_SLOTS:
         qputenv("HOME", m_dir.path().toUtf8());
         Db::UseServer(server.address());
         QString error;
-        QVERIFY2(EnsureDatabase(&error), qPrintable(error));
+        StartOutcome start = OpenDatabase(true);
+        QVERIFY2(start.result == StartOutcome::Ready, qPrintable(start.error));
         {
-            Db::ScopedConnection connection(target, Db::ScopedConnection::Options{});
+            Db::ScopedConnection connection(target);
             int version = 0;
             QVERIFY(Schema::ReadVersion(connection.database(), &version, &error));
             QCOMPARE(version, Schema::kVersion);
@@ -392,11 +392,14 @@ private Q_SLOTS:
         QVERIFY(!FilesIn(BackupFolder()).filter(QStringLiteral(".dump")).isEmpty());
 
         // A second desk finds it done and changes nothing.
-        QVERIFY2(EnsureDatabase(&error), qPrintable(error));
+        start = OpenDatabase(true);
+        QVERIFY2(start.result == StartOutcome::Ready, qPrintable(start.error));
+        QCOMPARE(FilesIn(BackupFolder()).filter(QStringLiteral(".dump")).size(), 1);
 
         QVERIFY(ExecSql(QStringLiteral("update tb_Meta set Value = '9' where Name = 'version'")));
-        QVERIFY(!EnsureDatabase(&error));
-        QVERIFY2(error.contains(QStringLiteral("版本 9 比本程序新")), qPrintable(error));
+        start = OpenDatabase(true);
+        QCOMPARE(start.result, StartOutcome::Stop);
+        QVERIFY2(start.error.contains(QStringLiteral("版本 9 比本程序新")), qPrintable(start.error));
         Db::CloseConnections();
         Db::UseLocalFile();
     }

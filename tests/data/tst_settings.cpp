@@ -83,6 +83,12 @@ private Q_SLOTS:
         const QString text = QString::fromUtf8(f.readAll());
         QVERIFY(text.startsWith(QStringLiteral("; kept comment")));
         QVERIFY(text.contains(QStringLiteral("StatPaytype=0")));
+        // It may hold the server's password: only its owner reads it, also
+        // when it was made readable to others before.
+        QVERIFY(!OthersMayAccess(configPath()));
+        QVERIFY(QFile::setPermissions(configPath(), QFile::permissions(configPath()) | QFile::ReadOther));
+        QVERIFY(WriteIniString("Main", "LastLogin", QStringLiteral("x"), kConfigIni));
+        QVERIFY(!OthersMayAccess(configPath()));
     }
 
     void textsPassThroughUnchanged_data()

@@ -3,6 +3,9 @@
 #include "app/SqlServerFrm.h"
 #include "data/Cipher.h"
 #include "data/ProgramFolder.h"
+#include "data/Schema.h"
+#include "data/ServerBackup.h"
+#include "data/ServerSettings.h"
 #include "data/Settings.h"
 #include "data/SqlHelpers.h"
 #include "receipts/Numbering.h"
@@ -10,11 +13,13 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -41,7 +46,29 @@ private:
     {
         auto* edit = Child<QLineEdit>(m_dialog, field);
         edit->clear();
-        QTest::keyClicks(edit, text);
+        // Keys for what a keyboard types, the input method's commit for
+        // the rest (Chinese, accented letters, symbols beyond the plane).
+        for (int i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c.unicode() < 0x80) {
+                QTest::keyClicks(edit, QString(c));
+                continue;
+            }
+            const int length = c.isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            QInputMethodEvent commit;
+            commit.setCommitString(text.mid(i, length));
+            QCoreApplication::sendEvent(edit, &commit);
+            i += length - 1;
+        }
+    }
+    /// Types the whole of @p address into the dialog.
+    void typeAddress(const Db::ServerAddress& address)
+    {
+        type("edDataSource", address.host);
+        type("edtPort", QString::number(address.port));
+        type("edDatabase", address.database);
+        type("edUserID", address.user);
+        type("edPassword", address.password);
     }
     void reopen()
     {
@@ -114,6 +141,78 @@ private Q_SLOTS:
         reopen();
         QCOMPARE(text("edDataSource"), QStringLiteral(" db.school.local "));
         QCOMPARE(text("edPassword"), QStringLiteral("p@ss word "));
+        QVERIFY(m_messages->isEmpty());
+    }
+
+    // A password of any script comes back exactly as typed, in the dialog
+    // and to the connection, and logs in on a server whose account has it.
+    void passwordOfEveryScript_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("Chinese") << QStringLiteral("测试密码Ab1");
+        QTest::newRow("accented Latin") << QStringLiteral("pässwörd");
+        QTest::newRow("beyond the basic plane") << QStringLiteral("钥匙🔑key");
+        QTest::newRow("ASCII with blanks") << QStringLiteral(" p@ss word ");
+    }
+    void passwordOfEveryScript()
+    {
+        QFETCH(QString, password);
+        type("edPassword", password);
+        QTest::mouseClick(Child<QPushButton>(m_dialog, "btnSave"), Qt::LeftButton);
+        QCOMPARE(message(), QStringLiteral("提示: 保存成功"));
+        QVERIFY(!stored("Password").contains(password));
+        reopen();
+        QCOMPARE(text("edPassword"), password);
+        QString error;
+        QCOMPARE(ReadServerSettings(nullptr, &error).password, password);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(m_messages->isEmpty());
+        if (!TestServer::Available())
+            return;
+        // The round trip against a server: the account's password is the
+        // one typed, and the stored settings log in.
+        TempServerDatabase database;
+        QVERIFY(database.isValid());
+        const QString role = QStringLiteral("tq_script_%1").arg(QCoreApplication::applicationPid());
+        QVERIFY2(TestServer::RunAsAdmin(QStringLiteral("create role %1 login password '%2'")
+                                            .arg(role, QString(password).replace(QLatin1Char('\''),
+                                                                                 QStringLiteral("''"))),
+                                        &error),
+                 qPrintable(error));
+        QVERIFY(TestServer::RunAsAdmin(
+            QStringLiteral("grant connect on database %1 to %2").arg(TestServer::QuotedName(database.name()), role),
+            &error));
+        Db::ServerAddress server = database.address();
+        server.user = role;
+        server.password = password;
+        typeAddress(server);
+        QTest::mouseClick(Child<QPushButton>(m_dialog, "btnSave"), Qt::LeftButton);
+        Db::ServerAddress address;
+        QVERIFY2(ServerAddressOf(ReadServerSettings(), &address, &error), qPrintable(error));
+        const bool connected = TestServerConnection(address, &error);
+        QString ignored;
+        TestServer::RunAsAdmin(
+            QStringLiteral("revoke connect on database %1 from %2").arg(TestServer::QuotedName(database.name()), role),
+            &ignored);
+        TestServer::RunAsAdmin(QStringLiteral("drop role %1").arg(role), &ignored);
+        QVERIFY2(connected, qPrintable(error));
+    }
+
+    // Passwords stored by earlier versions, enciphered character by
+    // character, still read as they were typed.
+    void passwordStoredEarlierStillReads_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("ASCII") << QStringLiteral("s3cret");
+        QTest::newRow("accented Latin") << QStringLiteral("pässwörd");
+    }
+    void passwordStoredEarlierStillReads()
+    {
+        QFETCH(QString, password);
+        QVERIFY(WriteIniString(QStringLiteral("SqlServer"), QStringLiteral("Password"), EncryptString(password),
+                               kConfigIni));
+        reopen();
+        QCOMPARE(text("edPassword"), password);
         QVERIFY(m_messages->isEmpty());
     }
 
@@ -211,7 +310,7 @@ private Q_SLOTS:
         QVERIFY(Child<QCheckBox>(m_dialog, "chkRequireTls")->isChecked());
         QCOMPARE(text("edPassword"), QStringLiteral("s3cret"));
         // Nothing changes the database of this run.
-        QVERIFY(!Db::OnServer());
+        QVERIFY(Db::Current()->sameAs(*Db::LocalFile()));
     }
 
     // The program's own receipts go up to an empty server database in one
@@ -249,11 +348,7 @@ private Q_SLOTS:
         TempServerDatabase server;
         QVERIFY(server.isValid());
         const Db::ServerAddress address = server.address();
-        type("edDataSource", address.host);
-        type("edtPort", QString::number(address.port));
-        type("edDatabase", address.database);
-        type("edUserID", address.user);
-        type("edPassword", address.password);
+        typeAddress(address);
         m_messages->confirmAnswer = true;
         QTest::mouseClick(Child<QPushButton>(m_dialog, "btnUpload"), Qt::LeftButton);
         QCOMPARE(message(), QStringLiteral("提示: 上传成功"));
@@ -281,6 +376,104 @@ private Q_SLOTS:
         Db::UseServer(address);
         QCOMPARE(QueryToStrings(QStringLiteral("select count(*) from tb_ReceiptMain")).value(0),
                  QStringLiteral("3"));
+        Db::UseLocalFile();
+    }
+
+    // "验证服务器证书" checks the server's certificate against the chosen
+    // authority and the name the desk reaches the server by, in the dialog,
+    // in the stored settings and in the dumps of the backups alike. The
+    // test server's certificate names "localhost" only.
+    void certificateIsVerified_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("authority"); // the variable naming the CA file; "" chooses none
+        QTest::addColumn<QString>("refusal");   // part of the reason; "" when it connects
+        QTest::newRow("its authority, its name") << "localhost" << "TQ_TEST_PGCAFILE" << "";
+        QTest::newRow("its authority, another name")
+            << "127.0.0.1" << "TQ_TEST_PGCAFILE" << "does not match host name";
+        QTest::newRow("another authority") << "localhost" << "TQ_TEST_PGOTHERCAFILE" << "certificate verify failed";
+        QTest::newRow("no authority chosen") << "localhost" << "" << "请选择签发它的证书（CA 文件）";
+    }
+    void certificateIsVerified()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, authority);
+        QFETCH(QString, refusal);
+        if (!TestServer::Available())
+            QSKIP("no test database server (TQ_TEST_PGPORT): ./test.sh starts one");
+        if (qEnvironmentVariableIsEmpty("TQ_TEST_PGCAFILE"))
+            QSKIP("the test server offers no TLS (openssl was missing when it started)");
+        TempServerDatabase database;
+        QVERIFY(database.isValid());
+        Db::ServerAddress address = database.address();
+        address.host = host;
+        typeAddress(address);
+        auto* verify = Child<QCheckBox>(m_dialog, "chkVerifyCertificate");
+        QVERIFY(!Child<QLineEdit>(m_dialog, "edCaFile")->isEnabled());
+        verify->click();
+        QVERIFY(Child<QCheckBox>(m_dialog, "chkRequireTls")->isChecked());
+        QVERIFY(!Child<QCheckBox>(m_dialog, "chkRequireTls")->isEnabled());
+        const QString caFile = authority.isEmpty() ? QString() : qEnvironmentVariable(qPrintable(authority));
+        if (!caFile.isEmpty()) {
+            m_messages->fileAnswers << caFile;
+            QTest::mouseClick(Child<QPushButton>(m_dialog, "btnCaFile"), Qt::LeftButton);
+            QCOMPARE(text("edCaFile"), caFile);
+        }
+        QTest::mouseClick(Child<QPushButton>(m_dialog, "btnTest"), Qt::LeftButton);
+        if (refusal.isEmpty())
+            QCOMPARE(message(), QStringLiteral("提示: 连接成功"));
+        else
+            QVERIFY2(message().startsWith(QStringLiteral("提示: 连接失败")) && message().contains(refusal),
+                     qPrintable(message()));
+
+        QTest::mouseClick(Child<QPushButton>(m_dialog, "btnSave"), Qt::LeftButton);
+        if (caFile.isEmpty()) {
+            // A check that cannot work is not stored.
+            QCOMPARE(message(), QStringLiteral("提示: 要验证服务器证书，请选择签发它的证书（CA 文件）"));
+            QCOMPARE(stored("VerifyCertificate"), QStringLiteral("<none>"));
+            return;
+        }
+        QCOMPARE(message(), QStringLiteral("提示: 保存成功"));
+        reopen();
+        QVERIFY(verify->isChecked());
+        QCOMPARE(text("edCaFile"), caFile);
+        Db::ServerAddress kept;
+        QString error;
+        QVERIFY2(ServerAddressOf(ReadServerSettings(), &kept, &error), qPrintable(error));
+        QCOMPARE(kept.tls, Db::ServerAddress::Tls::VerifyFull);
+        QCOMPARE(Db::Server(kept)->ensure(&error), refusal.isEmpty()); // makes the tables to dump
+        QTemporaryDir backups;
+        const bool dumped = DumpServer(kept, backups.path(), QDateTime::currentDateTime(), nullptr, &error);
+        QVERIFY2(dumped == refusal.isEmpty(), qPrintable(error));
+        QVERIFY2(dumped || error.contains(refusal), qPrintable(error));
+        QVERIFY(m_messages->isEmpty());
+    }
+
+    // A server whose receipts are gone but whose log of deletions, voids
+    // and prints has rows takes no upload: the log can neither be replaced
+    // nor mixed with this desk's. The refusal says so, and nothing changes.
+    void uploadRefusesAServerWithALog()
+    {
+        if (!TestServer::Available())
+            QSKIP("no test database server (TQ_TEST_PGPORT): ./test.sh starts one");
+        TempServerDatabase server;
+        QVERIFY(server.isValid());
+        const Db::ServerAddress address = server.address();
+        Db::UseServer(address);
+        QString error;
+        QVERIFY2(EnsureDatabase(&error), qPrintable(error));
+        QVERIFY(ExecSql(QStringLiteral("insert into tb_ReceiptLog (LogTime, Who, Action, ReceiptNO) "
+                                       "values ('2018-06-01 09:00:00', '系统管理员', '删除', 'SJ1')")));
+        Db::UseLocalFile();
+        typeAddress(address);
+        m_messages->confirmAnswer = true;
+        QTest::mouseClick(Child<QPushButton>(m_dialog, "btnUpload"), Qt::LeftButton);
+        QVERIFY2(message().startsWith(QStringLiteral("提示: 上传失败（服务器上的数据库没有收据，但保存着 1 条")),
+                 qPrintable(message()));
+        QVERIFY(message().contains(QStringLiteral("日志不能删除")));
+        Db::UseServer(address);
+        QCOMPARE(QueryToStrings(QStringLiteral("select ReceiptNO from tb_ReceiptLog")), QStringList{"SJ1"});
+        QCOMPARE(QueryToStrings(QStringLiteral("select count(*) from tb_User")), QStringList{"2"});
         Db::UseLocalFile();
     }
 

@@ -237,7 +237,7 @@ void TestImportEngine::rowsRefusedForTheirReason()
 void TestImportEngine::databaseRefusalIsListed()
 {
     QSqlQuery q(Db::Connection());
-    if (Db::OnServer()) {
+    if (TestServer::Wanted()) {
         QVERIFY(q.exec(QStringLiteral("create function no_bad() returns trigger language plpgsql as "
                                       "$$ begin raise exception '不收这个学生'; end $$")));
         QVERIFY(q.exec(QStringLiteral("create trigger no_bad before insert on tb_Student for each row "

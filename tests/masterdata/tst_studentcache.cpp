@@ -57,7 +57,7 @@ private Q_SLOTS:
         StudentListCache cache;
         QCOMPARE(names(cache.students().value()), QStringList{QStringLiteral("甲")});
         if (otherConnection) {
-            Db::ScopedConnection other(Db::CurrentTarget(), Db::ScopedConnection::Options{});
+            Db::ScopedConnection other(Db::Current());
             QSqlQuery q(other.database());
             QVERIFY(q.exec(QStringLiteral("update tb_Student set StudentName = '丙'")));
         } else {

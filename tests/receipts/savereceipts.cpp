@@ -4,15 +4,20 @@
 // database of the test server (TestServer::Address). Each receipt takes the
 // number the editor would show, as a desk does, and has three lines. Prints
 // the numbers it stored, one a line; ends with 1 at the first failed save.
+// With COUNT "hold" the desk starts a save, takes the numbering lock,
+// prints "locked" and then does nothing more, as a desk that died there.
 #include "TestSupport.h"
 
 #include "data/Database.h"
 #include "data/ProgramFolder.h"
+#include "data/SqlHelpers.h"
 #include "receipts/Numbering.h"
 #include "receipts/ReceiptStore.h"
 
 #include <QCoreApplication>
+#include <QSqlQuery>
 #include <QTextStream>
+#include <QThread>
 
 int main(int argc, char** argv)
 {
@@ -23,6 +28,15 @@ int main(int argc, char** argv)
     SetProgramFolder(args.at(1));
     if (args.size() > 4)
         Db::UseServer(TestServer::Address(args.at(4)));
+    if (args.at(2) == QLatin1String("hold")) {
+        TransactionGuard save(Db::Connection());
+        QSqlQuery lock(Db::Connection());
+        if (!save.isActive() || !lock.exec(LockNumberingStatement()))
+            return 1;
+        QTextStream(stdout) << "locked" << Qt::endl;
+        for (;;)
+            QThread::sleep(60);
+    }
     const int count = args.at(2).toInt();
     TUser desk;
     desk.Realname = args.at(3);

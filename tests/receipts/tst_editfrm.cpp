@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <optional>
+
 Q_DECLARE_METATYPE(TfrmEdit::PrintAction)
 
 namespace {
@@ -718,6 +720,60 @@ private Q_SLOTS:
         QCOMPARE(clicksDuring, 1);
         QCOMPARE(receiptCount(), 1);
         QVERIFY(f.button("btnSave")->isEnabled());
+    }
+
+    // Another desk holds the database's write lock (it is saving): the
+    // save waits in the background, the window goes on (its timers run)
+    // and says that it waits, and in the end says "另一台电脑正在保存，请稍后再试"
+    // with the typed receipt still in the editor. Saved again once the
+    // other desk is done, it is stored. A stored receipt asked for from
+    // the list meanwhile does not replace what is being saved.
+    void anotherDeskSavingKeepsTheEditorWaiting()
+    {
+        EditorFixture f;
+        QVERIFY(f.show());
+        const QString stored = storeReceipt(1);
+        f.setText("cbbStudentName", QStringLiteral("李雷"));
+        f.typeLine(0, QStringLiteral("A"), QStringLiteral("课时"), QStringLiteral("2"), QStringLiteral("50"));
+        auto holder = std::make_unique<Db::ScopedConnection>(Db::Current());
+        auto held = std::make_unique<TransactionGuard>(holder->database());
+        QVERIFY(held->isActive());
+
+        int ticks = 0;
+        QString seen;
+        std::optional<bool> opened;
+        QTimer sampler;
+        connect(&sampler, &QTimer::timeout, this, [&] {
+            ++ticks;
+            auto* state = f.child<QLabel>("lblSaveState");
+            if (state && state->isVisible()) {
+                seen = state->text();
+                if (!opened)
+                    opened = f.frm()->OpenReceipt(stored);
+            }
+        });
+        sampler.start(50);
+        f.click("btnSave");
+        sampler.stop();
+        QCOMPARE(opened, std::optional<bool>(false));
+        QCOMPARE(f.messages.texts(MessageKind::Info),
+                 (QStringList{QStringLiteral("正在保存收据，请在保存结束后再修改收据“%1”。").arg(stored),
+                              QStringLiteral("另一台电脑正在保存，请稍后再试")}));
+        QVERIFY(!f.frm()->isEditing());
+        QVERIFY2(seen.startsWith(QStringLiteral("另一台电脑正在保存，正在等待")), qPrintable(seen));
+        QVERIFY2(ticks > 40, qPrintable(QString::number(ticks))); // the window went on meanwhile
+        QVERIFY(!f.child<QLabel>("lblSaveState")->isVisible());
+        QCOMPARE(f.box("cbbStudentName")->currentText(), QStringLiteral("李雷"));
+        QCOMPARE(f.cell(0, 2), QStringLiteral("课时"));
+        QVERIFY(f.button("btnSave")->isEnabled());
+        held.reset();
+        holder.reset();
+        QCOMPARE(receiptCount(), 1);
+
+        f.messages.clear();
+        f.click("btnSave");
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.messages.value(0).text));
+        QCOMPARE(receiptCount(), 2);
     }
 
     void numberFieldDoubleClickAsksForTheNumberingDialog()

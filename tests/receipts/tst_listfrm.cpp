@@ -16,6 +16,7 @@
 #include "receipts/ReceiptVoid.h"
 
 #include <QAction>
+#include <QScrollBar>
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QDir>
@@ -28,6 +29,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 using ReceiptListStore::DateRange;
@@ -95,6 +97,8 @@ private slots:
     void deletionAsksForAReasonTheLogKeeps();
     void printLogListsTheReceiptsRows();
     void takingAVoidBackShowsWhyWhoAndWhen();
+    void followsOtherDesksWithoutAClick_data();
+    void followsOtherDesksWithoutAClick();
 
 private:
     std::unique_ptr<TfrmList> showList();
@@ -567,6 +571,62 @@ void TestListFrm::printLogListsTheReceiptsRows()
     QCOMPARE(rows, 2);
     QCOMPARE(caption, QStringLiteral("打印记录 - R003"));
     QCOMPARE(counts, QStringLiteral("共 2 条记录：打印 1 次，另存为 PDF 1 次"));
+}
+
+void TestListFrm::followsOtherDesksWithoutAClick_data()
+{
+    QTest::addColumn<QString>("sql"); // what another desk does
+    QTest::addColumn<QString>("shows"); // "number/status" that must then be listed ("-number": gone)
+    // The list runs newest first: a new receipt comes in above the record
+    // in hand, one deleted above it takes a row away.
+    QTest::newRow("stores a receipt") << "insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, Total) "
+                                         "values ('N100', '2099-01-01 08:00:00', 5)"
+                                      << "N100/";
+    QTest::newRow("voids one") << "update tb_ReceiptMain set Status = '作废' where ReceiptNO = 'R002'"
+                               << "R002/作废";
+    QTest::newRow("deletes one above") << "delete from tb_ReceiptMain where ReceiptNO = 'P070'"
+                                       << "-P070";
+    QTest::newRow("deletes one below") << "delete from tb_ReceiptMain where ReceiptNO = 'R003'"
+                                       << "-R003";
+}
+
+// What another desk stores, voids or deletes shows in the list by itself,
+// and the record in hand stays in hand, where it was on the screen.
+void TestListFrm::followsOtherDesksWithoutAClick()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, shows);
+    for (int i = 1; i <= 80; ++i)
+        addReceipt(QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')),
+                   QDateTime(QDate::currentDate().addYears(-2).addDays(-i), QTime(9, 0)), QStringLiteral("1"));
+    auto list = showList();
+    QTreeView* rows = list->grid()->rows();
+    rows->verticalScrollBar()->setValue(20);
+    clickRow(list.get(), 25);
+    QCOMPARE(list->currentReceiptNo(), QStringLiteral("P055"));
+    const int top = rows->visualRect(rows->currentIndex()).top();
+
+    // Another desk: a connection of its own, on a thread of its own.
+    QThread* desk = QThread::create([sql] { ExecSql(sql); });
+    desk->start();
+    QVERIFY(desk->wait(10000));
+    delete desk;
+
+    const auto listed = [&list] {
+        QStringList out;
+        GridView* view = list->grid()->view();
+        const int status = view->columnOfField(QStringLiteral("Status"));
+        for (quint32 row : view->result()->rows)
+            out << view->text(row, 0) + QLatin1Char('/') + view->text(row, status);
+        return out;
+    };
+    if (shows.startsWith(QLatin1Char('-')))
+        QTRY_VERIFY_WITH_TIMEOUT(!listed().join(QLatin1Char(' ')).contains(shows.mid(1) + QLatin1Char('/')), 10000);
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(listed().contains(shows), 10000);
+    QVERIFY(m_messages->isEmpty());
+    QCOMPARE(list->currentReceiptNo(), QStringLiteral("P055"));
+    QCOMPARE(rows->visualRect(rows->currentIndex()).top(), top);
 }
 
 QTEST_MAIN(TestListFrm)

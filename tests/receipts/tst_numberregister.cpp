@@ -242,7 +242,7 @@ private Q_SLOTS:
 
         NumberRegister::Register r;
         QString error;
-        QVERIFY2(NumberRegister::Read(Db::CurrentTarget(), first, QDate(2018, 6, 30), &r, &error),
+        QVERIFY2(NumberRegister::Read(*Db::Current(), first, QDate(2018, 6, 30), &r, &error),
                  qPrintable(error));
         QCOMPARE(accounted(r), expected);
         std::sort(outside.begin(), outside.end());
@@ -287,7 +287,7 @@ private Q_SLOTS:
             store(QString::fromLatin1(no), day);
         NumberRegister::Register r;
         QString error;
-        QVERIFY(NumberRegister::Read(Db::CurrentTarget(), day.date(), day.date(), &r, &error));
+        QVERIFY(NumberRegister::Read(*Db::Current(), day.date(), day.date(), &r, &error));
         QCOMPARE(r.missing, 2);
         QCOMPARE(r.entries.at(2).receiptNo, QStringLiteral("NO-0100"));
         QCOMPARE(r.entries.at(2).lastNo, QStringLiteral("NO-0101"));
@@ -309,14 +309,14 @@ private Q_SLOTS:
         store(QStringLiteral("SJ180531007"), QDateTime(QDate(2018, 6, 1), QTime(8, 0)));
         NumberRegister::Register r;
         QString error;
-        QVERIFY2(NumberRegister::Read(Db::CurrentTarget(), QDate(2018, 6, 1), QDate(2018, 6, 1), &r, &error),
+        QVERIFY2(NumberRegister::Read(*Db::Current(), QDate(2018, 6, 1), QDate(2018, 6, 1), &r, &error),
                  qPrintable(error));
         QCOMPARE(accounted(r), (QMap<QString, State>{{QStringLiteral("SJ180601001"), State::Issued},
                                                      {QStringLiteral("SJ180601002"), State::Issued},
                                                      {QStringLiteral("SJ180601003"), State::Issued}}));
         QCOMPARE(r.missing, 0);
         QVERIFY(r.outside.isEmpty());
-        QVERIFY2(NumberRegister::Read(Db::CurrentTarget(), QDate(2018, 5, 31), QDate(2018, 5, 31), &r, &error),
+        QVERIFY2(NumberRegister::Read(*Db::Current(), QDate(2018, 5, 31), QDate(2018, 5, 31), &r, &error),
                  qPrintable(error));
         QCOMPARE(accounted(r), (QMap<QString, State>{{QStringLiteral("SJ180531007"), State::Issued}}));
     }
@@ -337,7 +337,7 @@ private Q_SLOTS:
         store(no(today, "006"), QDateTime(today, QTime(9, 30)));
         NumberRegister::Register r;
         QString error;
-        QVERIFY2(NumberRegister::Read(Db::CurrentTarget(), today, today, &r, &error), qPrintable(error));
+        QVERIFY2(NumberRegister::Read(*Db::Current(), today, today, &r, &error), qPrintable(error));
         QCOMPARE(accounted(r), (QMap<QString, State>{{no(today, "004"), State::Missing},
                                                      {no(today, "005"), State::Issued},
                                                      {no(today, "006"), State::Issued},
@@ -348,13 +348,13 @@ private Q_SLOTS:
         QCOMPARE(r.ranges.size(), 1);
         QCOMPARE(r.ranges.first().last, no(today, "009"));
         // Yesterday's register knows nothing of today's counter.
-        QVERIFY2(NumberRegister::Read(Db::CurrentTarget(), today.addDays(-1), today.addDays(-1), &r, &error),
+        QVERIFY2(NumberRegister::Read(*Db::Current(), today.addDays(-1), today.addDays(-1), &r, &error),
                  qPrintable(error));
         QCOMPARE(accounted(r), (QMap<QString, State>{{no(today.addDays(-1), "003"), State::Issued}}));
         // The counter's own number, stored already (the counter repeats it),
         // is a stored number like any other.
         store(no(today, "010"), QDateTime(today, QTime(10, 0)));
-        QVERIFY2(NumberRegister::Read(Db::CurrentTarget(), today, today, &r, &error), qPrintable(error));
+        QVERIFY2(NumberRegister::Read(*Db::Current(), today, today, &r, &error), qPrintable(error));
         QCOMPARE(accounted(r).value(no(today, "010")), State::Issued);
         QCOMPARE(r.missing, 4);
     }
@@ -368,7 +368,7 @@ private Q_SLOTS:
         store(QStringLiteral("手工1"), QDateTime(QDate(2018, 6, 1), QTime(9, 9)));
         NumberRegister::Register r;
         QString error;
-        QVERIFY(NumberRegister::Read(Db::CurrentTarget(), QDate(2018, 6, 1), QDate(2018, 6, 1), &r, &error));
+        QVERIFY(NumberRegister::Read(*Db::Current(), QDate(2018, 6, 1), QDate(2018, 6, 1), &r, &error));
         const auto numbers = NumberRegister::NumberStore(r, NumberRegister::NumberColumns());
         QCOMPARE(numbers->rowCount(), 3);
         const int state = numbers->columnOfField(QStringLiteral("State"));

@@ -1,3 +1,4 @@
+#include "CommitCutter.h"
 #include "TestSupport.h"
 
 #include "core/Clock.h"
@@ -14,6 +15,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+
+#include <algorithm>
+#include <memory>
 
 Q_DECLARE_METATYPE(ReceiptLine)
 
@@ -49,6 +53,9 @@ private Q_SLOTS:
     void sqlCharactersInEveryText_data();
     void sqlCharactersInEveryText();
     void serverGoneMidSaveStoresNothing();
+    void anotherDeskKeepsTheSaveWaiting();
+    void lostCommitIsLookedUp_data();
+    void lostCommitIsLookedUp();
 
 private:
     TempProgramFolder* m_folder = nullptr;
@@ -269,7 +276,7 @@ void TestReceiptStore::brokenCounterStoresNothing()
 
 void TestReceiptStore::failingLineInsertStoresNothing()
 {
-    if (Db::OnServer()) {
+    if (TestServer::Wanted()) {
         QVERIFY(run(QStringLiteral("create function refuse_line() returns trigger language plpgsql as "
                                    "$$ begin raise exception 'line refused'; end $$")));
         QVERIFY(run(QStringLiteral("create trigger fail_second_line before insert on tb_ReceiptDetail "
@@ -291,7 +298,7 @@ void TestReceiptStore::failingLineInsertStoresNothing()
     QCOMPARE(counter(), QStringLiteral("001"));
 
     // The connection is fine afterwards: the same receipt stores once the fault is gone.
-    QVERIFY(run(Db::OnServer() ? QStringLiteral("drop trigger fail_second_line on tb_ReceiptDetail")
+    QVERIFY(run(TestServer::Wanted() ? QStringLiteral("drop trigger fail_second_line on tb_ReceiptDetail")
                                : QStringLiteral("drop trigger fail_second_line")));
     out = ReceiptStore::SaveNewReceipt(d, actor());
     QVERIFY2(out.ok, qPrintable(out.error));
@@ -776,7 +783,7 @@ void TestReceiptStore::sqlCharactersInEveryText()
 // the receipt is stored, the save says why, and the next save reconnects.
 void TestReceiptStore::serverGoneMidSaveStoresNothing()
 {
-    if (!Db::OnServer())
+    if (!TestServer::Wanted())
         QSKIP("only a server connection can go away in the middle of a save");
     QVERIFY(
         run(QStringLiteral("create function end_session() returns trigger language plpgsql as "
@@ -799,6 +806,88 @@ void TestReceiptStore::serverGoneMidSaveStoresNothing()
     const SaveOutcome retried = ReceiptStore::SaveNewReceipt(d, actor());
     QVERIFY2(retried.ok, qPrintable(retried.error));
     QCOMPARE(count("tb_ReceiptDetail"), 2);
+}
+
+// Another desk holds the numbering lock (it is saving): the save waits a
+// little at a time, says that it waits, and gives up with the desk's
+// message when its patience is spent; nothing is stored and the receipt
+// is the caller's still. Once the other desk is done it saves.
+void TestReceiptStore::anotherDeskKeepsTheSaveWaiting()
+{
+    auto holder = std::make_unique<Db::ScopedConnection>(Db::Current());
+    QVERIFY(holder->isOpen());
+    auto held = std::make_unique<TransactionGuard>(holder->database());
+    QVERIFY2(held->isActive(), qPrintable(held->errorText()));
+    QSqlQuery lock(holder->database());
+    QVERIFY(lock.exec(LockNumberingStatement()));
+
+    Db::WritePatience patience;
+    patience.lockWaitMs = 300;
+    patience.giveUpAfterMs = 2000;
+    QList<int> waited;
+    patience.waiting = [&waited](int ms) { waited << ms; };
+    const ReceiptDraft d = oneLineDraft(QString());
+    SaveOutcome out = ReceiptStore::SaveNewReceipt(d, actor(), patience);
+    QVERIFY(!out.ok);
+    QVERIFY(out.busy);
+    QVERIFY(out.notice);
+    QCOMPARE(out.error, QStringLiteral("另一台电脑正在保存，请稍后再试"));
+    QVERIFY(!waited.isEmpty());
+    QVERIFY(std::is_sorted(waited.begin(), waited.end()));
+    QCOMPARE(count("tb_ReceiptMain"), 0);
+
+    lock.finish();
+    held.reset();
+    holder.reset();
+    QCOMPARE(counter(), QStringLiteral("001"));
+    out = ReceiptStore::SaveNewReceipt(d, actor(), patience);
+    QVERIFY2(out.ok, qPrintable(out.error));
+    QCOMPARE(count("tb_ReceiptMain"), 1);
+}
+
+void TestReceiptStore::lostCommitIsLookedUp_data()
+{
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("the answer lost after the server committed") << int(CommitCutter::Cut::AfterCommit) << true;
+    QTest::newRow("the connection lost before the commit arrived") << int(CommitCutter::Cut::BeforeCommit) << false;
+}
+
+// The connection ends while the commit travels: the save does not claim
+// that nothing was stored. It connects again, looks the receipt up and
+// says what the database holds; the receipt is never stored twice.
+void TestReceiptStore::lostCommitIsLookedUp()
+{
+    QFETCH(int, cut);
+    QFETCH(bool, stored);
+    if (!TestServer::Wanted())
+        QSKIP("a commit of the file cannot be half heard: it is the program's own");
+    const Db::ServerAddress direct = TestServer::Address(m_folder->serverDatabase());
+    CommitCutter relay(direct.host, direct.port);
+    Db::ServerAddress relayed = direct;
+    relayed.port = relay.port();
+    Db::UseServer(relayed);
+    relay.cutNextCommit(CommitCutter::Cut(cut));
+    const ReceiptDraft d = oneLineDraft(QStringLiteral("L001"));
+    SaveOutcome out = ReceiptStore::SaveNewReceipt(d, actor());
+    QCOMPARE(relay.cuts(), 1);
+    QVERIFY(out.lookedUp);
+    QCOMPARE(out.ok, stored);
+    QCOMPARE(count("tb_ReceiptMain"), stored ? 1 : 0);
+    QCOMPARE(count("tb_ReceiptDetail"), stored ? 1 : 0);
+    if (stored) {
+        QCOMPARE(out.receiptNo, QStringLiteral("L001"));
+        // A number of its own, not the scheme's next: the counter stays.
+        QCOMPARE(counter(), QStringLiteral("001"));
+    } else {
+        QVERIFY2(out.error.contains(QStringLiteral("没有保存")), qPrintable(out.error));
+        QVERIFY(!out.unknown);
+        // Saved again, it is stored once.
+        out = ReceiptStore::SaveNewReceipt(d, actor());
+        QVERIFY2(out.ok && !out.lookedUp, qPrintable(out.error));
+        QCOMPARE(count("tb_ReceiptMain"), 1);
+    }
+    Db::UseServer(direct);
 }
 
 QTEST_GUILESS_MAIN(TestReceiptStore)

@@ -81,7 +81,7 @@ Run run(const StatFilter& filter)
     const StatStore::StatPlans plans{plan(StatStore::ReceiptColumns(), "ReceiptNO"),
                                      plan(StatStore::DetailColumns(), "ReceiptNO"),
                                      plan(StatStore::SaleColumns()), plan(StatStore::TimetableColumns())};
-    const StatStore::StatRows rows = StatStore::RunStat(Db::CurrentTarget(), filter, plans);
+    const StatStore::StatRows rows = StatStore::RunStat(*Db::Current(), filter, plans);
     if (!rows.errors.isEmpty())
         qWarning() << rows.errors;
     return {{rows.receipts}, {rows.lines}, {rows.sales}, {rows.timetable}};
@@ -91,7 +91,7 @@ Run run(const StatFilter& filter)
 Loaded query(const QString& sql, const SqlParams& params, const QList<GridColumnSpec>& columns)
 {
     const GridLoadResult result =
-        LoadGridRows(Db::CurrentTarget(), sql, params, GridLoadPlan{columns, {}, -1});
+        LoadGridRows(*Db::Current(), sql, params, GridLoadPlan{columns, {}, -1});
     if (!result.store)
         qWarning() << result.error;
     return {result.store};

@@ -1,10 +1,6 @@
-#include "app/StartUpgrade.h"
+#include "app/StartUp.h"
 
 #include "core/Workers.h"
-#include "data/Backup.h"
-#include "data/Database.h"
-#include "data/ProgramFolder.h"
-#include "data/SchemaUpgrade.h"
 #include "widgets/MessageBoxes.h"
 
 #include <QEventLoop>
@@ -15,6 +11,8 @@
 #include <memory>
 
 namespace {
+
+bool g_started = false;
 
 QProgressDialog* makeDialog()
 {
@@ -31,17 +29,20 @@ QProgressDialog* makeDialog()
 
 } // namespace
 
-bool UpgradeAtStart(const std::function<void()>& meanwhile)
+StartOutcome StartDatabaseWithProgress(bool choose, bool create, const std::function<void()>& meanwhile)
 {
-    // A server database is upgraded by the first desk that connects (the login).
-    if (Db::OnServer()) {
+    StartOutcome out;
+    QString reason;
+    if (choose && !ChooseDatabase(&reason)) {
+        g_started = false;
+        out.error = reason;
         if (meanwhile)
             meanwhile();
-        return true;
+        return out;
     }
-    // The version is read (and an older database upgraded) in the
-    // background. The dialog is made with the first report, on this thread:
-    // a database of this version opens without one.
+    // The database is opened (and an older one upgraded) in the background.
+    // The dialog is made with the first report, on this thread: a database
+    // of this version opens without one.
     QObject receiver; // this thread's end of the reports
     std::unique_ptr<QProgressDialog> dialog;
     const UpgradeProgress progress = [&receiver, &dialog](int percent, const QString& stage) {
@@ -56,26 +57,36 @@ bool UpgradeAtStart(const std::function<void()>& meanwhile)
             },
             Qt::QueuedConnection);
     };
-    QFutureWatcher<UpgradeOutcome> watcher;
+    QFutureWatcher<StartOutcome> watcher;
     QEventLoop loop;
     QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(QtConcurrent::run(BackgroundWorkers(), [progress] {
-        return UpgradeDatabase(DatabaseFile(), BackupFolder(), progress);
-    }));
+    watcher.setFuture(
+        QtConcurrent::run(BackgroundWorkers(), [progress, create] { return OpenDatabase(create, progress); }));
     if (meanwhile)
         meanwhile();
-    loop.exec();
+    if (!watcher.isFinished())
+        loop.exec();
     dialog.reset();
-    const UpgradeOutcome outcome = watcher.result();
-    switch (outcome.result) {
-    case UpgradeOutcome::Current:
-    case UpgradeOutcome::Upgraded:
-    case UpgradeOutcome::Unreadable: // the login's connection test reports it
+    out = watcher.result();
+    g_started = out.result == StartOutcome::Ready;
+    return out;
+}
+
+bool StartProgramDatabase(const std::function<void()>& meanwhile)
+{
+    const StartOutcome start = StartDatabaseWithProgress(true, true, meanwhile);
+    if (start.result != StartOutcome::Stop)
         return true;
-    case UpgradeOutcome::Refused:
-    case UpgradeOutcome::Failed:
-        break;
-    }
-    ShowError(outcome.error + QStringLiteral("\n\n程序将退出。"));
+    ShowError(start.error + QStringLiteral("\n\n程序将退出。"));
     return false;
+}
+
+StartOutcome RestartDatabase(bool choose)
+{
+    return StartDatabaseWithProgress(choose, true);
+}
+
+bool DatabaseStarted()
+{
+    return g_started;
 }
