@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "core/Workers.h"
 #include "data/Backup.h"
 #include "data/Database.h"
 #include "data/ProgramFolder.h"
@@ -151,7 +152,9 @@ private Q_SLOTS:
         GridColumnSpec name;
         name.field = QStringLiteral("StudentName");
         const Db::DatabasePtr file = Db::Current();
-        QFuture<GridLoadResult> grid = QtConcurrent::run(
+        // The program's grids read on the background workers, the pool the
+        // backup on closing waits for.
+        QFuture<GridLoadResult> grid = QtConcurrent::run(BackgroundWorkers(),
             [file, name] { return LoadGridRows(*file, QStringLiteral("select * from tb_Student"), {}, GridLoadPlan{{name}, {}, -1}); });
 
         QString error;
