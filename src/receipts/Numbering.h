@@ -43,10 +43,10 @@ QString ReadBeginNum(QString* error = nullptr);
 /// digits 0-9.
 std::optional<QString> NextCounter(const QString& counter);
 
-/// Advances the stored counter by one inside the caller's transaction on
-/// @p db; false with @p error for a missing row or a counter that is not
-/// digits.
-bool AdvanceReceiptNo(QSqlDatabase db, QString* error);
+/// Advances the stored counter, @p scheme as read in the caller's
+/// transaction on @p db, by one; false with @p error for a missing row or a
+/// counter that is not digits.
+bool AdvanceReceiptNo(QSqlDatabase db, const NumberingScheme& scheme, QString* error);
 
 /// Stores the scheme in every row of tb_ReceiptNO (inserting the row when
 /// the table has none); false with @p error when that fails.

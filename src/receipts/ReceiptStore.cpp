@@ -70,24 +70,23 @@ std::optional<QStringList> storedFields(QSqlDatabase db, const QString& receiptN
 }
 
 /// Whether a receipt has @p receiptNo; @p stored gets the number as stored.
-/// With @p lock the row stays locked for this transaction (a server's other
-/// desks wait to change it until it ends).
 bool receiptExists(QSqlDatabase db, const QString& receiptNo, bool* exists, QString* error,
-                   QString* stored = nullptr, bool lock = false)
+                   QString* stored = nullptr)
 {
-    QSqlQuery query(db);
-    if (!RunStatement(query, lock ? kReceiptExists + SqlDialect::ForUpdate() : kReceiptExists, {receiptNo},
-                      error))
+    const std::optional<QStringList> row = Db::FirstRow(db, kReceiptExists, {receiptNo}, error);
+    if (!row)
         return false;
-    *exists = query.next();
+    *exists = !row->isEmpty();
     if (*exists && stored)
-        *stored = FieldText(query.value(0));
+        *stored = row->first();
     return true;
 }
 
 /// The number a new receipt is stored under: the one shown, or a newly
-/// composed one when that is taken. Two receipts never share a number.
-bool chooseReceiptNo(QSqlDatabase db, const QString& shown, QString* receiptNo, QString* error)
+/// composed one from @p scheme when that is taken. Two receipts never share
+/// a number.
+bool chooseReceiptNo(QSqlDatabase db, const QString& shown, const NumberingScheme& scheme, QString* receiptNo,
+                     QString* error)
 {
     bool taken = false;
     if (!shown.isEmpty() && !receiptExists(db, shown, &taken, error))
@@ -96,9 +95,6 @@ bool chooseReceiptNo(QSqlDatabase db, const QString& shown, QString* receiptNo, 
         *receiptNo = shown;
         return true;
     }
-    NumberingScheme scheme;
-    if (!ReadNumberingScheme(db, &scheme, error))
-        return false;
     *receiptNo = ComposeReceiptNo(scheme, QDate::currentDate());
     if (receiptNo->isEmpty()) {
         *error = QStringLiteral("收据单号为空，请在【收据编号】中设置单号。");
@@ -139,25 +135,15 @@ RecordColumns<TReceiptMain> headerColumns(const QStringList& skipped)
     return out;
 }
 
-/// Runs an insert or update of the header, the student's columns included,
-/// binding every value by its column's name; an update finds its row by
-/// the receipt number.
-bool runHeader(QSqlQuery& query, const QString& sql, const RecordColumns<TReceiptMain>& columns,
-               const TReceiptMain& row, const TStudent& student, QString* error)
+/// The values of a header statement: @p columns of @p row, then the
+/// student's columns.
+SqlParams headerValues(const RecordColumns<TReceiptMain>& columns, const TReceiptMain& row,
+                       const TStudent& student)
 {
-    if (!query.prepare(sql)) {
-        *error = query.lastError().text();
-        return false;
-    }
-    RecordSql::Bind(query, columns, row);
-    RecordSql::Bind(query, StudentColumns(), student);
-    if (!RecordSql::Names(columns).contains(QStringLiteral("ReceiptNO")))
-        query.bindValue(RecordSql::Placeholder(QStringLiteral("ReceiptNO")), row.ReceiptNO);
-    if (!query.exec()) {
-        *error = query.lastError().text();
-        return false;
-    }
-    return true;
+    SqlParams values;
+    for (const QString& value : RecordSql::Values(columns, row) + RecordSql::Values(StudentColumns(), student))
+        values << value;
+    return values;
 }
 
 bool insertHeader(QSqlDatabase db, const QString& receiptNo, const ReceiptDraft& draft,
@@ -168,10 +154,9 @@ bool insertHeader(QSqlDatabase db, const QString& receiptNo, const ReceiptDraft&
     row.PrintTimes = QStringLiteral("0");
     const auto columns = headerColumns(
         {QStringLiteral("LastPrint"), QStringLiteral("LastEditor"), QStringLiteral("LastEditTime")});
-    const QString sql = RecordSql::Insert(QStringLiteral("tb_ReceiptMain"),
-                                          RecordSql::Names(columns) + RecordSql::Names(StudentColumns()));
-    QSqlQuery query(db);
-    return runHeader(query, sql, columns, row, draft.student, error);
+    const QString sql = RecordSql::InsertInOrder(QStringLiteral("tb_ReceiptMain"),
+                                                 RecordSql::Names(columns) + RecordSql::Names(StudentColumns()));
+    return Db::Execute(db, sql, headerValues(columns, row, draft.student), error);
 }
 
 // Creater, the print counter and the last print stay as they were.
@@ -183,13 +168,13 @@ bool updateHeader(QSqlDatabase db, const QString& receiptNo, const ReceiptDraft&
     row.LastEditTime = editTime;
     const auto columns = headerColumns({QStringLiteral("ReceiptNO"), QStringLiteral("Creater"),
                                         QStringLiteral("PrintTimes"), QStringLiteral("LastPrint")});
-    const QString sql = RecordSql::Update(QStringLiteral("tb_ReceiptMain"),
-                                          RecordSql::Names(columns) + RecordSql::Names(StudentColumns()),
-                                          QStringLiteral("ReceiptNO"));
-    QSqlQuery query(db);
-    if (!runHeader(query, sql, columns, row, draft.student, error))
+    const QString sql = RecordSql::UpdateInOrder(QStringLiteral("tb_ReceiptMain"),
+                                                 RecordSql::Names(columns) + RecordSql::Names(StudentColumns()),
+                                                 QStringLiteral("ReceiptNO"));
+    int changed = 0;
+    if (!Db::Execute(db, sql, headerValues(columns, row, draft.student) << receiptNo, error, &changed))
         return false;
-    if (query.numRowsAffected() != 1) {
+    if (changed != 1) {
         *error = QStringLiteral("收据“%1”已不存在。").arg(receiptNo);
         return false;
     }
@@ -221,31 +206,30 @@ QStringList lineBoxNames()
     return names;
 }
 
-/// The stored lines are numbered 1, 2, … in grid order, without gaps.
+/// The stored lines are numbered 1, 2, … in grid order, without gaps; all
+/// of them go in with one statement.
 bool insertLines(QSqlDatabase db, const QString& receiptNo, const QList<CheckedLine>& lines, QString* error)
 {
+    if (lines.isEmpty())
+        return true;
     const QStringList boxNames = lineBoxNames();
-    const QString sql = RecordSql::Insert(QStringLiteral("tb_ReceiptDetail"),
-                                          QStringList{QStringLiteral("index"), QStringLiteral("ReceiptNO")} +
-                                              RecordSql::Names(lineColumns()) + boxNames);
-    QSqlQuery query(db);
-    if (!query.prepare(sql)) {
-        *error = query.lastError().text();
-        return false;
-    }
+    const QString sql = RecordSql::InsertInOrder(QStringLiteral("tb_ReceiptDetail"),
+                                                 QStringList{QStringLiteral("index"), QStringLiteral("ReceiptNO")} +
+                                                     RecordSql::Names(lineColumns()) + boxNames,
+                                                 int(lines.size()));
+    SqlParams values;
     int index = 0;
     for (const CheckedLine& line : lines) {
-        query.bindValue(RecordSql::Placeholder(QStringLiteral("index")), ++index);
-        query.bindValue(RecordSql::Placeholder(QStringLiteral("ReceiptNO")), receiptNo);
-        RecordSql::Bind(query, lineColumns(), line);
+        values << ++index << receiptNo;
+        for (const QString& value : RecordSql::Values(lineColumns(), line))
+            values << value;
         for (int i = 0; i < boxNames.size(); ++i)
-            query.bindValue(RecordSql::Placeholder(boxNames.at(i)), BindableValue(line.boxes.value(i)));
-        if (!query.exec()) {
-            *error = QStringLiteral("第%1条明细：").arg(index) + query.lastError().text();
-            return false;
-        }
+            values << line.boxes.value(i);
     }
-    return true;
+    if (Db::Execute(db, sql, values, error))
+        return true;
+    *error = QStringLiteral("明细：") + *error;
+    return false;
 }
 
 // The store works on this thread's connection, inside the receipt's transaction.
@@ -350,9 +334,11 @@ bool runLock(QSqlDatabase db, const QString& sql, const SqlParams& params, bool*
 SaveOutcome SaveNewReceipt(const ReceiptDraft& draft, const TUser& actor, const Db::WritePatience& patience)
 {
     // New receipts of all desks take their numbers one after the other: the
-    // numbering row stays locked until the save ends.
-    const Locker lockNumbering = [](QSqlDatabase db, bool* transient, QString* error) {
-        return runLock(db, LockNumberingStatement(), {}, transient, error);
+    // numbering row stays locked until the save ends. A new student goes in
+    // before: the other desks need not wait for that.
+    const Locker lockNumbering = [&draft](QSqlDatabase db, bool* transient, QString* error) {
+        return addStudentWhenNew(draft.student, error) &&
+               runLock(db, LockNumberingStatement(), {}, transient, error);
     };
     QString creater;
     QString total;
@@ -372,10 +358,11 @@ SaveOutcome SaveNewReceipt(const ReceiptDraft& draft, const TUser& actor, const 
             creater = actor.Realname;
             total = checked.totalText;
             date = checked.receiptDate;
-            return chooseReceiptNo(db, draft.main.ReceiptNO, receiptNo, error) &&
+            NumberingScheme scheme;
+            return ReadNumberingScheme(db, &scheme, error) &&
+                   chooseReceiptNo(db, draft.main.ReceiptNO, scheme, receiptNo, error) &&
                    insertHeader(db, *receiptNo, draft, checked, actor, error) &&
-                   insertLines(db, *receiptNo, checked.lines, error) &&
-                   addStudentWhenNew(draft.student, error) && AdvanceReceiptNo(db, error);
+                   insertLines(db, *receiptNo, checked.lines, error) && AdvanceReceiptNo(db, scheme, error);
         },
         stored, patience);
 }
@@ -402,7 +389,7 @@ SaveOutcome UpdateReceipt(const ReceiptDraft& draft, const TUser& actor, const D
         [&](QSqlDatabase db, const CheckedReceipt& checked, QString* receiptNo, QString* error) {
             editTime = DateTimeToText(QDateTime::currentDateTime());
             bool exists = false;
-            if (!receiptExists(db, draft.main.ReceiptNO, &exists, error, receiptNo, true))
+            if (!receiptExists(db, draft.main.ReceiptNO, &exists, error, receiptNo))
                 return false;
             if (!exists) {
                 *error =
@@ -410,17 +397,16 @@ SaveOutcome UpdateReceipt(const ReceiptDraft& draft, const TUser& actor, const D
                 return false;
             }
             // A void receipt is kept as it was voided.
-            QSqlQuery state(db);
-            if (!RunStatement(
-                    state, QStringLiteral("select 1 from tb_ReceiptMain where ReceiptNO = ? and Status = ?"),
-                    {*receiptNo, ReceiptVoid::kVoidStatus}, error))
+            const std::optional<QStringList> voided = Db::FirstRow(
+                db, QStringLiteral("select 1 from tb_ReceiptMain where ReceiptNO = ? and Status = ?"),
+                {*receiptNo, ReceiptVoid::kVoidStatus}, error);
+            if (!voided)
                 return false;
-            if (state.next()) {
+            if (!voided->isEmpty()) {
                 *error = QStringLiteral("收据“%1”已作废，不能修改。").arg(*receiptNo);
                 return false;
             }
-            QSqlQuery remove(db);
-            return RunStatement(remove, DeleteLinesStatement(), {*receiptNo}, error) &&
+            return Db::Execute(db, DeleteLinesStatement(), {*receiptNo}, error) &&
                    updateHeader(db, *receiptNo, draft, checked, actor, editTime, error) &&
                    insertLines(db, *receiptNo, checked.lines, error);
         },
