@@ -372,10 +372,11 @@ int main(int argc, char** argv)
             v->setSummaries({{QStringLiteral("Total"), SummaryKind::Max, QStringLiteral(",0.00")}});
         },
         limit);
-    printMemory("after the grid work", large ? 500 : 250);
+    // The peak (VmHWM) is what the target is about.
+    printMemory("after the grid work", large ? 300 : 250);
 
     bench.bind(); // the rows shown stay (or, when large, are let go) until the new ones are read
-    printMemory("after binding again", large ? 500 : 250);
+    printMemory("after binding again", large ? 300 : 250);
     if (!large) {
         bench.exportAll();
         printMemory("after the export", 250);
