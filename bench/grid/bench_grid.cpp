@@ -3,7 +3,11 @@
 // sorting, grouping, ungrouping, expanding, find keystrokes, footer changes,
 // binding again and the export. Each change is timed with the model reset
 // and a repaint of the rows, three times from the same starting point. The
-// bind and a grouping query also run in the sqlite3 shell on the same file.
+// bind and a grouping query also run in the sqlite3 shell on the same file;
+// each find keystroke is set beside grep finding the same text in the
+// texts the find box searches (written to a file once, read from the page
+// cache). Memory is noted when the rows are bound and once the pinyin
+// ranks are made, with the store's own share.
 //
 //   bench_grid <program-folder>
 #include "BenchTiming.h"
@@ -42,7 +46,8 @@ double memoryMb(const char* key)
 
 void printMemory(const char* when, double limitMb = 0)
 {
-    std::printf("memory %-45s VmRSS %6.0f MB   VmHWM %6.0f MB", when, memoryMb("VmRSS:"), memoryMb("VmHWM:"));
+    std::printf("memory %-45s VmRSS %6.0f MB   VmHWM %6.0f MB   (heap %4.0f MB)", when, memoryMb("VmRSS:"),
+                memoryMb("VmHWM:"), memoryMb("RssAnon:"));
     if (limitMb > 0)
         std::printf("   (target <= %g MB)", limitMb);
     std::printf("\n");
@@ -57,6 +62,39 @@ void compareWithShell(const char* what, double gridMs, const QString& sql)
 {
     const double shell = shellMs(DatabaseFile(), sql.simplified() + QLatin1Char(';'));
     std::printf("  %-50s %8.1f ms   grid/shell %.2f\n", what, shell, gridMs / shell);
+}
+
+/// The texts the find box searches, every column's values once, a line
+/// each: what grep reads for the keystrokes' baseline.
+bool writeSearchedTexts(const GridStore& store, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    for (int c = 0; c < store.columnCount(); ++c) {
+        QByteArray texts = store.column(c).searchArena().toByteArray();
+        texts.replace('\0', '\n');
+        if (file.write(texts) != texts.size())
+            return false;
+    }
+    return true;
+}
+
+/// grep finding @p needle (letter case not counting) in @p file, in bytes
+/// (LC_ALL=C); milliseconds, or -1 when it failed.
+double grepMs(const QString& file, const QString& needle)
+{
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    p.setProcessEnvironment(e);
+    // Into a pipe: grep writing to /dev/null stops at the first match.
+    QElapsedTimer t;
+    t.start();
+    p.start(QStringLiteral("grep"), {QStringLiteral("-F"), QStringLiteral("-c"), QStringLiteral("-i"), needle, file});
+    if (!p.waitForFinished(60000) || p.exitCode() > 1)
+        return -1;
+    return double(t.nsecsElapsed()) / 1e6;
 }
 
 class Bench
@@ -84,7 +122,13 @@ public:
     {
         const ReceiptListStore::Statement s = ReceiptListStore::ListStatement(std::nullopt);
         bool bound = false;
-        const auto done = QObject::connect(&m_grid, &DataGrid::bound, [&bound] { bound = true; });
+        double boundRss = 0;
+        double boundPeak = 0;
+        const auto done = QObject::connect(&m_grid, &DataGrid::bound, [&] {
+            bound = true;
+            boundRss = memoryMb("VmRSS:");
+            boundPeak = memoryMb("VmHWM:");
+        });
         qint64 longestPause = 0;
         QElapsedTimer sinceTick;
         QTimer ticker;
@@ -103,6 +147,8 @@ public:
         report("bind in the background, until shown", {ms, ms}, large() ? 3000 : 1000);
         std::printf("  %-50s %8lld ms\n", "longest pause of the interface thread", longestPause);
         compareWithShell("sqlite3 shell, the same statement", ms, s.sql);
+        std::printf("memory %-45s VmRSS %6.0f MB   VmHWM %6.0f MB   (the store %.0f MB)\n", "when bound", boundRss,
+                    boundPeak, view()->result()->store->memoryBytes() / 1048576.0);
         return ms;
     }
 
@@ -149,7 +195,25 @@ public:
         const Figures f = change(
             label.toUtf8().constData(), [&] { find->setText(before); }, [&] { find->setText(after); }, limit);
         std::printf("  %-50s %8d rows\n", "shown after it", rows());
+        if (!after.isEmpty() && !m_searched.isEmpty()) {
+            QList<double> grep;
+            for (int i = 0; i < kRounds; ++i)
+                grep << grepMs(m_searched, after);
+            std::sort(grep.begin(), grep.end());
+            std::printf("  %-50s %8.1f ms   grid/grep %.2f\n", "grep -F -i, the same text in the searched texts",
+                        grep.at(1), f.median / grep.at(1));
+        }
         m_worstFind = std::max(m_worstFind, f.worst);
+    }
+    /// Writes the searched texts for grep into @p folder.
+    void prepareGrep(const QString& folder)
+    {
+        const QString path = folder + QStringLiteral("/searched.txt");
+        if (writeSearchedTexts(*view()->result()->store, path))
+            m_searched = path;
+        std::printf("  %-50s %8.1f MB\n", "texts searched (for grep)", QFileInfo(path).size() / 1048576.0);
+        // Read once, so that every grep finds it in the page cache.
+        grepMs(path, QStringLiteral("x"));
     }
     double worstFind() const { return m_worstFind; }
 
@@ -182,6 +246,7 @@ private:
 
     DataGrid m_grid;
     double m_worstFind = 0;
+    QString m_searched;
 };
 
 void sorting(Bench& b, double limit)
@@ -198,6 +263,7 @@ void sorting(Bench& b, double limit)
         },
         [&] { v->clickSort(total, false); }, limit);
     b.waitForRanks();
+    printMemory("once the pinyin ranks are made");
     b.change(
         "sort by student name", unsorted, [v] { v->clickSort(QStringLiteral("StudentName"), false); }, limit);
     b.change(
@@ -249,6 +315,8 @@ void grouping(Bench& b, double limit)
 
 void finding(Bench& b, double limit)
 {
+    QTemporaryDir folder;
+    b.prepareGrep(folder.path());
     const QStringList typed = {QString(),
                                QStringLiteral("S"),
                                QStringLiteral("SJ"),
@@ -304,10 +372,11 @@ int main(int argc, char** argv)
             v->setSummaries({{QStringLiteral("Total"), SummaryKind::Max, QStringLiteral(",0.00")}});
         },
         limit);
-    printMemory("after the grid work", large ? 500 : 250);
+    // The peak (VmHWM) is what the target is about.
+    printMemory("after the grid work", large ? 300 : 250);
 
     bench.bind(); // the rows shown stay (or, when large, are let go) until the new ones are read
-    printMemory("after binding again", large ? 500 : 250);
+    printMemory("after binding again", large ? 300 : 250);
     if (!large) {
         bench.exportAll();
         printMemory("after the export", 250);

@@ -8,6 +8,9 @@
 //   bench_server <program-folder> --server HOST:PORT/DATABASE --user NAME
 //                                                  an existing server; the
 //                                                  password from PGPASSWORD
+//   bench_server --save-script                     prints the statements of a
+//                                                  save that pgbench runs as
+//                                                  the desks' baseline
 //
 // The throwaway cluster (scripts/pg-test-cluster.sh --durable: fsync on, as a
 // real server) listens on 127.0.0.1 only and is removed at the end.
@@ -34,6 +37,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -209,7 +213,7 @@ void benchBind(const Db::ServerAddress& address)
         const double psql = psqlMs(address, sql);
         std::printf(
             "bind of the receipt list (%d rows), round %d        %8.1f ms   psql %8.1f ms   bind/psql %.2f "
-            "(target <= 1.5)\n",
+            "(target <= 1.3)\n",
             grid.view()->visibleRowCount(), round, ms, psql, ms / psql);
     }
 }
@@ -242,8 +246,102 @@ void benchStats()
     report("  统计 until all four views show their rows", f, 300);
 }
 
+/// A PostgreSQL program: on the PATH, or where Debian keeps each version's.
+QString postgresTool(const QString& name)
+{
+    QString found = QStandardPaths::findExecutable(name);
+    const QFileInfoList versions =
+        QDir(QStringLiteral("/usr/lib/postgresql")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& version : versions) {
+        const QString candidate = version.absoluteFilePath() + QStringLiteral("/bin/") + name;
+        if (found.isEmpty() && QFileInfo(candidate).isExecutable())
+            found = candidate;
+    }
+    return found;
+}
+
+/// The statements of one save of a new ten-line receipt for a new student,
+/// as the program sends them (one round trip each; the values bound by
+/// pgbench in its extended mode), for pgbench: the baseline of the desks.
+/// The counter is written back as it was, so that the desks' numbers stay
+/// theirs. The texts compared with a column are of its type (citext), as
+/// the program's values are taken.
+QString saveScript()
+{
+    const QString no = QStringLiteral("cast('PB' || :client_id || '_' || :n as citext)");
+    const QString student = QStringLiteral("cast('pgbench' || :client_id || '_' || :n as citext)");
+    QString script = QStringLiteral("\\set n random(1, 1000000000)\n"
+                                    "begin;\n"
+                                    "set local lock_timeout = 1500;\n");
+    script += QStringLiteral("select 1 from tb_Student where School = '基准学校' and Grade = '基准班级' "
+                             "and StudentName = %1 limit 1;\n")
+                  .arg(student);
+    script += QStringLiteral("insert into tb_Student (School, Grade, StudentName, StudentPhone, IDCard, Address, "
+                             "Major, Teacher, Classtime, Classroom) values ('基准学校', '基准班级', %1, '', '', '', "
+                             "'', '', '', '');\n")
+                  .arg(student);
+    script += QStringLiteral("select Id from tb_ReceiptNO for update;\n"
+                             "select PreCustom, PreDate, BeginNum from tb_ReceiptNO order by Id limit 1;\n");
+    script += QStringLiteral("select ReceiptNO from tb_ReceiptMain where ReceiptNO = %1 limit 1;\n").arg(no);
+    script += QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, Paytype, Accountant, Recheck, "
+                             "Cashier, Creater, Total, TotalBig, TotalBig9, TotalBig8, TotalBig7, TotalBig6, "
+                             "TotalBig5, TotalBig4, TotalBig3, TotalBig2, TotalBig1, Remark, PrintTimes, School, "
+                             "Grade, StudentName, StudentPhone, IDCard, Address, Major, Teacher, Classtime, "
+                             "Classroom) values (%1, '2018-01-25 14:03:09', '现金', '会计', '', '', 'pgbench', "
+                             "2887.5, '贰仟捌佰捌拾柒元伍角', '', '', '', '', '贰', '捌', '捌', '柒', '伍', '', 0, "
+                             "'基准学校', '基准班级', %2, '', '', '', '', '', '', '');\n")
+                  .arg(no, student);
+    QStringList lines;
+    for (int i = 1; i <= 10; ++i)
+        lines << QStringLiteral("(%1, %2, 'P%3', '项目%1', '次', %1, %4.25, %5, '', '', '', '', '', '', '', "
+                                "'', '', '')")
+                     .arg(i)
+                     .arg(no)
+                     .arg(i, 5, 10, QLatin1Char('0'))
+                     .arg(i * 7)
+                     .arg(i * (i * 7 + 0.25));
+    script += QStringLiteral("insert into tb_ReceiptDetail (\"index\", ReceiptNO, Code, Name, ProUnit, Num, Price, "
+                             "SubTotal, Remark, SubTotal9, SubTotal8, SubTotal7, SubTotal6, SubTotal5, SubTotal4, "
+                             "SubTotal3, SubTotal2, SubTotal1) values ") +
+              lines.join(QStringLiteral(", ")) + QStringLiteral(";\n");
+    script += QStringLiteral("update tb_ReceiptNO set BeginNum = BeginNum;\n"
+                             "commit;\n");
+    return script;
+}
+
+/// pgbench running saveScript() on @p clients connections, @p each times on
+/// each; milliseconds, or -1 when it failed.
+double pgbenchMs(const Db::ServerAddress& a, const QString& script, int clients, int each)
+{
+    const QString program = postgresTool(QStringLiteral("pgbench"));
+    if (program.isEmpty())
+        return -1;
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("PGPASSWORD"), a.password);
+    p.setProcessEnvironment(e);
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer t;
+    t.start();
+    p.start(program, {QStringLiteral("-n"), QStringLiteral("-M"), QStringLiteral("extended"),
+                      QStringLiteral("-c"), QString::number(clients), QStringLiteral("-j"),
+                      QString::number(clients), QStringLiteral("-t"), QString::number(each),
+                      QStringLiteral("-f"), script, QStringLiteral("-h"), a.host, QStringLiteral("-p"),
+                      QString::number(a.port), QStringLiteral("-U"), a.user, a.database});
+    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+        return -1;
+    return t.nsecsElapsed() / 1e6;
+}
+
 void benchDesks(const Db::ServerAddress& a, const QString& folder)
 {
+    QTemporaryDir scriptFolder;
+    const QString script = scriptFolder.filePath(QStringLiteral("save.sql"));
+    QFile scriptFile(script);
+    if (!scriptFile.open(QIODevice::WriteOnly) || scriptFile.write(saveScript().toUtf8()) < 0)
+        std::printf("cannot write %s\n", qPrintable(script));
+    scriptFile.close();
     for (int round = 1; round <= kRounds; ++round) {
         QList<std::shared_ptr<QProcess>> desks;
         QElapsedTimer t;
@@ -265,9 +363,12 @@ void benchDesks(const Db::ServerAddress& a, const QString& folder)
         for (const auto& p : desks)
             ok = p->waitForFinished(600000) && p->exitCode() == 0 && ok;
         const double s = t.nsecsElapsed() / 1e9;
+        // The same statements from four pgbench connections at once.
+        const double baseline = pgbenchMs(a, script, kDesks, kEachDesk) / 1e3;
         std::printf("four desks saving %d ten-line receipts each, round %d: %6.2f s   %6.0f receipts/s%s "
-                    "(target >= 200)\n",
-                    kEachDesk, round, s, kDesks * kEachDesk / s, ok ? "" : "   SOME SAVES FAILED");
+                    "(target >= 250)   pgbench %6.2f s   %6.0f/s   desks/pgbench %.2f\n",
+                    kEachDesk, round, s, kDesks * kEachDesk / s, ok ? "" : "   SOME SAVES FAILED", baseline,
+                    kDesks * kEachDesk / baseline, s / baseline);
     }
 }
 
@@ -278,6 +379,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const QStringList args = app.arguments();
+    if (args.value(1) == QLatin1String("--save-script")) {
+        std::fputs(saveScript().toUtf8().constData(), stdout);
+        return 0;
+    }
     if (args.size() < 2) {
         std::fprintf(stderr,
                      "usage: bench_server <program-folder> [--server HOST:PORT/DATABASE --user NAME]\n");

@@ -1,11 +1,14 @@
 #include "data/Database.h"
 
 #include "data/ChangeWatcher.h"
+#include "data/RowReader.h"
+#include "data/SqlHelpers.h"
 
 #include <QAtomicInt>
 #include <QHash>
 #include <QMutex>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QThread>
 
 namespace {
@@ -74,6 +77,21 @@ bool Database::stillConnected(const QSqlDatabase&) const
 }
 
 void Database::watchLongStatement(QSqlDatabase&, const std::function<void()>&) const {}
+
+bool Database::execute(QSqlDatabase& db, const QString& sql, const SqlParams& params, int* changed,
+                       QSqlError* failure) const
+{
+    QSqlQuery query(db);
+    bool ok = query.prepare(sql);
+    for (const QVariant& value : params)
+        query.addBindValue(BindableValue(value));
+    ok = ok && query.exec();
+    if (!ok && failure)
+        *failure = query.lastError();
+    if (ok && changed)
+        *changed = query.numRowsAffected();
+    return ok;
+}
 
 ChangeWatcher::~ChangeWatcher() = default;
 
@@ -169,6 +187,60 @@ QSqlDatabase ScopedConnection::database() const
 bool ScopedConnection::isOpen() const
 {
     return database().isOpen();
+}
+
+bool Execute(QSqlDatabase db, const QString& sql, const SqlParams& params, QString* error, int* changed,
+             bool* transient)
+{
+    const DatabasePtr database = DatabaseOf(db);
+    QSqlError failure;
+    if (database && database->execute(db, sql, params, changed, &failure))
+        return true;
+    if (error)
+        *error = database ? failure.text() : QStringLiteral("数据库未打开");
+    if (transient)
+        *transient = database && database->isTransient(failure);
+    return false;
+}
+
+std::optional<QStringList> FirstRow(QSqlDatabase db, const QString& sql, const SqlParams& params,
+                                    QString* error)
+{
+    const DatabasePtr database = DatabaseOf(db);
+    if (!database) {
+        if (error)
+            *error = QStringLiteral("数据库未打开");
+        return std::nullopt;
+    }
+    const std::unique_ptr<RowReader> reader = database->read(db, sql, params);
+    RowBlock block;
+    QStringList row;
+    if (reader->next(block, 1)) {
+        for (int c = 0; c < block.columnCount(); ++c) {
+            const Cell& cell = block.cell(0, c);
+            switch (cell.kind) {
+            case CellKind::Null:
+                row << QString();
+                break;
+            case CellKind::Integer:
+                row << QString::number(cell.integer);
+                break;
+            case CellKind::Real:
+                row << QString::number(cell.real, 'g', 15);
+                break;
+            case CellKind::Text:
+            case CellKind::Decimal:
+                row << QString::fromUtf8(cell.text, qsizetype(cell.size));
+                break;
+            }
+        }
+    }
+    if (!reader->ok()) {
+        if (error)
+            *error = reader->errorText();
+        return std::nullopt;
+    }
+    return row;
 }
 
 quint64 ChangeStamp()

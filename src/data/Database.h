@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QSqlError;
 
@@ -124,6 +125,15 @@ public:
     /// receipts were stored, corrected, voided or deleted by someone else.
     virtual std::unique_ptr<ChangeWatcher> watchChanges() const = 0;
 
+    /// Runs one statement that returns no rows (insert, update, delete) on
+    /// @p db, inside whatever transaction it is in, with @p params bound to
+    /// its '?' in order; @p changed gets the number of rows it touched. The
+    /// writes of a save go through here: on a server it is one round trip
+    /// (a prepared QSqlQuery takes three), which counts while the other
+    /// desks wait for the numbering.
+    virtual bool execute(QSqlDatabase& db, const QString& sql, const SqlParams& params, int* changed,
+                         QSqlError* failure) const;
+
     // Rows
 
     /// Runs @p sql on @p db (a connection of this database, of any thread)
@@ -233,6 +243,19 @@ private:
     QString m_name;
     QString m_error;
 };
+
+/// Database::execute() by the database that opened @p db; the failure's
+/// text in @p error, and whether only another desk was in the way in
+/// @p transient.
+bool Execute(QSqlDatabase db, const QString& sql, const SqlParams& params, QString* error, int* changed = nullptr,
+             bool* transient = nullptr);
+
+/// The first row of @p sql on @p db (through Database::read), each value as
+/// text (null as ""); an empty list when there is none, nullopt with
+/// @p error when the statement failed. For the short questions a save asks
+/// inside its transaction.
+std::optional<QStringList> FirstRow(QSqlDatabase db, const QString& sql, const SqlParams& params,
+                                    QString* error);
 
 /// Current()'s changeStamp() on this thread's connection.
 quint64 ChangeStamp();

@@ -133,6 +133,22 @@ QString Update(const QString& table, const QStringList& names, const QString& ke
         .arg(table, sets.join(QStringLiteral(", ")), key, Placeholder(key));
 }
 
+QString InsertInOrder(const QString& table, const QStringList& names, int rows)
+{
+    const QString group = QLatin1Char('(') + QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+                          QLatin1Char(')');
+    return QStringLiteral("insert into %1 (%2) values %3")
+        .arg(table, ColumnList(names), QStringList(qMax(1, rows), group).join(QStringLiteral(", ")));
+}
+
+QString UpdateInOrder(const QString& table, const QStringList& names, const QString& key)
+{
+    QStringList sets;
+    for (const QString& n : names)
+        sets << ColumnList({n}) + QStringLiteral(" = ?");
+    return QStringLiteral("update %1 set %2 where %3 = ?").arg(table, sets.join(QStringLiteral(", ")), key);
+}
+
 QString Select(const QString& table, const QStringList& names)
 {
     return QStringLiteral("select %1 from %2").arg(ColumnList(names), table);

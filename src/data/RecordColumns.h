@@ -66,6 +66,12 @@ QString ColumnList(const QStringList& names);
 QString Insert(const QString& table, const QStringList& names);
 /// "update table set a = :a, b = :b where key = :key".
 QString Update(const QString& table, const QStringList& names, const QString& key);
+/// "insert into table (a, b) values (?, ?), (?, ?) …", a group of '?' for
+/// each of @p rows rows: the values are bound in order, row after row.
+QString InsertInOrder(const QString& table, const QStringList& names, int rows = 1);
+/// "update table set a = ?, b = ? where key = ?": the values in order, the
+/// key's last.
+QString UpdateInOrder(const QString& table, const QStringList& names, const QString& key);
 /// "select a, b from table".
 QString Select(const QString& table, const QStringList& names);
 /// The placeholder that carries a column: ":" + name.

@@ -409,6 +409,21 @@ bool ServerDatabase::commitOutcomeUnknown(const QSqlDatabase& db) const
     return !stillConnected(db);
 }
 
+// Straight through libpq: one round trip, the values bound all the same.
+bool ServerDatabase::execute(QSqlDatabase& db, const QString& sql, const SqlParams& params, int* changed,
+                             QSqlError* failure) const
+{
+    const ServerResult result(ServerConnectionHandle(db), sql, params);
+    if (!result.ok()) {
+        if (failure)
+            *failure = result.error();
+        return false;
+    }
+    if (changed)
+        *changed = result.rowsChanged();
+    return true;
+}
+
 quint64 ServerDatabase::changeStamp(const QSqlDatabase& db) const
 {
     // The write-ahead log grows with every commit on the server, of any desk.

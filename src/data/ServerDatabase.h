@@ -39,6 +39,8 @@ public:
     bool beginWrite(QSqlDatabase& db, int lockWaitMs, QSqlError* failure) const override;
     bool isTransient(const QSqlError& error) const override;
     bool commitOutcomeUnknown(const QSqlDatabase& db) const override;
+    bool execute(QSqlDatabase& db, const QString& sql, const SqlParams& params, int* changed,
+                 QSqlError* failure) const override;
     quint64 changeStamp(const QSqlDatabase& db) const override;
     std::unique_ptr<ChangeWatcher> watchChanges() const override;
 

@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <QSqlDriver>
+#include <QSqlError>
 
 namespace {
 
@@ -77,9 +78,22 @@ ServerResult::ServerResult(pg_conn* connection, const QString& sql, const SqlPar
                             nullptr, nullptr, 0);
     const ExecStatusType status = m_result ? PQresultStatus(m_result) : PGRES_FATAL_ERROR;
     m_ok = status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK;
-    if (!m_ok)
+    if (!m_ok) {
         m_error = m_result ? QString::fromUtf8(PQresultErrorMessage(m_result)).trimmed()
                            : ServerErrorText(connection);
+        if (const char* state = m_result ? PQresultErrorField(m_result, PG_DIAG_SQLSTATE) : nullptr)
+            m_state = QString::fromLatin1(state);
+    }
+}
+
+QSqlError ServerResult::error() const
+{
+    return m_ok ? QSqlError() : QSqlError(QString(), m_error, QSqlError::StatementError, m_state);
+}
+
+int ServerResult::rowsChanged() const
+{
+    return m_result ? QByteArray(PQcmdTuples(m_result)).toInt() : 0;
 }
 
 ServerResult::~ServerResult()

@@ -45,6 +45,10 @@ public:
 
     bool ok() const { return m_ok; }
     QString errorText() const { return m_error; }
+    /// The failure as QtSql reports one (its native code the SQLSTATE).
+    QSqlError error() const;
+    /// How many rows an insert, update or delete touched.
+    int rowsChanged() const;
     pg_result* get() const { return m_result; }
     int rows() const;
     int columns() const;
@@ -55,6 +59,7 @@ private:
     pg_result* m_result = nullptr;
     bool m_ok = false;
     QString m_error;
+    QString m_state; ///< the SQLSTATE of a failure
 };
 
 /// The server's message for the last failure on @p connection.

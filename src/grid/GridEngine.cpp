@@ -10,7 +10,9 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <atomic>
 #include <string_view>
+#include <thread>
 
 namespace {
 
@@ -53,25 +55,27 @@ const char* findNeedle(const char* haystack, size_t size, QByteArrayView needle,
     return fold ? findFolded(haystack, size, needle) : findBytes(haystack, size, needle);
 }
 
-// Marks every entry whose text contains the needle, in one pass over the
-// column's text block. Entries end in '\0', which no needle holds, so a
-// match never spans two entries. After a match the scan jumps to the next
-// entry: a frequent needle costs one check per entry, not one per match.
-// With @p fold, the block's ASCII capitals match the needle's small letters.
+// Marks every entry of [firstEntry, endEntry) whose text contains the needle, in one
+// pass over that stretch of the column's text block. Entries end in '\0',
+// which no needle holds, so a match never spans two entries. After a match
+// the scan jumps to the next entry: a frequent needle costs one check per
+// entry, not one per match. With @p fold, the block's ASCII capitals match
+// the needle's small letters.
 void scanArena(QByteArrayView arena, const PodArray<quint32>& offsets, QByteArrayView needle,
-               std::vector<quint8>& entryMatch, bool fold)
+               std::vector<quint8>& entryMatch, bool fold, size_t firstEntry, size_t endEntry)
 {
     const char* base = arena.data();
-    const size_t size = size_t(arena.size());
+    const size_t size = size_t(offsets[endEntry]);
     const size_t n = size_t(needle.size());
-    size_t e = 0;
+    size_t e = firstEntry;
     auto mark = [&](size_t at) {
         while (offsets[e + 1] <= at)
             ++e;
-        entryMatch[e] = 1;
+        // The initials of the same entries may be searched on the other thread.
+        std::atomic_ref<quint8>(entryMatch[e]).store(1, std::memory_order_relaxed);
         return size_t(offsets[e + 1]);
     };
-    size_t i = 0;
+    size_t i = offsets[firstEntry];
 #if defined(__SSE2__)
     // Sixteen positions at a time: candidates where the needle's first and
     // last bytes both fit, each then checked in full.
@@ -105,6 +109,30 @@ void scanArena(QByteArrayView arena, const PodArray<quint32>& offsets, QByteArra
             break;
         i = mark(size_t(hit - base));
     }
+}
+
+// A stretch of a column's searched texts big enough to be worth a thread's
+// while, small enough that two threads finish together.
+constexpr quint32 kScanPartBytes = 4 * 1024 * 1024;
+
+// Runs @p parts on this thread and one more, each taking the next part
+// until none is left.
+void runScanParts(const std::vector<GridEngine::ScanPart>& parts, QByteArrayView needle)
+{
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t k = next++; k < parts.size(); k = next++) {
+            const GridEngine::ScanPart& p = parts[k];
+            scanArena(p.arena, *p.offsets, needle, *p.match, p.fold, p.first, p.end);
+        }
+    };
+    if (parts.size() < 2) {
+        work();
+        return;
+    }
+    std::thread helper(work);
+    work();
+    helper.join();
 }
 
 int bitsFor(quint64 count)
@@ -355,19 +383,19 @@ void GridEngine::computeMatches()
     // Rows still to be decided: those the shorter text matched, or all.
     const size_t candidates =
         narrowing ? size_t(std::count(m_rowMatch.begin(), m_rowMatch.end(), quint8(1))) : rows;
-    std::vector<std::vector<quint8>> entryMatch(size_t(m_findColumns.size()));
+    const int columns = int(m_findColumns.size());
+    std::vector<std::vector<quint8>> entryMatch(static_cast<size_t>(columns));
     std::vector<quint8> rowMatch(rows, 0);
     size_t matched = 0;
-    // Once every candidate row matched, the remaining columns are left
-    // unsearched (their entry marks stay empty and are searched in full
-    // should a later text need them).
-    for (int i = 0; i < m_findColumns.size() && matched < candidates; ++i) {
+    auto plan = [&](int i, std::vector<ScanPart>& parts) {
         if (narrowing)
             entryMatch[size_t(i)] = std::move(m_entryMatch[size_t(i)]);
-        matchColumn(m_findColumns.at(i), narrowing, entryMatch[size_t(i)]);
+        planColumn(m_findColumns.at(i), narrowing, entryMatch[size_t(i)], parts);
+    };
+    auto merge = [&](int i) {
         const std::vector<quint8>& em = entryMatch[size_t(i)];
         if (std::find(em.begin(), em.end(), quint8(1)) == em.end())
-            continue;
+            return;
         // Without branches: about half the rows match, which no branch
         // predictor guesses.
         m_store->column(m_findColumns.at(i)).withEntries([&](const auto& entries) {
@@ -380,6 +408,21 @@ void GridEngine::computeMatches()
             }
         });
         matched = size_t(std::count(rowMatch.begin(), rowMatch.end(), quint8(1)));
+    };
+    // The first column alone: it often matches every candidate row (every
+    // receipt number holds "SJ"), and then the others are left unsearched
+    // (their entry marks stay empty and are searched in full should a later
+    // text need them). The others together, their texts shared out in
+    // stretches between two threads.
+    for (const auto& [from, to] : {std::pair{0, std::min(columns, 1)}, std::pair{1, columns}}) {
+        if (from >= to || matched >= candidates)
+            continue;
+        std::vector<ScanPart> parts;
+        for (int i = from; i < to; ++i)
+            plan(i, parts);
+        runScanParts(parts, m_needle);
+        for (int i = from; i < to && matched < candidates; ++i)
+            merge(i);
     }
     m_rowMatch.swap(rowMatch);
     m_entryMatch.swap(entryMatch);
@@ -388,9 +431,11 @@ void GridEngine::computeMatches()
 }
 
 // Marks the entries of one column whose lower-case text contains the
-// needle. A full search runs over the column's whole text block at once;
-// when narrowing down a few earlier matches only those are looked at.
-void GridEngine::matchColumn(int column, bool narrowing, std::vector<quint8>& entryMatch) const
+// needle. When narrowing down a few earlier matches only those are looked
+// at, here and now; a search of the column's whole text block is added to
+// @p parts, in stretches that two threads share out.
+void GridEngine::planColumn(int column, bool narrowing, std::vector<quint8>& entryMatch,
+                            std::vector<ScanPart>& parts) const
 {
     const GridColumnData& data = m_store->column(column);
     const QByteArrayView arena = data.searchArena();
@@ -415,10 +460,19 @@ void GridEngine::matchColumn(int column, bool narrowing, std::vector<quint8>& en
         }
     }
     entryMatch.assign(entries, 0);
-    scanArena(arena, offsets, m_needle, entryMatch, fold);
+    auto addParts = [&](QByteArrayView texts, const PodArray<quint32>& at, bool folded) {
+        for (size_t first = 0; first < entries;) {
+            const quint32 target = at[first] + kScanPartBytes;
+            const quint32* upTo = std::upper_bound(at.data() + first + 1, at.data() + entries + 1, target);
+            const size_t end = std::min(entries, std::max(first + 1, size_t(upTo - at.data()) - 1));
+            parts.push_back({texts, &at, &entryMatch, quint32(first), quint32(end), folded});
+            first = end;
+        }
+    };
+    addParts(arena, offsets, fold);
     // Typed letters also find a name by its pinyin initials ("zs": 张三).
     if (initials)
-        scanArena(data.initialsArena(), data.initialsOffsets(), m_needle, entryMatch, false);
+        addParts(data.initialsArena(), data.initialsOffsets(), false);
 }
 
 void GridEngine::buildGroups(GridResult& result) const

@@ -45,10 +45,23 @@ public:
 
     std::shared_ptr<const GridResult> compute();
 
+    /// A stretch of a column's searched texts, entries [first, end), to be
+    /// searched by one thread.
+    struct ScanPart
+    {
+        QByteArrayView arena;
+        const PodArray<quint32>* offsets = nullptr;
+        std::vector<quint8>* match = nullptr;
+        quint32 first = 0;
+        quint32 end = 0;
+        bool fold = false;
+    };
+
 private:
     void computeOrder();
     void computeMatches();
-    void matchColumn(int column, bool narrowing, std::vector<quint8>& entryMatch) const;
+    void planColumn(int column, bool narrowing, std::vector<quint8>& entryMatch,
+                    std::vector<ScanPart>& parts) const;
     void buildGroups(GridResult& result) const;
     void computeSummaries(GridResult& result) const;
 

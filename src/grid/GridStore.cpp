@@ -6,6 +6,7 @@
 #include <unicode/ucol.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <thread>
 #include <cstring>
@@ -105,71 +106,163 @@ int foldedCompare(const char* a, const char* b)
 constexpr int kShareCheck1 = 8192;
 constexpr int kShareCheck2 = 65536;
 
-// The collation keys of a column's entries, back to back in one block: a
-// million addresses take tens of megabytes so, where a separately kept key
-// per text took hundreds. The order is Qt's QCollator's for Chinese (China)
-// ignoring case, which the database's own name lists use.
-class PinyinSortKeys
+// The pinyin order of a column's texts, from ICU's sort keys: the order of
+// Qt's QCollator for Chinese (China) ignoring case, which the database's
+// own name lists use.
+class PinyinCollator
 {
 public:
-    PinyinSortKeys(const GridColumnData& column, const std::atomic<bool>* cancel)
+    /// Whole keys, as the order is; with @p primaryOnly the keys of the
+    /// letters alone (their first bytes order the texts as far as they go).
+    explicit PinyinCollator(bool primaryOnly)
     {
         UErrorCode status = U_ZERO_ERROR;
-        UCollator* collator = ucol_open("zh_CN", &status);
+        m_collator = ucol_open("zh_CN", &status);
         if (U_FAILURE(status)) {
-            ucol_close(collator);
-            collator = nullptr; // byte order then
-        } else {
-            ucol_setAttribute(collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
-            ucol_setAttribute(collator, UCOL_STRENGTH, UCOL_SECONDARY, &status);
+            ucol_close(m_collator);
+            m_collator = nullptr; // byte order then
+            return;
         }
-        const int entries = column.entryCount();
-        m_offsets.reserve(size_t(entries) + 1);
-        m_offsets.push_back(0);
-        for (int e = 0; e < entries; ++e) {
-            if (e % 4096 == 0 && cancel && cancel->load(std::memory_order_relaxed))
-                break;
-            const QByteArrayView text = column.entryText(quint32(e));
-            collator ? appendKey(collator, QString::fromUtf8(text)) : m_keys.append(text.data(), size_t(text.size()));
-            if (!collator)
-                m_keys.push_back('\0');
-            m_offsets.push_back(quint32(m_keys.size()));
+        ucol_setAttribute(m_collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+        ucol_setAttribute(m_collator, UCOL_STRENGTH, primaryOnly ? UCOL_PRIMARY : UCOL_SECONDARY, &status);
+    }
+    ~PinyinCollator() { ucol_close(m_collator); }
+    PinyinCollator(const PinyinCollator&) = delete;
+    PinyinCollator& operator=(const PinyinCollator&) = delete;
+
+    /// Appends the key of @p text to @p keys, ending in a zero byte (keys
+    /// compare as unsigned bytes, as strcmp does).
+    void appendKey(QByteArrayView text, PodArray<char>& keys) const
+    {
+        const size_t at = keys.size();
+        if (!m_collator) {
+            keys.append(text.data(), size_t(text.size()));
+            keys.push_back('\0');
+            return;
         }
-        ucol_close(collator);
-    }
-
-    int compare(quint32 a, quint32 b) const
-    {
-        return std::strcmp(m_keys.data() + m_offsets[a], m_keys.data() + m_offsets[b]);
-    }
-
-private:
-    // ICU's keys end in a zero byte and compare as unsigned bytes, as strcmp does.
-    void appendKey(const UCollator* collator, const QString& text)
-    {
-        const size_t at = m_keys.size();
-        const auto* chars = reinterpret_cast<const UChar*>(text.utf16());
-        size_t room = size_t(text.size()) * 4 + 16;
+        const QString chars16 = QString::fromUtf8(text);
+        const auto* chars = reinterpret_cast<const UChar*>(chars16.utf16());
+        size_t room = size_t(chars16.size()) * 4 + 16;
         for (;;) {
-            m_keys.resize(at + room);
-            const int32_t needed = ucol_getSortKey(collator, chars, int32_t(text.size()),
-                                                   reinterpret_cast<uint8_t*>(m_keys.data() + at), int32_t(room));
+            keys.resize(at + room);
+            const int32_t needed = ucol_getSortKey(m_collator, chars, int32_t(chars16.size()),
+                                                   reinterpret_cast<uint8_t*>(keys.data() + at), int32_t(room));
             if (needed > 0 && size_t(needed) <= room) {
-                m_keys.resize(at + size_t(needed));
+                keys.resize(at + size_t(needed));
                 return;
             }
             if (needed <= 0) { // no key: the text sorts as empty
-                m_keys.resize(at + 1);
-                m_keys[at] = '\0';
+                keys.resize(at + 1);
+                keys[at] = '\0';
                 return;
             }
             room = size_t(needed);
         }
     }
 
+private:
+    UCollator* m_collator = nullptr;
+};
+
+// The whole collation keys of some entries, back to back in one block.
+class PinyinSortKeys
+{
+public:
+    PinyinSortKeys(const GridColumnData& column, const PinyinCollator& collator, const quint32* entries,
+                   size_t count)
+    {
+        m_offsets.reserve(count + 1);
+        m_offsets.push_back(0);
+        for (size_t i = 0; i < count; ++i) {
+            collator.appendKey(column.entryText(entries[i]), m_keys);
+            m_offsets.push_back(quint32(m_keys.size()));
+        }
+    }
+
+    /// Compares the keys of the @p a-th and @p b-th entry given.
+    int compare(size_t a, size_t b) const
+    {
+        return std::strcmp(m_keys.data() + m_offsets[a], m_keys.data() + m_offsets[b]);
+    }
+
+private:
     PodArray<char> m_keys;
     PodArray<quint32> m_offsets;
 };
+
+// How many bytes of each text's key of letters order the texts in a first
+// pass; only texts that agree that far get their whole keys, a few at a
+// time. A million addresses so take about 16 MB beside the column, where
+// their whole keys took some 70 MB.
+constexpr size_t kKeyPrefix = 16;
+
+// Sorts @p order (every entry of @p column) in pinyin order, the empty
+// entry first and texts of the same key by their bytes; false when
+// @p cancel stopped it (a bind that replaces the rows). The first bytes of
+// the keys of letters order the texts as far as they differ there: the
+// whole key compares the letters of all the text before anything else.
+bool sortByPinyin(const GridColumnData& column, std::vector<quint32>& order, const std::atomic<bool>* cancel)
+{
+    auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
+    struct Cancelled
+    {
+    };
+    const size_t entries = order.size();
+    std::vector<std::array<char, kKeyPrefix>> prefix(entries);
+    {
+        const PinyinCollator letters(true);
+        PodArray<char> key;
+        for (size_t e = 0; e < entries; ++e) {
+            if (e % 4096 == 0 && cancelled())
+                return false;
+            key.clear();
+            letters.appendKey(column.entryText(quint32(e)), key);
+            prefix[e].fill('\0');
+            std::memcpy(prefix[e].data(), key.data(), std::min(kKeyPrefix, key.size()));
+        }
+    }
+    auto samePrefix = [&prefix](quint32 a, quint32 b) {
+        return std::memcmp(prefix[a].data(), prefix[b].data(), kKeyPrefix) == 0;
+    };
+    auto byBytes = [&column](quint32 a, quint32 b) { return column.entryText(a).compare(column.entryText(b)) < 0; };
+    // Seconds at a million addresses: a cancel unwinds safely from a comparison.
+    quint32 comparisons = 0;
+    try {
+        std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
+            if (++comparisons % 65536 == 0 && cancelled())
+                throw Cancelled();
+            if ((a == 0) != (b == 0))
+                return a == 0;
+            return std::memcmp(prefix[a].data(), prefix[b].data(), kKeyPrefix) < 0;
+        });
+    } catch (const Cancelled&) {
+        return false;
+    }
+    // Texts that agree in those bytes: ordered by their whole keys, run by run.
+    const PinyinCollator whole(false);
+    std::vector<quint32> run;
+    for (size_t i = 0; i < entries;) {
+        size_t j = i + 1;
+        while (order[i] != 0 && j < entries && samePrefix(order[i], order[j]))
+            ++j;
+        if (j - i > 1) {
+            if (cancelled())
+                return false;
+            const PinyinSortKeys keys(column, whole, order.data() + i, j - i);
+            run.resize(j - i);
+            std::iota(run.begin(), run.end(), 0u);
+            std::sort(run.begin(), run.end(), [&](quint32 a, quint32 b) {
+                const int c = keys.compare(a, b);
+                return c != 0 ? c < 0 : byBytes(order[i + a], order[i + b]);
+            });
+            for (quint32& k : run)
+                k = order[i + k];
+            std::copy(run.begin(), run.end(), order.begin() + qsizetype(i));
+        }
+        i = j;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -534,7 +627,6 @@ quint32 GridColumnData::rankCount() const
 
 GridRanks GridColumnData::sortRanks(const std::atomic<bool>* cancel) const
 {
-    auto cancelled = [cancel] { return cancel && cancel->load(std::memory_order_relaxed); };
     const int entries = entryCount();
     std::vector<quint32> order(static_cast<size_t>(entries));
     std::iota(order.begin(), order.end(), 0u);
@@ -566,27 +658,8 @@ GridRanks GridColumnData::sortRanks(const std::atomic<bool>* cancel) const
         });
     } else {
         // Chinese texts sort in pinyin order, as the database's name lists do.
-        const PinyinSortKeys keys(*this, cancel);
-        if (cancelled())
+        if (!sortByPinyin(*this, order, cancel))
             return {};
-        // Seconds at a million addresses: a bind that replaces these rows
-        // stops the sort, which unwinds safely from a comparison.
-        struct Cancelled
-        {
-        };
-        quint32 comparisons = 0;
-        try {
-            std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
-                if (++comparisons % 65536 == 0 && cancelled())
-                    throw Cancelled();
-                if ((a == 0) != (b == 0))
-                    return a == 0;
-                const int c = keys.compare(a, b);
-                return c != 0 ? c < 0 : byBytes(a, b);
-            });
-        } catch (const Cancelled&) {
-            return {};
-        }
     }
     GridRanks out;
     out.ranks.assign(size_t(entries), 0);

@@ -77,21 +77,18 @@ QString ReadBeginNum(QString* error)
     return ReadNumberingScheme(Db::Connection(), &scheme, error) ? scheme.beginNum : QString();
 }
 
-bool AdvanceReceiptNo(QSqlDatabase db, QString* error)
+bool AdvanceReceiptNo(QSqlDatabase db, const NumberingScheme& scheme, QString* error)
 {
-    NumberingScheme scheme;
-    if (!ReadNumberingScheme(db, &scheme, error))
-        return false;
     const std::optional<QString> next = ReceiptNoFormat::NextCounter(scheme.beginNum);
     if (!next) {
         if (error)
             *error = notDigitsText(scheme.beginNum);
         return false;
     }
-    QSqlQuery query(db);
-    if (!RunStatement(query, QStringLiteral("update tb_ReceiptNO set BeginNum = ?"), {*next}, error))
+    int changed = 0;
+    if (!Db::Execute(db, QStringLiteral("update tb_ReceiptNO set BeginNum = ?"), {*next}, error, &changed))
         return false;
-    if (query.numRowsAffected() < 1) {
+    if (changed < 1) {
         if (error)
             *error = missingRowText();
         return false;

@@ -29,10 +29,10 @@ QString NewReceiptNo(QString* error = nullptr);
 /// row or the query fails.
 QString ReadBeginNum(QString* error = nullptr);
 
-/// Advances the stored counter by one inside the caller's transaction on
-/// @p db; false with @p error for a missing row or a counter that is not
-/// digits.
-bool AdvanceReceiptNo(QSqlDatabase db, QString* error);
+/// Advances the stored counter, @p scheme as read in the caller's
+/// transaction on @p db, by one; false with @p error for a missing row or a
+/// counter that is not digits.
+bool AdvanceReceiptNo(QSqlDatabase db, const NumberingScheme& scheme, QString* error);
 
 /// Stores the scheme in every row of tb_ReceiptNO (inserting the row when
 /// the table has none), as it is: for setting up a database. False with

@@ -73,18 +73,15 @@ std::optional<QStringList> storedFields(QSqlDatabase db, const QString& receiptN
 }
 
 /// Whether a receipt has @p receiptNo; @p stored gets the number as stored.
-/// With @p lock the row stays locked for this transaction (a server's other
-/// desks wait to change it until it ends).
 bool receiptExists(QSqlDatabase db, const QString& receiptNo, bool* exists, QString* error,
-                   QString* stored = nullptr, bool lock = false)
+                   QString* stored = nullptr)
 {
-    QSqlQuery query(db);
-    if (!RunStatement(query, lock ? kReceiptExists + SqlDialect::ForUpdate() : kReceiptExists, {receiptNo},
-                      error))
+    const std::optional<QStringList> row = Db::FirstRow(db, kReceiptExists, {receiptNo}, error);
+    if (!row)
         return false;
-    *exists = query.next();
+    *exists = !row->isEmpty();
     if (*exists && stored)
-        *stored = FieldText(query.value(0));
+        *stored = row->first();
     return true;
 }
 
@@ -93,13 +90,11 @@ bool receiptExists(QSqlDatabase db, const QString& receiptNo, bool* exists, QStr
 /// number, and a number the editor composed is not used once the scheme
 /// has moved past it: a counter value another desk used (and maybe deleted
 /// since), or yesterday's date part, gives way to the scheme's next.
-/// @p renumbered gets why the draft's number was not kept.
-bool chooseReceiptNo(QSqlDatabase db, const ReceiptDraft& draft, QString* receiptNo, bool* advance,
-                     QString* renumbered, QString* error)
+/// @p scheme is the scheme as read in the transaction; @p renumbered gets
+/// why the draft's number was not kept.
+bool chooseReceiptNo(QSqlDatabase db, const ReceiptDraft& draft, const NumberingScheme& scheme, QString* receiptNo,
+                     bool* advance, QString* renumbered, QString* error)
 {
-    NumberingScheme scheme;
-    if (!ReadNumberingScheme(db, &scheme, error))
-        return false;
     const ReceiptNoFormat format(scheme);
     const QDate today = Clock::Today();
     const QString& shown = draft.main.ReceiptNO;
@@ -157,25 +152,15 @@ RecordColumns<TReceiptMain> headerColumns(const QStringList& skipped)
     return out;
 }
 
-/// Runs an insert or update of the header, the student's columns included,
-/// binding every value by its column's name; an update finds its row by
-/// the receipt number.
-bool runHeader(QSqlQuery& query, const QString& sql, const RecordColumns<TReceiptMain>& columns,
-               const TReceiptMain& row, const TStudent& student, QString* error)
+/// The values of a header statement: @p columns of @p row, then the
+/// student's columns.
+SqlParams headerValues(const RecordColumns<TReceiptMain>& columns, const TReceiptMain& row,
+                       const TStudent& student)
 {
-    if (!query.prepare(sql)) {
-        *error = query.lastError().text();
-        return false;
-    }
-    RecordSql::Bind(query, columns, row);
-    RecordSql::Bind(query, StudentColumns(), student);
-    if (!RecordSql::Names(columns).contains(QStringLiteral("ReceiptNO")))
-        query.bindValue(RecordSql::Placeholder(QStringLiteral("ReceiptNO")), row.ReceiptNO);
-    if (!query.exec()) {
-        *error = query.lastError().text();
-        return false;
-    }
-    return true;
+    SqlParams values;
+    for (const QString& value : RecordSql::Values(columns, row) + RecordSql::Values(StudentColumns(), student))
+        values << value;
+    return values;
 }
 
 bool insertHeader(QSqlDatabase db, const QString& receiptNo, const ReceiptDraft& draft,
@@ -186,10 +171,9 @@ bool insertHeader(QSqlDatabase db, const QString& receiptNo, const ReceiptDraft&
     row.PrintTimes = QStringLiteral("0");
     const auto columns = headerColumns(
         {QStringLiteral("LastPrint"), QStringLiteral("LastEditor"), QStringLiteral("LastEditTime")});
-    const QString sql = RecordSql::Insert(QStringLiteral("tb_ReceiptMain"),
-                                          RecordSql::Names(columns) + RecordSql::Names(StudentColumns()));
-    QSqlQuery query(db);
-    return runHeader(query, sql, columns, row, draft.student, error);
+    const QString sql = RecordSql::InsertInOrder(QStringLiteral("tb_ReceiptMain"),
+                                                 RecordSql::Names(columns) + RecordSql::Names(StudentColumns()));
+    return Db::Execute(db, sql, headerValues(columns, row, draft.student), error);
 }
 
 // Creater, the print counter and the last print stay as they were.
@@ -201,13 +185,13 @@ bool updateHeader(QSqlDatabase db, const QString& receiptNo, const ReceiptDraft&
     row.LastEditTime = editTime;
     const auto columns = headerColumns({QStringLiteral("ReceiptNO"), QStringLiteral("Creater"),
                                         QStringLiteral("PrintTimes"), QStringLiteral("LastPrint")});
-    const QString sql = RecordSql::Update(QStringLiteral("tb_ReceiptMain"),
-                                          RecordSql::Names(columns) + RecordSql::Names(StudentColumns()),
-                                          QStringLiteral("ReceiptNO"));
-    QSqlQuery query(db);
-    if (!runHeader(query, sql, columns, row, draft.student, error))
+    const QString sql = RecordSql::UpdateInOrder(QStringLiteral("tb_ReceiptMain"),
+                                                 RecordSql::Names(columns) + RecordSql::Names(StudentColumns()),
+                                                 QStringLiteral("ReceiptNO"));
+    int changed = 0;
+    if (!Db::Execute(db, sql, headerValues(columns, row, draft.student) << receiptNo, error, &changed))
         return false;
-    if (query.numRowsAffected() != 1) {
+    if (changed != 1) {
         *error = QStringLiteral("收据“%1”已不存在。").arg(receiptNo);
         return false;
     }
@@ -239,38 +223,38 @@ QStringList lineBoxNames()
     return names;
 }
 
-/// The stored lines are numbered 1, 2, … in grid order, without gaps.
+/// The stored lines are numbered 1, 2, … in grid order, without gaps; all
+/// of them go in with one statement.
 bool insertLines(QSqlDatabase db, const QString& receiptNo, const QList<CheckedLine>& lines, QString* error)
 {
+    if (lines.isEmpty())
+        return true;
     const QStringList boxNames = lineBoxNames();
-    const QString sql = RecordSql::Insert(QStringLiteral("tb_ReceiptDetail"),
-                                          QStringList{QStringLiteral("index"), QStringLiteral("ReceiptNO")} +
-                                              RecordSql::Names(lineColumns()) + boxNames);
-    QSqlQuery query(db);
-    if (!query.prepare(sql)) {
-        *error = query.lastError().text();
-        return false;
-    }
+    const QStringList columnNames = RecordSql::Names(lineColumns());
+    const qsizetype numColumn = columnNames.indexOf(QStringLiteral("Num"));
+    const qsizetype priceColumn = columnNames.indexOf(QStringLiteral("Price"));
+    const QString sql = RecordSql::InsertInOrder(QStringLiteral("tb_ReceiptDetail"),
+                                                 QStringList{QStringLiteral("index"), QStringLiteral("ReceiptNO")} +
+                                                     columnNames + boxNames,
+                                                 int(lines.size()));
+    SqlParams values;
     int index = 0;
     for (const CheckedLine& line : lines) {
-        query.bindValue(RecordSql::Placeholder(QStringLiteral("index")), ++index);
-        query.bindValue(RecordSql::Placeholder(QStringLiteral("ReceiptNO")), receiptNo);
-        RecordSql::Bind(query, lineColumns(), line);
-        // A line kept as stored may lack a quantity (lines of earlier
-        // versions): its number columns then hold nothing, not "".
-        for (const auto& [name, value] : {std::pair{QStringLiteral("Num"), &line.Num},
-                                          std::pair{QStringLiteral("Price"), &line.Price}}) {
-            if (value->isEmpty())
-                query.bindValue(RecordSql::Placeholder(name), QVariant());
+        values << ++index << receiptNo;
+        const QStringList texts = RecordSql::Values(lineColumns(), line);
+        for (int i = 0; i < texts.size(); ++i) {
+            // A line kept as stored may lack a quantity (lines of earlier
+            // versions): its number columns then hold nothing, not "".
+            const bool number = i == numColumn || i == priceColumn;
+            values << (number && texts[i].isEmpty() ? QVariant() : QVariant(texts[i]));
         }
         for (int i = 0; i < boxNames.size(); ++i)
-            query.bindValue(RecordSql::Placeholder(boxNames.at(i)), BindableValue(line.boxes.value(i)));
-        if (!query.exec()) {
-            *error = QStringLiteral("第%1条明细：").arg(index) + query.lastError().text();
-            return false;
-        }
+            values << line.boxes.value(i);
     }
-    return true;
+    if (Db::Execute(db, sql, values, error))
+        return true;
+    *error = QStringLiteral("明细：") + *error;
+    return false;
 }
 
 // The store works on this thread's connection, inside the receipt's transaction.
@@ -377,9 +361,11 @@ bool runLock(QSqlDatabase db, const QString& sql, const SqlParams& params, bool*
 SaveOutcome SaveNewReceipt(const ReceiptDraft& draft, const TUser& actor, const Db::WritePatience& patience)
 {
     // New receipts of all desks take their numbers one after the other: the
-    // numbering row stays locked until the save ends.
-    const Locker lockNumbering = [](QSqlDatabase db, bool* transient, QString* error) {
-        return runLock(db, LockNumberingStatement(), {}, transient, error);
+    // numbering row stays locked until the save ends. A new student goes in
+    // before: the other desks need not wait for that.
+    const Locker lockNumbering = [&draft](QSqlDatabase db, bool* transient, QString* error) {
+        return addStudentWhenNew(draft.student, error) &&
+               runLock(db, LockNumberingStatement(), {}, transient, error);
     };
     QString creater;
     QString total;
@@ -400,12 +386,14 @@ SaveOutcome SaveNewReceipt(const ReceiptDraft& draft, const TUser& actor, const 
             creater = actor.Realname;
             total = checked.totalText;
             date = checked.receiptDate;
+            NumberingScheme scheme;
             bool advance = false;
             renumbered.clear();
-            return chooseReceiptNo(db, draft, receiptNo, &advance, &renumbered, error) &&
+            return ReadNumberingScheme(db, &scheme, error) &&
+                   chooseReceiptNo(db, draft, scheme, receiptNo, &advance, &renumbered, error) &&
                    insertHeader(db, *receiptNo, draft, checked, actor, error) &&
                    insertLines(db, *receiptNo, checked.lines, error) &&
-                   addStudentWhenNew(draft.student, error) && (!advance || AdvanceReceiptNo(db, error));
+                   (!advance || AdvanceReceiptNo(db, scheme, error));
         },
         stored, patience);
     if (out.ok)
@@ -435,30 +423,27 @@ SaveOutcome UpdateReceipt(const ReceiptDraft& draft, const TUser& actor, const D
         [&](QSqlDatabase db, const CheckedReceipt& checked, QString* receiptNo, QString* error) {
             editTime = DateTimeToText(Clock::Now());
             bool exists = false;
-            if (!receiptExists(db, draft.main.ReceiptNO, &exists, error, receiptNo, true))
+            if (!receiptExists(db, draft.main.ReceiptNO, &exists, error, receiptNo))
                 return false;
             if (!exists) {
                 *error =
                     QStringLiteral("收据“%1”已不存在（可能已被删除），无法修改。").arg(draft.main.ReceiptNO);
                 return false;
             }
-            QSqlQuery state(db);
-            if (!RunStatement(state,
-                              QStringLiteral("select Status, Total from tb_ReceiptMain where ReceiptNO = ?"),
-                              {*receiptNo}, error))
+            const std::optional<QStringList> state = Db::FirstRow(
+                db, QStringLiteral("select Status, Total from tb_ReceiptMain where ReceiptNO = ?"), {*receiptNo},
+                error);
+            if (!state)
                 return false;
-            const bool found = state.next();
             // A void receipt is kept as it was voided.
-            if (found && FieldText(state.value(0)) == ReceiptVoid::kVoidStatus) {
+            if (!state->isEmpty() && state->at(0) == ReceiptVoid::kVoidStatus) {
                 *error = QStringLiteral("收据“%1”已作废，不能修改。").arg(*receiptNo);
                 return false;
             }
             // The log keeps who changed it, when, and the money before and after.
             const QString reason = QStringLiteral("合计金额：修改前 %1，修改后 %2")
-                                       .arg(AmountText(found ? FieldText(state.value(1)) : QString()),
-                                            checked.totalText);
-            QSqlQuery remove(db);
-            return RunStatement(remove, DeleteLinesStatement(), {*receiptNo}, error) &&
+                                       .arg(AmountText(state->value(1)), checked.totalText);
+            return Db::Execute(db, DeleteLinesStatement(), {*receiptNo}, error) &&
                    updateHeader(db, *receiptNo, draft, checked, actor, editTime, error) &&
                    insertLines(db, *receiptNo, checked.lines, error) &&
                    ReceiptLog::AddRow(db, ReceiptLog::kCorrected, *receiptNo, actor.Realname,

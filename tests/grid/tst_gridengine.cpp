@@ -192,16 +192,22 @@ void TestGridEngine::findAfterSharingStops()
 void TestGridEngine::findAgreesWithPlainSearch_data()
 {
     QTest::addColumn<QString>("alphabet");
-    QTest::newRow("ASCII capitals") << QStringLiteral("aAbB01张伟-. Zz");
-    QTest::newRow("capitals beyond ASCII") << QStringLiteral("aAbÄäΩω张Ａａ0 Zz");
+    QTest::addColumn<int>("rowCount");
+    QTest::addColumn<int>("needleCount");
+    QTest::newRow("ASCII capitals") << QStringLiteral("aAbB01张伟-. Zz") << 3000 << 40;
+    QTest::newRow("capitals beyond ASCII") << QStringLiteral("aAbÄäΩω张Ａａ0 Zz") << 3000 << 40;
+    // Megabytes of texts: searched in stretches, by two threads at once.
+    QTest::newRow("several megabytes") << QStringLiteral("aAbB01张伟-. Zz") << 400000 << 8;
 }
 
 void TestGridEngine::findAgreesWithPlainSearch()
 {
     QFETCH(QString, alphabet);
+    QFETCH(int, rowCount);
+    QFETCH(int, needleCount);
     QRandomGenerator random(7);
     QList<QPair<QString, qint64>> rows;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < rowCount; ++i) {
         QString text;
         const int length = int(random.bounded(45));
         for (int k = 0; k < length; ++k)
@@ -210,8 +216,10 @@ void TestGridEngine::findAgreesWithPlainSearch()
     }
     GridEngine engine;
     engine.setStore(makeStore(rows));
+    if (rowCount > 100000)
+        QVERIFY(engine.store()->column(0).searchArena().size() > 8 * 1024 * 1024);
     QStringList needles;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < needleCount; ++i) {
         const QString& source = rows.at(int(random.bounded(rows.size()))).first;
         const int from = source.isEmpty() ? 0 : int(random.bounded(source.size()));
         needles << source.mid(from, 1 + int(random.bounded(6)));
@@ -347,17 +355,22 @@ void TestGridEngine::sortsChineseInPinyinOrder()
 void TestGridEngine::sortsAsIndependentComparisons_data()
 {
     QTest::addColumn<QString>("alphabet");
-    QTest::newRow("ASCII") << QStringLiteral("aAbBzZ09 -_");
-    QTest::newRow("Chinese and Latin") << QStringLiteral("张章李阿明单田芳aAbB1 ");
+    QTest::addColumn<QString>("beginning"); // what every text starts with
+    QTest::newRow("ASCII") << QStringLiteral("aAbBzZ09 -_") << QString();
+    QTest::newRow("Chinese and Latin") << QStringLiteral("张章李阿明单田芳aAbB1 ") << QString();
+    // Addresses of one district: their keys agree far into the text.
+    QTest::newRow("Chinese sharing a long beginning")
+        << QStringLiteral("张章李阿明单田芳aAbB1 ") << QStringLiteral("广东省广州市天河区");
 }
 
 void TestGridEngine::sortsAsIndependentComparisons()
 {
     QFETCH(QString, alphabet);
+    QFETCH(QString, beginning);
     QRandomGenerator random(11);
     QList<QPair<QString, qint64>> rows;
     for (int i = 0; i < 2000; ++i) {
-        QString text;
+        QString text = beginning;
         const int length = 1 + int(random.bounded(8));
         for (int k = 0; k < length; ++k)
             text += alphabet.at(int(random.bounded(alphabet.size())));
@@ -365,7 +378,7 @@ void TestGridEngine::sortsAsIndependentComparisons()
     }
     QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    const bool ascii = QStringView(alphabet).toLatin1() == alphabet.toUtf8();
+    const bool ascii = QStringView(alphabet + beginning).toLatin1() == (alphabet + beginning).toUtf8();
     QStringList expected;
     for (const auto& row : std::as_const(rows))
         expected << row.first;

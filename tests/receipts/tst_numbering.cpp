@@ -198,7 +198,9 @@ void TestNumbering::advanceStoresNextCounter()
     TempProgramFolder folder;
     setScheme(QString(), 1, counter);
     QString error;
-    QVERIFY(AdvanceReceiptNo(Db::Connection(), &error));
+    NumberingScheme scheme;
+    QVERIFY2(ReadNumberingScheme(Db::Connection(), &scheme, &error), qPrintable(error));
+    QVERIFY2(AdvanceReceiptNo(Db::Connection(), scheme, &error), qPrintable(error));
     QCOMPARE(storedBeginNum(), next);
 }
 
@@ -222,11 +224,16 @@ void TestNumbering::advanceRefusesBrokenScheme()
     QFETCH(QString, message);
     TempProgramFolder folder;
     setScheme(QString(), 1, counter);
-    if (deleteRow)
-        QVERIFY(ExecSql(QStringLiteral("delete from tb_ReceiptNO")));
-    // The refusal comes back as text, without a box; nothing is written.
     QString error;
-    QVERIFY(!AdvanceReceiptNo(Db::Connection(), &error));
+    NumberingScheme scheme;
+    QVERIFY2(ReadNumberingScheme(Db::Connection(), &scheme, &error), qPrintable(error));
+    // The counter of a row deleted since it was read goes nowhere.
+    if (deleteRow) {
+        scheme.beginNum = QStringLiteral("001");
+        QVERIFY(ExecSql(QStringLiteral("delete from tb_ReceiptNO")));
+    }
+    // The refusal comes back as text, without a box; nothing is written.
+    QVERIFY(!AdvanceReceiptNo(Db::Connection(), scheme, &error));
     QVERIFY2(error.contains(message), qPrintable(error));
     QCOMPARE(storedBeginNum(), counter);
 }
