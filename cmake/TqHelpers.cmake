@@ -27,6 +27,39 @@ function(tq_add_library name layer)
   endif()
 endfunction()
 
+# tq_test_build_options(<target> <sources...>)
+# Test programs are most of a build's files; two things keep them cheap.
+# They run moc themselves, only on a source that includes its own .moc
+# (test classes live in their .cpp): automatic moc would add a step and an
+# extra file compiled with the precompiled headers for each program. And
+# their own code is compiled without optimisation (tq_test_code_options),
+# which halves its compile time and leaves the program's code as it ships.
+function(tq_test_build_options target)
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  tq_test_code_options(${target})
+  set(_mocdir ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc)
+  foreach(src IN LISTS ARGN)
+    if(NOT src MATCHES "\\.cpp$")
+      continue()
+    endif()
+    get_filename_component(_base ${src} NAME_WE)
+    file(READ ${CMAKE_CURRENT_SOURCE_DIR}/${src} _text)
+    string(FIND "${_text}" "#include \"${_base}.moc\"" _at)
+    if(_at GREATER -1)
+      qt_generate_moc(${CMAKE_CURRENT_SOURCE_DIR}/${src} ${_mocdir}/${_base}.moc TARGET ${target})
+      target_sources(${target} PRIVATE ${_mocdir}/${_base}.moc)
+      target_include_directories(${target} PRIVATE ${_mocdir})
+    endif()
+  endforeach()
+endfunction()
+
+# tq_test_code_options(<target>)
+# The optimisation of code that only tests build (test programs, their
+# support and their precompiled headers, which must match).
+function(tq_test_code_options target)
+  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O0>)
+endfunction()
+
 # tq_add_test(<name> SOURCES <files...> [LIBS <targets...>])
 # Adds a Qt Test program, registers it with CTest and runs it headless. A
 # test whose libraries are all core links the core test support only, so a
@@ -92,6 +125,7 @@ function(tq_add_test name)
       VERBATIM)
     add_test(NAME ${name} COMMAND ${group} ${name})
   endif()
+  tq_test_build_options(${name} ${ARG_SOURCES})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8"
     TIMEOUT 600)

@@ -314,7 +314,7 @@ void TestImportEngine::resultTexts()
     QCOMPARE(Import::ResultText(5, out), QStringLiteral("导入结果: 总数 5，成功 5，重复 0"));
     out.inserted = 3;
     out.duplicates = 1;
-    out.refused = {{1, QStringLiteral("x")}};
+    out.refused = {{1, QStringLiteral("x"), QString()}};
     QCOMPARE(Import::ResultText(5, out), QStringLiteral("导入结果: 总数 5，成功 3，重复 1，失败 1"));
     QCOMPARE(Import::RefusalList(out.refused), QStringLiteral("x（1 行）：第1行"));
 }
