@@ -170,6 +170,7 @@ QByteArray ZipPackage(const QList<QPair<QString, QByteArray>>& parts)
         const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(content.constData()),
                                           uInt(content.size())));
         const quint32 offset = quint32(out.size());
+        const quint32 size = quint32(content.size()); // clang 14 captures no structured binding
         const auto common = [&](QByteArray& b) {
             AppendU16(b, 20); // version needed
             AppendU16(b, 0);  // flags
@@ -177,7 +178,7 @@ QByteArray ZipPackage(const QList<QPair<QString, QByteArray>>& parts)
             AppendU32(b, 0);  // time and date
             AppendU32(b, crc);
             AppendU32(b, quint32(packed.size()));
-            AppendU32(b, quint32(content.size()));
+            AppendU32(b, size);
             AppendU16(b, quint16(fileName.size()));
             AppendU16(b, 0);
         };
