@@ -10,11 +10,10 @@
 #include "data/TextUtil.h"
 #include "users/Login.h"
 #include "widgets/MessageBoxes.h"
+#include "widgets/ProgramIcon.h"
 
 #include <QApplication>
-#include <QLinearGradient>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QStyle>
 #include <QTimer>
 
@@ -34,24 +33,10 @@ TfrmLogin::~TfrmLogin() = default;
 
 void TfrmLogin::setupBanner()
 {
-    QPixmap banner(800, 358);
-    QPainter p(&banner);
-    QLinearGradient gradient(0, 0, banner.width(), banner.height());
-    gradient.setColorAt(0, QColor(0x1f, 0x5f, 0xa8));
-    gradient.setColorAt(1, QColor(0x3c, 0x9d, 0xd6));
-    p.fillRect(banner.rect(), gradient);
-    p.setPen(Qt::white);
-    QFont title = font();
-    title.setPixelSize(72);
-    title.setBold(true);
-    p.setFont(title);
-    p.drawText(banner.rect().adjusted(0, 0, 0, -60), Qt::AlignCenter, ProgramTitle());
-    QFont sub = font();
-    sub.setPixelSize(34);
-    p.setFont(sub);
-    p.drawText(banner.rect().adjusted(0, 140, 0, 0), Qt::AlignCenter, QStringLiteral("收据管理系统"));
-    p.end();
-    ui->imgBanner->setPixmap(banner);
+    // A picture rather than text drawn here: large bold text is slow to draw
+    // (a font of its own, glyphs as outlines), and this is on the way to the
+    // program's first window.
+    ui->imgBanner->setPixmap(ProgramBanner());
 }
 
 void TfrmLogin::connectSignals()

@@ -26,3 +26,9 @@ void InstallProgramIcon()
 {
     QApplication::setWindowIcon(ProgramIcon());
 }
+
+QPixmap ProgramBanner()
+{
+    registerIcons();
+    return QPixmap(QStringLiteral(":/icons/login-banner.png"));
+}

@@ -1,9 +1,14 @@
 #pragma once
 
 #include <QIcon>
+#include <QPixmap>
 
 /// The program's icon (a receipt with a brush-pen tick) in all its sizes.
 QIcon ProgramIcon();
 
 /// Makes it the icon of every window of the application.
 void InstallProgramIcon();
+
+/// The picture at the top of the login window: the program's name and
+/// "收据管理系统" on a blue band, 800 × 358 pixels (twice the size it shows).
+QPixmap ProgramBanner();
