@@ -40,7 +40,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
-  -DTQ_FUZZ=ON >/dev/null
+  -DTQ_FUZZ=ON -DTQ_UNITY_BUILD=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 # A report stops the program that made it (with a stack and a non-zero

@@ -7,7 +7,7 @@
 #include <QMouseEvent>
 
 namespace {
-QPointer<TfrmHelp> g_instance;
+QPointer<TfrmHelp> g_helpWindow;
 }
 
 TfrmHelp::TfrmHelp(QWidget* parent) : TfrmBase(parent), ui(new Ui::TfrmHelp)
@@ -33,7 +33,7 @@ TfrmHelp::~TfrmHelp()
 
 TfrmHelp* TfrmHelp::ShowInstance(QWidget* owner)
 {
-    return ShowKeptWindow(g_instance, owner);
+    return ShowKeptWindow(g_helpWindow, owner);
 }
 
 QString TfrmHelp::HelpText()

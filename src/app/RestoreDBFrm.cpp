@@ -16,7 +16,7 @@
 
 namespace {
 
-QPointer<TfrmRestoreDB> g_instance;
+QPointer<TfrmRestoreDB> g_restoreDBWindow;
 
 } // namespace
 
@@ -31,7 +31,7 @@ TfrmRestoreDB::~TfrmRestoreDB() = default;
 
 TfrmRestoreDB* TfrmRestoreDB::ShowInstance(QWidget* owner)
 {
-    return ShowKeptWindow(g_instance, owner);
+    return ShowKeptWindow(g_restoreDBWindow, owner);
 }
 
 void TfrmRestoreDB::connectSignals()

@@ -13,7 +13,7 @@
 
 namespace {
 
-QPointer<TfrmSqlServer> g_instance;
+QPointer<TfrmSqlServer> g_sqlServerWindow;
 
 QString failedText(const QString& reason)
 {
@@ -37,7 +37,7 @@ TfrmSqlServer::~TfrmSqlServer() = default;
 
 TfrmSqlServer* TfrmSqlServer::ShowInstance(QWidget* owner)
 {
-    return ShowKeptWindow(g_instance, owner);
+    return ShowKeptWindow(g_sqlServerWindow, owner);
 }
 
 void TfrmSqlServer::connectSignals()

@@ -5,7 +5,7 @@
 
 namespace {
 
-QPointer<TfrmLogo> g_instance;
+QPointer<TfrmLogo> g_logoWindow;
 
 } // namespace
 
@@ -17,7 +17,7 @@ TfrmLogo::TfrmLogo(QWidget* parent)
 
 TfrmLogo* TfrmLogo::Instance(QWidget* owner)
 {
-    return KeptWindow(g_instance, owner);
+    return KeptWindow(g_logoWindow, owner);
 }
 
 // Opened by administrators only: nothing is shown to anyone else but the
@@ -26,5 +26,5 @@ TfrmLogo* TfrmLogo::ShowInstance(QWidget* owner)
 {
     if (!CheckRight(CurrentUser, Right::CustomizeReceipts))
         return nullptr;
-    return ShowKeptWindow(g_instance, owner);
+    return ShowKeptWindow(g_logoWindow, owner);
 }

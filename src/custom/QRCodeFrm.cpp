@@ -9,7 +9,7 @@
 
 namespace {
 
-QPointer<TfrmQRCode> g_instance;
+QPointer<TfrmQRCode> g_qrCodeWindow;
 
 /// Pixels of a made QR code: sharp enough for print, previewed at 200.
 constexpr int kQrPixels = 400;
@@ -26,7 +26,7 @@ TfrmQRCode::TfrmQRCode(QWidget* parent)
 
 TfrmQRCode* TfrmQRCode::Instance(QWidget* owner)
 {
-    return KeptWindow(g_instance, owner);
+    return KeptWindow(g_qrCodeWindow, owner);
 }
 
 // Opened by administrators only: nothing is shown to anyone else but the
@@ -35,7 +35,7 @@ TfrmQRCode* TfrmQRCode::ShowInstance(QWidget* owner)
 {
     if (!CheckRight(CurrentUser, Right::CustomizeReceipts))
         return nullptr;
-    return ShowKeptWindow(g_instance, owner);
+    return ShowKeptWindow(g_qrCodeWindow, owner);
 }
 
 void TfrmQRCode::btnMakeQRClick()

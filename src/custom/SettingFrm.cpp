@@ -9,7 +9,7 @@
 
 namespace {
 
-QPointer<TfrmSetting> g_instance;
+QPointer<TfrmSetting> g_settingWindow;
 
 } // namespace
 
@@ -28,7 +28,7 @@ TfrmSetting::~TfrmSetting()
 
 TfrmSetting* TfrmSetting::Instance(QWidget* owner)
 {
-    return KeptWindow(g_instance, owner);
+    return KeptWindow(g_settingWindow, owner);
 }
 
 // Opened by administrators only: nothing is shown to anyone else but the
@@ -37,7 +37,7 @@ TfrmSetting* TfrmSetting::ShowInstance(QWidget* owner)
 {
     if (!CheckRight(CurrentUser, Right::CustomizeReceipts))
         return nullptr;
-    return ShowKeptWindow(g_instance, owner);
+    return ShowKeptWindow(g_settingWindow, owner);
 }
 
 void TfrmSetting::FormCreate()

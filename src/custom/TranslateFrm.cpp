@@ -15,7 +15,7 @@
 
 namespace {
 
-QPointer<TfrmTranslate> g_instance;
+QPointer<TfrmTranslate> g_translateWindow;
 
 enum Column
 {
@@ -86,7 +86,7 @@ TfrmTranslate* TfrmTranslate::ShowInstance(QWidget* owner)
 {
     if (!CheckRight(CurrentUser, Right::ChangeInterfaceTexts))
         return nullptr;
-    return ShowKeptWindow(g_instance, owner);
+    return ShowKeptWindow(g_translateWindow, owner);
 }
 
 void TfrmTranslate::FormCreate()

@@ -1,5 +1,6 @@
 #include "data/Backup.h"
 
+#include "core/Failure.h"
 #include "core/Workers.h"
 #include "data/Database.h"
 #include "data/DatabaseCopy.h"
@@ -11,18 +12,11 @@
 
 namespace {
 
-bool fail(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
-    return false;
-}
-
 bool makeBackup(const QString& databaseFile, const QString& folder, const QDateTime& time, QString* madeFile,
                 QString* error)
 {
     if (!QFileInfo(databaseFile).isFile())
-        return fail(error, QStringLiteral("数据库文件不存在: ") + databaseFile);
+        return Fail(error, QStringLiteral("数据库文件不存在: ") + databaseFile);
     if (!ProvideBackupFolder(folder, error))
         return false;
     RemoveStaleParts(folder + QStringLiteral("/Data_*"));
@@ -41,9 +35,9 @@ bool restoreDatabase(const QString& source, const QString& databaseFile, const Q
                      QString* error)
 {
     if (!QFileInfo(source).isFile())
-        return fail(error, QStringLiteral("文件不存在: ") + source);
+        return Fail(error, QStringLiteral("文件不存在: ") + source);
     if (SameFile(source, databaseFile))
-        return fail(error, QStringLiteral("所选文件就是当前的数据库"));
+        return Fail(error, QStringLiteral("所选文件就是当前的数据库"));
     RemoveStaleParts(databaseFile);
     PartFile part(BackupPartName(databaseFile));
     if (!CopyDatabase(source, part.path(), CopySource::ChosenFile, error) ||
@@ -53,19 +47,19 @@ bool restoreDatabase(const QString& source, const QString& databaseFile, const Q
     // chosen file stays as it was.
     const UpgradeOutcome upgraded = UpgradeCopy(part.path());
     if (upgraded.result != UpgradeOutcome::Current && upgraded.result != UpgradeOutcome::Upgraded)
-        return fail(error, upgraded.error);
+        return Fail(error, upgraded.error);
     QString err;
     if (QFileInfo(databaseFile).exists() &&
         !MakeBackup(databaseFile, backupFolder, QDateTime::currentDateTime(), nullptr, &err))
-        return fail(error, QStringLiteral("无法先备份当前的数据（") + err + QStringLiteral("）"));
+        return Fail(error, QStringLiteral("无法先备份当前的数据（") + err + QStringLiteral("）"));
     Db::CloseConnections();
     // A journal left beside the database would be played into the new file.
     for (const QString& suffix : {QStringLiteral("-journal"), QStringLiteral("-wal")}) {
         if (QFileInfo::exists(databaseFile + suffix))
-            return fail(error, QStringLiteral("数据库正被其他程序使用，请关闭后再试"));
+            return Fail(error, QStringLiteral("数据库正被其他程序使用，请关闭后再试"));
     }
     if (!ReplaceFile(part.path(), databaseFile, &err))
-        return fail(error, err);
+        return Fail(error, err);
     part.release();
     Db::CloseConnections();
     return true;

@@ -1,6 +1,7 @@
 #include "data/BackupFiles.h"
 
 #include "core/AppInfo.h"
+#include "core/Failure.h"
 #include "data/DatabaseCopy.h"
 
 #include <QDir>
@@ -17,13 +18,6 @@ const QString kPartSuffix = QStringLiteral(".part");
 constexpr qint64 kStalePartSeconds = 3600;
 // A backup in the same second as an earlier one takes the next number.
 constexpr int kMaxSequence = 1000;
-
-bool fail(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
-    return false;
-}
 
 } // namespace
 
@@ -56,7 +50,7 @@ bool ProvideBackupFolder(const QString& folder, QString* error)
     if (QFileInfo(folder).isDir())
         return true;
     if (!QDir().mkdir(folder))
-        return fail(error, QStringLiteral("无法创建备份目录: ") + folder);
+        return Fail(error, QStringLiteral("无法创建备份目录: ") + folder);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return true;
 }
@@ -93,7 +87,7 @@ bool PublishBackup(const QString& part, const QString& folder, const QDateTime& 
             return true;
         }
         if (!taken)
-            return fail(error, err);
+            return Fail(error, err);
     }
-    return fail(error, QStringLiteral("同一秒内的备份过多"));
+    return Fail(error, QStringLiteral("同一秒内的备份过多"));
 }

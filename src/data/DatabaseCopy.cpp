@@ -1,5 +1,6 @@
 #include "data/DatabaseCopy.h"
 
+#include "core/Failure.h"
 #include "data/Schema.h"
 #include "data/SqliteDatabase.h"
 
@@ -28,13 +29,6 @@ namespace {
 constexpr int kBusyTimeoutMs = 2000;
 // Reading through a memory map saves a call to the system per page.
 constexpr const char* kMapWholeFile = "pragma mmap_size = 4294967296";
-
-bool fail(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
-    return false;
-}
 
 QString describe(int code, const QString& detail)
 {
@@ -70,7 +64,7 @@ public:
     {
         const int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
         if (rc != SQLITE_OK)
-            return fail(error, describe(rc, m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : path));
+            return Fail(error, describe(rc, m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : path));
         sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
         return true;
     }
@@ -87,7 +81,7 @@ public:
     {
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr) != SQLITE_OK)
-            return fail(error, errorText());
+            return Fail(error, errorText());
         const QByteArray bound = argument.toUtf8();
         if (!argument.isNull())
             sqlite3_bind_text(stmt, 1, bound.constData(), bound.size(), SQLITE_STATIC);
@@ -95,7 +89,7 @@ public:
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
             *out << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
         sqlite3_finalize(stmt);
-        return rc == SQLITE_DONE || fail(error, errorText());
+        return rc == SQLITE_DONE || Fail(error, errorText());
     }
 
 private:
@@ -155,12 +149,12 @@ bool checkTables(const RawDb& db, int version, QString* error)
     for (auto want = reference.cbegin(); want != reference.cend(); ++want) {
         const auto have = found.constFind(want.key());
         if (have == found.cend())
-            return fail(error, QStringLiteral("不是本程序的数据库（缺少表 %1）").arg(want->name));
+            return Fail(error, QStringLiteral("不是本程序的数据库（缺少表 %1）").arg(want->name));
         if (!known)
             continue;
         for (auto column = want->columns.cbegin(); column != want->columns.cend(); ++column) {
             if (!have->columns.contains(column.key()))
-                return fail(
+                return Fail(
                     error,
                     QStringLiteral("不是本程序的数据库（表 %1 缺少列 %2）").arg(want->name, column.value()));
         }
@@ -171,9 +165,9 @@ bool checkTables(const RawDb& db, int version, QString* error)
 bool checkVersion(int version, QString* error)
 {
     if (version > Schema::kVersion)
-        return fail(error, QStringLiteral("数据库版本 %1 比本程序新，请使用新版程序").arg(version));
+        return Fail(error, QStringLiteral("数据库版本 %1 比本程序新，请使用新版程序").arg(version));
     if (version < 1)
-        return fail(error, QStringLiteral("数据库版本 %1 无法识别").arg(version));
+        return Fail(error, QStringLiteral("数据库版本 %1 无法识别").arg(version));
     return true;
 }
 
@@ -210,14 +204,14 @@ bool CopyDatabase(const QString& from, const QString& to, CopySource source, QSt
     sqlite3_exec(dst.get(), "pragma journal_mode = off; pragma synchronous = off", nullptr, nullptr, nullptr);
     sqlite3_backup* backup = sqlite3_backup_init(dst.get(), "main", src.get(), "main");
     if (!backup)
-        return fail(error, dst.errorText());
+        return Fail(error, dst.errorText());
     const int step = sqlite3_backup_step(backup, -1);
     const int finish = sqlite3_backup_finish(backup);
     // The error of a failed step is left on the destination's connection.
     if (step != SQLITE_DONE)
-        return fail(error, describe(step, QString::fromUtf8(sqlite3_errmsg(dst.get()))));
+        return Fail(error, describe(step, QString::fromUtf8(sqlite3_errmsg(dst.get()))));
     if (finish != SQLITE_OK)
-        return fail(error, dst.errorText());
+        return Fail(error, dst.errorText());
     return true;
 }
 
@@ -233,7 +227,7 @@ bool CheckDatabaseFile(const QString& path, DatabaseCheck check, QString* error)
     if (!db.texts(sql, QString(), &rows, error))
         return false;
     if (rows != QStringList{QStringLiteral("ok")})
-        return fail(error, QStringLiteral("数据库文件已损坏（") + rows.value(0) + QStringLiteral("）"));
+        return Fail(error, QStringLiteral("数据库文件已损坏（") + rows.value(0) + QStringLiteral("）"));
     if (check == DatabaseCheck::Quick)
         return true;
     QStringList version;
@@ -259,7 +253,7 @@ bool RenameNoReplace(const QString& from, const QString& to, bool* taken, QStrin
         return true;
     const DWORD code = GetLastError();
     *taken = code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS;
-    return fail(error, qt_error_string(int(code)));
+    return Fail(error, qt_error_string(int(code)));
 #else
     const QByteArray f = QFile::encodeName(from), t = QFile::encodeName(to);
     if (::link(f.constData(), t.constData()) == 0) {
@@ -277,7 +271,7 @@ bool RenameNoReplace(const QString& from, const QString& to, bool* taken, QStrin
     }
     if (::rename(f.constData(), t.constData()) == 0)
         return true;
-    return fail(error, qt_error_string(errno));
+    return Fail(error, qt_error_string(errno));
 #endif
 }
 
@@ -287,13 +281,13 @@ bool ReplaceFile(const QString& from, const QString& to, QString* error)
     const std::wstring f = from.toStdWString(), t = to.toStdWString();
     if (MoveFileExW(f.c_str(), t.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
-    return fail(error, QStringLiteral("无法替换数据库文件（") + qt_error_string(int(GetLastError())) +
+    return Fail(error, QStringLiteral("无法替换数据库文件（") + qt_error_string(int(GetLastError())) +
                            QStringLiteral("）"));
 #else
     if (!syncPath(from, O_RDONLY))
-        return fail(error, QStringLiteral("无法写入磁盘（") + qt_error_string(errno) + QStringLiteral("）"));
+        return Fail(error, QStringLiteral("无法写入磁盘（") + qt_error_string(errno) + QStringLiteral("）"));
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        return fail(error,
+        return Fail(error,
                     QStringLiteral("无法替换数据库文件（") + qt_error_string(errno) + QStringLiteral("）"));
     SyncFolder(QFileInfo(to).absolutePath());
     return true;
@@ -308,7 +302,7 @@ bool SyncFile(const QString& path, QString* error)
     return true; // the rename writes through
 #else
     return syncPath(path, O_RDONLY) ||
-           fail(error, QStringLiteral("无法写入磁盘（") + qt_error_string(errno) + QStringLiteral("）"));
+           Fail(error, QStringLiteral("无法写入磁盘（") + qt_error_string(errno) + QStringLiteral("）"));
 #endif
 }
 

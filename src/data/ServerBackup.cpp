@@ -1,5 +1,6 @@
 #include "data/ServerBackup.h"
 
+#include "core/Failure.h"
 #include "data/BackupFiles.h"
 #include "data/DatabaseCopy.h"
 #include "data/ServerQuery.h"
@@ -18,13 +19,6 @@ namespace {
 // A dump or restore that takes longer than this has gone wrong.
 constexpr int kToolTimeoutMs = 60 * 60 * 1000;
 const QString kDumpExtension = QStringLiteral(".dump");
-
-bool fail(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
-    return false;
-}
 
 /// pg_dump, pg_restore or psql, or "" when PostgreSQL's client is not installed.
 QString tool(const QString& name)
@@ -63,7 +57,7 @@ bool runTool(const QString& name, const QStringList& arguments, const Db::Server
 {
     const QString program = tool(name);
     if (program.isEmpty())
-        return fail(error, missingToolText(name));
+        return Fail(error, missingToolText(name));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* inherited : {"PGDATABASE", "PGSERVICE", "PGOPTIONS", "PGSSLROOTCERT"})
         env.remove(QLatin1String(inherited));
@@ -82,18 +76,18 @@ bool runTool(const QString& name, const QStringList& arguments, const Db::Server
     process.setProcessEnvironment(env);
     process.start(program, arguments);
     if (!process.waitForStarted())
-        return fail(error, name + QStringLiteral(": ") + process.errorString());
+        return Fail(error, name + QStringLiteral(": ") + process.errorString());
     process.closeWriteChannel();
     if (!process.waitForFinished(kToolTimeoutMs)) {
         process.kill();
         process.waitForFinished();
-        return fail(error, name + QStringLiteral(": 超时"));
+        return Fail(error, name + QStringLiteral(": 超时"));
     }
     if (out)
         *out = process.readAllStandardOutput();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         const QString message = QString::fromUtf8(process.readAllStandardError()).trimmed();
-        return fail(error,
+        return Fail(error,
                     name + QStringLiteral(": ") + (message.isEmpty() ? process.errorString() : message));
     }
     return true;
@@ -104,7 +98,7 @@ bool createPrivate(const QString& path, QString* error)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !KeepPrivate(path))
-        return fail(error, QStringLiteral("无法创建文件: ") + path + QStringLiteral("（") + file.errorString() +
+        return Fail(error, QStringLiteral("无法创建文件: ") + path + QStringLiteral("（") + file.errorString() +
                                QStringLiteral("）"));
     return true;
 }
@@ -131,7 +125,7 @@ bool DumpServer(const Db::ServerAddress& server, const QString& folderPath, cons
 {
     const QString folder = QDir::cleanPath(folderPath);
     if (tool(QStringLiteral("pg_dump")).isEmpty())
-        return fail(error, missingToolText(QStringLiteral("pg_dump")));
+        return Fail(error, missingToolText(QStringLiteral("pg_dump")));
     if (!ProvideBackupFolder(folder, error))
         return false;
     RemoveStaleParts(folder + QStringLiteral("/Data_*"));
@@ -153,14 +147,14 @@ bool DumpServer(const Db::ServerAddress& server, const QString& folderPath, cons
 bool ReadDumpVersion(const QString& path, int* version, QString* error)
 {
     if (!QFileInfo(path).isFile())
-        return fail(error, QStringLiteral("文件不存在: ") + path);
+        return Fail(error, QStringLiteral("文件不存在: ") + path);
     QByteArray list;
     if (!runTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), path}, nullptr, &list, error))
-        return fail(error, QStringLiteral("不是服务器数据库的备份（") + (error ? *error : QString()) +
+        return Fail(error, QStringLiteral("不是服务器数据库的备份（") + (error ? *error : QString()) +
                                QStringLiteral("）"));
     // The table that keeps the version is this program's mark.
     if (!list.contains(" TABLE public tb_meta ") && !list.contains(" TABLE public tb_meta\n"))
-        return fail(error, QStringLiteral("不是本程序的服务器数据库备份"));
+        return Fail(error, QStringLiteral("不是本程序的服务器数据库备份"));
     QByteArray data;
     if (!runTool(QStringLiteral("pg_restore"),
                  {QStringLiteral("--data-only"), QStringLiteral("--table=tb_meta"), QStringLiteral("--file=-"),
@@ -169,7 +163,7 @@ bool ReadDumpVersion(const QString& path, int* version, QString* error)
         return false;
     const std::optional<int> found = versionInData(data);
     if (!found)
-        return fail(error, QStringLiteral("服务器数据库备份中没有版本号"));
+        return Fail(error, QStringLiteral("服务器数据库备份中没有版本号"));
     *version = *found;
     return true;
 }
@@ -178,7 +172,7 @@ bool RestoreServerDump(const QString& dumpFile, const Db::ServerAddress& server,
                        QString* error)
 {
     if (tool(QStringLiteral("psql")).isEmpty())
-        return fail(error, missingToolText(QStringLiteral("psql")));
+        return Fail(error, missingToolText(QStringLiteral("psql")));
     // The dump as statements, run by psql below in one transaction after
     // everything of the program's account is dropped: a dump of an older
     // version has fewer tables, and a table it does not hold (the log, say)
@@ -187,7 +181,7 @@ bool RestoreServerDump(const QString& dumpFile, const Db::ServerAddress& server,
     QTemporaryFile script(QDir::tempPath() + QStringLiteral("/tallyquill-restore-XXXXXX.sql"));
     QTemporaryFile upgrade(QDir::tempPath() + QStringLiteral("/tallyquill-upgrade-XXXXXX.sql"));
     if (!script.open() || !upgrade.open())
-        return fail(error, QStringLiteral("无法创建临时文件: ") + QDir::tempPath());
+        return Fail(error, QStringLiteral("无法创建临时文件: ") + QDir::tempPath());
     script.close();
     // pg_restore leaves the search path empty; the upgrade names the
     // tables as the program does.
@@ -196,7 +190,7 @@ bool RestoreServerDump(const QString& dumpFile, const Db::ServerAddress& server,
         upgradeText += statement + QStringLiteral(";\n");
     const QByteArray upgradeBytes = upgradeText.toUtf8();
     if (upgrade.write(upgradeBytes) != upgradeBytes.size() || !upgrade.flush())
-        return fail(error, QStringLiteral("无法写入临时文件: ") + upgrade.fileName());
+        return Fail(error, QStringLiteral("无法写入临时文件: ") + upgrade.fileName());
     upgrade.close();
     if (!runTool(QStringLiteral("pg_restore"),
                  {QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"),

@@ -1,5 +1,6 @@
 #include "data/ServerDatabase.h"
 
+#include "core/Failure.h"
 #include "core/Pinyin.h"
 #include "data/BackupFiles.h"
 #include "data/ChangeWatcher.h"
@@ -45,13 +46,6 @@ constexpr int kUnacknowledgedMs = 20000;
 const QStringList kTransientStates = {QStringLiteral("40001"), QStringLiteral("40P01"),
                                       QStringLiteral("55P03")};
 
-bool fail(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
-    return false;
-}
-
 /// pinyin_initials(text) on the server: one translate() from every Chinese
 /// character that has a first letter to that letter, the same letters
 /// GetPinyinInitials gives (a SQL function of one expression, inlined into
@@ -75,7 +69,7 @@ QString pinyinFunction()
         .arg(from, to);
 }
 
-class Dialect final : public Db::Dialect
+class PgDialect final : public Db::Dialect
 {
 public:
     QString pinyinOrder(const QString& column) const override
@@ -160,10 +154,10 @@ bool connectOptions(const Db::ServerAddress& a, QString* options, QString* error
 }
 
 /// Rows of one result, which the server sends whole (as psql reads it).
-class Reader final : public Db::RowReader
+class PgReader final : public Db::RowReader
 {
 public:
-    Reader(const QSqlDatabase& db, const QString& sql, const SqlParams& params)
+    PgReader(const QSqlDatabase& db, const QString& sql, const SqlParams& params)
         : m_result(std::make_shared<ServerResult>(ServerConnectionHandle(db), sql, params))
     {
         if (!m_result->ok()) {
@@ -215,12 +209,12 @@ private:
 /// Listens for the server's notices of changed receipts on a connection of
 /// its own; a lost connection is made again, and the change it may have
 /// missed is told.
-class Watcher final : public Db::ChangeWatcher
+class PgWatcher final : public Db::ChangeWatcher
 {
 public:
-    explicit Watcher(std::shared_ptr<const Db::ServerDatabase> database) : m_database(std::move(database))
+    explicit PgWatcher(std::shared_ptr<const Db::ServerDatabase> database) : m_database(std::move(database))
     {
-        connect(&m_retry, &QTimer::timeout, this, &Watcher::check);
+        connect(&m_retry, &QTimer::timeout, this, &PgWatcher::check);
         m_retry.start(kWatchRetryMs);
         listen();
     }
@@ -296,7 +290,7 @@ namespace Db {
 
 const Dialect& ServerDialect()
 {
-    static const ::Dialect dialect;
+    static const ::PgDialect dialect;
     return dialect;
 }
 
@@ -355,7 +349,7 @@ bool ServerDatabase::open(QSqlDatabase& db, const ConnectionOptions&, QString* e
     if (db.open())
         return true;
     const QSqlError e = db.lastError();
-    return fail(error, (e.databaseText().isEmpty() ? e.text() : e.databaseText()).trimmed());
+    return Fail(error, (e.databaseText().isEmpty() ? e.text() : e.databaseText()).trimmed());
 }
 
 // A connection the server or the network dropped is not used again: the
@@ -372,10 +366,10 @@ bool ServerDatabase::test(int timeoutSeconds, QString* reason) const
     address.connectTimeoutSeconds = qMax(1, timeoutSeconds);
     ScopedConnection connection(Server(address));
     if (!connection.isOpen())
-        return fail(reason, connection.errorText());
+        return Fail(reason, connection.errorText());
     QSqlQuery query(connection.database());
     if (!query.exec(QStringLiteral("select 1")))
-        return fail(reason, query.lastError().text());
+        return Fail(reason, query.lastError().text());
     return true;
 }
 
@@ -436,13 +430,13 @@ quint64 ServerDatabase::changeStamp(const QSqlDatabase& db) const
 
 std::unique_ptr<ChangeWatcher> ServerDatabase::watchChanges() const
 {
-    return std::make_unique<Watcher>(std::static_pointer_cast<const ServerDatabase>(shared_from_this()));
+    return std::make_unique<PgWatcher>(std::static_pointer_cast<const ServerDatabase>(shared_from_this()));
 }
 
 std::unique_ptr<RowReader> ServerDatabase::read(const QSqlDatabase& db, const QString& sql,
                                                 const SqlParams& params) const
 {
-    return std::make_unique<Reader>(db, sql, params);
+    return std::make_unique<PgReader>(db, sql, params);
 }
 
 bool ServerDatabase::readVersion(QSqlDatabase db, int* version, QString* error) const
@@ -479,7 +473,7 @@ bool ServerDatabase::prepare(QSqlDatabase db, int* version, QString* error) cons
     const bool hasReceipts = q.value(1).toBool();
     q.finish();
     if (!hasMeta && hasReceipts)
-        return fail(error, notOursText());
+        return Fail(error, notOursText());
     if (!hasMeta) {
         *version = Schema::kVersion;
         return create(db, Schema::kVersion, error) && provideChangeNotices(db, error);
@@ -493,16 +487,16 @@ bool ServerDatabase::ensure(QString* error) const
 {
     ScopedConnection connection(*this);
     if (!connection.isOpen())
-        return fail(error, connection.errorText());
+        return Fail(error, connection.errorText());
     QSqlDatabase db = connection.database();
     TransactionGuard tx(db);
     if (!tx.isActive())
-        return fail(error, tx.errorText());
+        return Fail(error, tx.errorText());
     int version = 0;
     if (!prepare(db, &version, error))
         return false;
     if (!tx.commit())
-        return fail(error, tx.errorText());
+        return Fail(error, tx.errorText());
     return true;
 }
 
@@ -578,7 +572,7 @@ bool ServerDatabase::checkBackup(const QString& path, QString* error) const
     if (!ReadDumpVersion(path, &version, error))
         return false;
     const QString refusal = Schema::VersionRefusal(version);
-    return refusal.isEmpty() || fail(error, QStringLiteral("备份的") + refusal);
+    return refusal.isEmpty() || Fail(error, QStringLiteral("备份的") + refusal);
 }
 
 bool ServerDatabase::restore(const QString& path, const QString& backupFolder, QString* error) const
@@ -589,7 +583,7 @@ bool ServerDatabase::restore(const QString& path, const QString& backupFolder, Q
         return false;
     QString err;
     if (!DumpServer(m_address, backupFolder, QDateTime::currentDateTime(), nullptr, &err))
-        return fail(error, QStringLiteral("无法先备份当前的数据（") + err + QStringLiteral("）"));
+        return Fail(error, QStringLiteral("无法先备份当前的数据（") + err + QStringLiteral("）"));
     CloseConnections();
     // An older dump is upgraded in the restore's own transaction, as a
     // restored file is.

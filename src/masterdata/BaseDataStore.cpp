@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString kKey = QStringLiteral("ID");
+const QString kBaseDataKey = QStringLiteral("ID");
 
 void setError(QString* error, const QString& text)
 {
@@ -57,7 +57,7 @@ std::optional<QList<TBaseData>> BaseDataStore::Load(QString* error) const
         return std::nullopt;
     QSqlQuery query(Db::Connection());
     query.setForwardOnly(true);
-    const QString sql = RecordSql::Select(m_table, QStringList{kKey} + RecordSql::Names(BaseDataColumns())) +
+    const QString sql = RecordSql::Select(m_table, QStringList{kBaseDataKey} + RecordSql::Names(BaseDataColumns())) +
                         QStringLiteral(" order by ") + SqlDialect::PinyinOrder(QStringLiteral("Name"));
     if (!RunStatement(query, sql, {}, error))
         return std::nullopt;
@@ -120,7 +120,7 @@ bool BaseDataStore::execute(const QString& sql, const TBaseData* row, const QStr
             setError(error, QStringLiteral("无效的记录编号: ") + id.left(40));
             return false;
         }
-        query.bindValue(RecordSql::Placeholder(kKey), key);
+        query.bindValue(RecordSql::Placeholder(kBaseDataKey), key);
     }
     if (!query.exec()) {
         setError(error, query.lastError().text());
@@ -141,7 +141,7 @@ bool BaseDataStore::Update(const TBaseData& row, QString* error) const
 {
     if (!checkTable(error) || !checkName(row.Name, error))
         return false;
-    return execute(RecordSql::Update(m_table, RecordSql::Names(BaseDataColumns()), kKey), &row,
+    return execute(RecordSql::Update(m_table, RecordSql::Names(BaseDataColumns()), kBaseDataKey), &row,
                    row.Id.isNull() ? QStringLiteral("") : row.Id, error);
 }
 
@@ -150,7 +150,7 @@ bool BaseDataStore::Delete(const QString& id, QString* error) const
     if (!checkTable(error))
         return false;
     return execute(
-        QStringLiteral("delete from %1 where %2 = %3").arg(m_table, kKey, RecordSql::Placeholder(kKey)),
+        QStringLiteral("delete from %1 where %2 = %3").arg(m_table, kBaseDataKey, RecordSql::Placeholder(kBaseDataKey)),
         nullptr, id.isNull() ? QStringLiteral("") : id, error);
 }
 

@@ -20,7 +20,7 @@
 
 namespace {
 
-QPointer<TfrmProduct> g_instance;
+QPointer<TfrmProduct> g_productWindow;
 
 } // namespace
 
@@ -65,7 +65,7 @@ TfrmProduct::~TfrmProduct()
 
 TfrmProduct* TfrmProduct::ShowInstance(QWidget* owner)
 {
-    return ShowKeptWindow(g_instance, owner);
+    return ShowKeptWindow(g_productWindow, owner);
 }
 
 TfrmImportProduct* TfrmProduct::importWindow() const

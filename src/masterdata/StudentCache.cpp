@@ -10,14 +10,20 @@
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
-namespace {
-
+// What a read of every student gives; named outside this file's own
+// namespace, since the cache's pending read holds one.
+namespace StudentRead {
 struct Loaded
 {
     bool ok = false;
     QList<TStudent> students;
     QStringList keys;
 };
+} // namespace StudentRead
+
+namespace {
+
+using StudentRead::Loaded;
 
 QStringList searchKeysOf(const QList<TStudent>& students)
 {
@@ -60,7 +66,7 @@ QString StudentSearchKey(const QString& name)
 
 struct StudentListCache::Pending
 {
-    QFutureWatcher<Loaded> watcher;
+    QFutureWatcher<StudentRead::Loaded> watcher;
     quint64 stamp = 0;
 };
 
@@ -83,7 +89,7 @@ void StudentListCache::prefetch()
         return;
     m_pending = std::make_unique<Pending>();
     m_pending->stamp = stamp;
-    connect(&m_pending->watcher, &QFutureWatcher<Loaded>::finished, this, &StudentListCache::adopt);
+    connect(&m_pending->watcher, &QFutureWatcher<StudentRead::Loaded>::finished, this, &StudentListCache::adopt);
     m_pending->watcher.setFuture(QtConcurrent::run(BackgroundWorkers(), readAll, Db::Current()));
 }
 
@@ -91,7 +97,7 @@ void StudentListCache::adopt()
 {
     if (!m_pending)
         return;
-    const Loaded loaded = m_pending->watcher.result();
+    const StudentRead::Loaded loaded = m_pending->watcher.result();
     const quint64 stamp = m_pending->stamp;
     m_pending.reset();
     if (!loaded.ok || stamp == 0)

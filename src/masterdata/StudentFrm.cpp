@@ -11,7 +11,7 @@
 
 namespace {
 
-QPointer<TfrmStudent> g_instance;
+QPointer<TfrmStudent> g_studentWindow;
 
 } // namespace
 
@@ -30,7 +30,7 @@ TfrmStudent::~TfrmStudent()
 
 TfrmStudent* TfrmStudent::ShowInstance(QWidget* owner)
 {
-    return ShowKeptWindow(g_instance, owner);
+    return ShowKeptWindow(g_studentWindow, owner);
 }
 
 TfrmImportStudent* TfrmStudent::importWindow() const

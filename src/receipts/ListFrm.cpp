@@ -25,7 +25,7 @@
 
 namespace {
 
-TfrmList* g_instance = nullptr;
+TfrmList* g_listWindow = nullptr;
 
 // Notices of changes that come close together lead to one reading.
 constexpr int kFollowDelayMs = 500;
@@ -37,20 +37,20 @@ TfrmList::TfrmList(QWidget* parent) : QWidget(parent), ui(new Ui::TfrmList)
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmList"));
     MarkTranslationScope(this);
-    g_instance = this;
+    g_listWindow = this;
     FormCreate();
 }
 
 TfrmList::~TfrmList()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (g_listWindow == this)
+        g_listWindow = nullptr;
     delete ui;
 }
 
 TfrmList* TfrmList::Instance()
 {
-    return g_instance;
+    return g_listWindow;
 }
 
 DataGrid* TfrmList::grid() const

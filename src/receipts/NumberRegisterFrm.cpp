@@ -25,7 +25,7 @@ namespace {
 
 const QString kTitle = QStringLiteral("收据号登记");
 
-QPointer<TfrmNumberRegister> g_instance;
+QPointer<TfrmNumberRegister> g_numberRegisterWindow;
 
 /// What a query brings back: the register and the three views' rows.
 struct Worked
@@ -80,7 +80,7 @@ TfrmNumberRegister::~TfrmNumberRegister()
 
 TfrmNumberRegister* TfrmNumberRegister::ShowInstance(QWidget* owner)
 {
-    return ShowKeptWindow(g_instance, owner);
+    return ShowKeptWindow(g_numberRegisterWindow, owner);
 }
 
 void TfrmNumberRegister::setupUi()

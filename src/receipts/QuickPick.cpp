@@ -17,7 +17,7 @@
 
 namespace {
 
-const QStringList& headings()
+const QStringList& pickHeadings()
 {
     static const QStringList texts = {QStringLiteral("序号"),     QStringLiteral("收费编号"),
                                       QStringLiteral("收费名称"), QStringLiteral("单位"),
@@ -25,10 +25,10 @@ const QStringList& headings()
     return texts;
 }
 
-constexpr int kWidths[] = {50, 200, 200, 150, 150, 150};
+constexpr int kPickWidths[] = {50, 200, 200, 150, 150, 150};
 constexpr int kListWidth = 980;
-constexpr int kRowHeight = 30;
-constexpr int kListHeight = 10 * kRowHeight;
+constexpr int kPickRowHeight = 30;
+constexpr int kListHeight = 10 * kPickRowHeight;
 
 } // namespace
 
@@ -88,7 +88,7 @@ public:
 
 private:
     QList<TProduct> m_products;
-    QStringList m_headings = headings();
+    QStringList m_headings = pickHeadings();
 };
 
 QuickPick::QuickPick(QTableWidget* lines, QWidget* host)
@@ -105,12 +105,12 @@ QuickPick::QuickPick(QTableWidget* lines, QWidget* host)
     m_view->setWordWrap(false);
     m_view->verticalHeader()->hide();
     m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_view->verticalHeader()->setDefaultSectionSize(kRowHeight);
-    m_view->horizontalHeader()->setFixedHeight(kRowHeight);
+    m_view->verticalHeader()->setDefaultSectionSize(kPickRowHeight);
+    m_view->horizontalHeader()->setFixedHeight(kPickRowHeight);
     m_view->horizontalHeader()->setHighlightSections(false);
     m_view->horizontalHeader()->setStretchLastSection(true);
-    for (int c = 0; c < int(std::size(kWidths)); ++c)
-        m_view->setColumnWidth(c, kWidths[c]);
+    for (int c = 0; c < int(std::size(kPickWidths)); ++c)
+        m_view->setColumnWidth(c, kPickWidths[c]);
     m_view->resize(kListWidth, kListHeight);
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_view->installEventFilter(this);
@@ -162,7 +162,7 @@ int QuickPick::count() const
 void QuickPick::showUnderRow(int row)
 {
     const int rows = std::clamp(count(), 1, 9);
-    const int height = std::min(kListHeight, (rows + 1) * kRowHeight + 2 * m_view->frameWidth());
+    const int height = std::min(kListHeight, (rows + 1) * kPickRowHeight + 2 * m_view->frameWidth());
     const QRect cell = m_lines->visualRect(m_lines->model()->index(row, 1));
     const QPoint left = m_lines->mapTo(m_host, QPoint(-2, 0));
     const QPoint below = m_lines->viewport()->mapTo(m_host, QPoint(0, cell.bottom() + 1));

@@ -15,7 +15,7 @@
 
 namespace {
 
-QPointer<TfrmReceiptNo> g_instance;
+QPointer<TfrmReceiptNo> g_receiptNoWindow;
 bool g_editingStoredReceipt = false;
 
 QString todayPart()
@@ -57,9 +57,9 @@ TfrmReceiptNo::~TfrmReceiptNo()
 
 TfrmReceiptNo* TfrmReceiptNo::Instance(QWidget* owner)
 {
-    if (!g_instance)
-        g_instance = new TfrmReceiptNo(owner);
-    return g_instance;
+    if (!g_receiptNoWindow)
+        g_receiptNoWindow = new TfrmReceiptNo(owner);
+    return g_receiptNoWindow;
 }
 
 TfrmReceiptNo* TfrmReceiptNo::ShowInstance(QWidget* owner)
@@ -74,8 +74,8 @@ TfrmReceiptNo* TfrmReceiptNo::ShowInstance(QWidget* owner)
 void TfrmReceiptNo::SetEditingStoredReceipt(bool editing)
 {
     g_editingStoredReceipt = editing;
-    if (g_instance)
-        g_instance->applyEditingState();
+    if (g_receiptNoWindow)
+        g_receiptNoWindow->applyEditingState();
 }
 
 void TfrmReceiptNo::connectSignals()

@@ -21,7 +21,7 @@
 
 namespace {
 
-TfrmStat* g_instance = nullptr;
+TfrmStat* g_statWindow = nullptr;
 
 // A check box of the filter panel: its input, the setting that remembers
 // it and its state before the user chose one. The dates start ticked (this
@@ -70,16 +70,16 @@ TfrmStat::~TfrmStat()
 {
     if (m_cancelRun)
         m_cancelRun->store(true);
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (g_statWindow == this)
+        g_statWindow = nullptr;
     delete ui;
 }
 
 TfrmStat* TfrmStat::Open(QWidget* mainWindow)
 {
-    if (!g_instance)
-        g_instance = new TfrmStat(mainWindow);
-    TfrmStat* window = g_instance;
+    if (!g_statWindow)
+        g_statWindow = new TfrmStat(mainWindow);
+    TfrmStat* window = g_statWindow;
     if (!window->isVisible() && mainWindow) {
         QRect frame = window->frameGeometry();
         frame.moveCenter(mainWindow->frameGeometry().center());
@@ -93,7 +93,7 @@ TfrmStat* TfrmStat::Open(QWidget* mainWindow)
 
 TfrmStat* TfrmStat::Instance()
 {
-    return g_instance;
+    return g_statWindow;
 }
 
 DataGrid* TfrmStat::receiptGrid() const

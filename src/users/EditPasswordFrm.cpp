@@ -8,7 +8,7 @@
 #include "widgets/MessageBoxes.h"
 
 namespace {
-QPointer<TfrmEditPassword> g_instance;
+QPointer<TfrmEditPassword> g_editPasswordWindow;
 }
 
 TfrmEditPassword::TfrmEditPassword(QWidget* parent) : TfrmBase(parent), ui(new Ui::TfrmEditPassword)
@@ -28,7 +28,7 @@ TfrmEditPassword::~TfrmEditPassword()
 
 TfrmEditPassword* TfrmEditPassword::ShowInstance(QWidget* owner)
 {
-    return ShowKeptWindow(g_instance, owner);
+    return ShowKeptWindow(g_editPasswordWindow, owner);
 }
 
 void TfrmEditPassword::btnEditClick()

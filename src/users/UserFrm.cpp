@@ -15,7 +15,7 @@
 
 namespace {
 
-QPointer<TfrmUser> g_instance;
+QPointer<TfrmUser> g_userWindow;
 
 enum Column
 {
@@ -73,7 +73,7 @@ TfrmUser::~TfrmUser()
 
 TfrmUser* TfrmUser::ShowInstance(QWidget* owner)
 {
-    return ShowKeptWindow(g_instance, owner);
+    return ShowKeptWindow(g_userWindow, owner);
 }
 
 void TfrmUser::FormCreate()
