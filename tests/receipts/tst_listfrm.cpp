@@ -523,6 +523,7 @@ void TestListFrm::eachStateCountsInTheFooterByItsRule()
     QCOMPARE(list->grid()->view()->footerText(QStringLiteral("Total")), footer);
     QCOMPARE(list->grid()->model()->index(1, 0).data(Qt::FontRole).value<QFont>().strikeOut(), struck);
     QVERIFY(!list->grid()->model()->index(0, 0).data(Qt::FontRole).value<QFont>().strikeOut());
+    SaveScreenshot(list.get(), QStringLiteral("list-state-") + QString::fromUtf8(QTest::currentDataTag()));
 }
 
 // Whoever takes a void back sees why the receipt was voided, by whom and
