@@ -154,19 +154,22 @@ struct Accumulator
     double dmin = std::numeric_limits<double>::infinity();
     double dmax = -std::numeric_limits<double>::infinity();
 
-    void add(const GridColumnData& column, quint32 entry)
+    /// A row's value, times its @p weight (1, -1; 0 leaves it out).
+    void add(const GridColumnData& column, quint32 entry, int weight)
     {
+        if (weight == 0)
+            return;
         ++count;
         if (entry == 0 || !column.isNumeric())
             return;
         ++valueCount;
         if (column.kind() == GridDataKind::Number) {
-            const double v = column.numberValue(entry);
+            const double v = column.numberValue(entry) * weight;
             dsum += v;
             dmin = std::min(dmin, v);
             dmax = std::max(dmax, v);
         } else {
-            const qint64 v = column.integerValue(entry);
+            const qint64 v = column.integerValue(entry) * weight;
             isum += v;
             imin = std::min(imin, v);
             imax = std::max(imax, v);
@@ -536,12 +539,33 @@ void GridEngine::buildGroups(GridResult& result) const
     }
 }
 
+void GridEngine::setRowWeight(int column, GridRowWeight weight)
+{
+    m_weightColumn = column;
+    m_weight = std::move(weight);
+}
+
+void GridEngine::setUncountedColumn(int column)
+{
+    setRowWeight(column, [](QByteArrayView text) { return text.isEmpty() ? 1 : 0; });
+}
+
 void GridEngine::computeSummaries(GridResult& result) const
 {
     const size_t count = size_t(result.summaries.size());
-    const GridColumnData* uncounted = m_uncountedColumn >= 0 && m_uncountedColumn < m_store->columnCount()
-                                          ? &m_store->column(m_uncountedColumn)
-                                          : nullptr;
+    // The weight of each distinct text of the weighing column, asked once.
+    const GridColumnData* weighed = m_weight && m_weightColumn >= 0 && m_weightColumn < m_store->columnCount()
+                                        ? &m_store->column(m_weightColumn)
+                                        : nullptr;
+    std::vector<qint8> entryWeights;
+    if (weighed) {
+        entryWeights.resize(size_t(weighed->entryCount()));
+        for (quint32 e = 0; e < quint32(entryWeights.size()); ++e)
+            entryWeights[e] = qint8(std::clamp(m_weight(weighed->entryText(e)), -1, 1));
+    }
+    const auto weightOf = [weighed, &entryWeights](quint32 row) {
+        return weighed ? int(entryWeights[weighed->entry(int(row))]) : 1;
+    };
     result.totals.assign(count, {});
     result.groupSummaries.assign(result.groups.size() * count, {});
     for (size_t s = 0; s < count; ++s) {
@@ -550,17 +574,14 @@ void GridEngine::computeSummaries(GridResult& result) const
             continue;
         const GridColumnData& data = m_store->column(spec.column);
         Accumulator total;
-        for (quint32 row : result.rows) {
-            if (!uncounted || uncounted->entry(int(row)) == 0)
-                total.add(data, data.entry(int(row)));
-        }
+        for (quint32 row : result.rows)
+            total.add(data, data.entry(int(row)), weightOf(row));
         result.totals[s] = total.value(spec.kind, data.kind());
         for (size_t g = 0; g < result.groups.size(); ++g) {
             Accumulator acc;
             for (quint32 p = result.groups[g].first; p < result.groups[g].end; ++p) {
                 const quint32 row = result.rows[p];
-                if (!uncounted || uncounted->entry(int(row)) == 0)
-                    acc.add(data, data.entry(int(row)));
+                acc.add(data, data.entry(int(row)), weightOf(row));
             }
             result.groupSummaries[g * count + s] = acc.value(spec.kind, data.kind());
         }

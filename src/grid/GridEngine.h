@@ -3,9 +3,11 @@
 #include "grid/GridResult.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -16,6 +18,11 @@ struct GridOrderKey
     bool descending = false;
     friend bool operator==(const GridOrderKey&, const GridOrderKey&) = default;
 };
+
+/// What a row weighs in summaries, from its text in one column (UTF-8; ""
+/// for an empty value): 1 counts as it is, -1 with its numbers negated, 0
+/// not at all (the row still shows). Asked once for each distinct text.
+using GridRowWeight = std::function<int(QByteArrayView text)>;
 
 /// Runs find → sort → group → sums over a store without any widget. Each
 /// step keeps its result until its input changes: a find keystroke filters
@@ -39,9 +46,13 @@ public:
     /// Group keys first (@p groupLevels of them), then sort keys.
     void setOrder(const QList<GridOrderKey>& keys, int groupLevels);
     void setSummaries(const QList<GridSummarySpec>& summaries);
+    /// Each row counts in the summaries, of the footer and of its groups,
+    /// as @p weight says of its text in store column @p column (-1: every
+    /// row counts as it is).
+    void setRowWeight(int column, GridRowWeight weight);
     /// Rows with a value in store column @p column (-1: none) count in no
     /// summary, of the footer or of a group.
-    void setUncountedColumn(int column) { m_uncountedColumn = column; }
+    void setUncountedColumn(int column);
 
     std::shared_ptr<const GridResult> compute();
 
@@ -83,5 +94,6 @@ private:
     std::vector<std::vector<quint8>> m_entryMatch; ///< per find column
 
     QList<GridSummarySpec> m_summaries;
-    int m_uncountedColumn = -1;
+    int m_weightColumn = -1;
+    GridRowWeight m_weight;
 };

@@ -388,19 +388,40 @@ void GridView::endUpdate()
     }
 }
 
-void GridView::setUncountedField(const QString& field)
+void GridView::setRowWeight(const QString& field, GridRowWeight weight)
 {
-    m_uncountedField = field;
+    m_weightField = field;
+    m_weight = std::move(weight);
+    recompute();
+}
+
+void GridView::setStruckRows(const QString& field, std::function<bool(QByteArrayView text)> struck)
+{
+    m_struckField = field;
+    m_struck = std::move(struck);
     recompute();
 }
 
 bool GridView::isStruck(quint32 row) const
 {
     const auto store = m_engine.store();
-    if (m_struckField.isEmpty() || !store)
+    if (m_struckColumn < 0 || store.get() != m_struckStore || row >= quint32(store->rowCount()))
         return false;
-    const int column = store->columnOfField(m_struckField);
-    return column >= 0 && row < quint32(store->rowCount()) && store->column(column).entry(int(row)) != 0;
+    const quint32 entry = store->column(m_struckColumn).entry(int(row));
+    return entry < m_struckEntries.size() && m_struckEntries[entry] != 0;
+}
+
+void GridView::markStruckEntries(const GridStore* store)
+{
+    m_struckStore = store;
+    m_struckColumn = store && m_struck ? store->columnOfField(m_struckField) : -1;
+    m_struckEntries.clear();
+    if (m_struckColumn < 0)
+        return;
+    const GridColumnData& data = store->column(m_struckColumn);
+    m_struckEntries.resize(size_t(data.entryCount()));
+    for (quint32 e = 0; e < quint32(m_struckEntries.size()); ++e)
+        m_struckEntries[e] = m_struck(data.entryText(e)) ? 1 : 0;
 }
 
 void GridView::recompute()
@@ -432,8 +453,9 @@ void GridView::recompute()
         for (const GridSummaryField& s : std::as_const(m_summaries))
             summaries.append({store->columnOfField(s.field), s.kind});
         m_engine.setOrder(keys, levels);
-        m_engine.setUncountedColumn(m_uncountedField.isEmpty() ? -1 : store->columnOfField(m_uncountedField));
+        m_engine.setRowWeight(m_weight ? store->columnOfField(m_weightField) : -1, m_weight);
     }
+    markStruckEntries(store.get());
     m_engine.setFind(m_findText, findColumns);
     m_engine.setSummaries(summaries);
     m_result = m_engine.compute();

@@ -9,8 +9,10 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct GridLoadPlan;
 struct GridLoadResult;
@@ -150,10 +152,12 @@ public:
     void ungroup(const QString& field);
     void setSummaries(const QList<GridSummaryField>& summaries);
     QList<GridSummaryField> summaries() const { return m_summaries; }
-    /// Rows with a value in @p field count in no summary (void receipts).
-    void setUncountedField(const QString& field);
-    /// Rows with a value in @p field are drawn grey and struck through.
-    void setStruckField(const QString& field) { m_struckField = field; }
+    /// Rows count in every summary as @p weight says of their text in
+    /// @p field (a receipt's state: a void one counts in none).
+    void setRowWeight(const QString& field, GridRowWeight weight);
+    /// Rows whose text in @p field @p struck accepts (asked once for each
+    /// distinct text) are drawn grey and struck through.
+    void setStruckRows(const QString& field, std::function<bool(QByteArrayView text)> struck);
     /// Whether store row @p row is drawn struck through.
     bool isStruck(quint32 row) const;
     /// The footer summary of @p field formatted for display ("" for none).
@@ -207,6 +211,7 @@ private:
     QList<GridColumnSpec> storeSpecs() const;
     QList<int> rankColumns() const;
     void recompute();
+    void markStruckEntries(const GridStore* store);
     void applyLoad(const GridLoadResult& load, quint64 generation);
     void replaceStore(std::shared_ptr<const GridStore> store, const QString& focusKey);
     qint64 rowWithKey(const GridStore& store, const QString& key) const;
@@ -237,8 +242,15 @@ private:
     QList<GridSortField> m_sort;
     QStringList m_grouping;
     QList<GridSummaryField> m_summaries;
-    QString m_uncountedField;
+    QString m_weightField;
+    GridRowWeight m_weight;
     QString m_struckField;
+    std::function<bool(QByteArrayView)> m_struck;
+    /// Of the store they were worked out for: the struck column and, per
+    /// entry, whether it is struck.
+    const GridStore* m_struckStore = nullptr;
+    int m_struckColumn = -1;
+    std::vector<quint8> m_struckEntries;
 
     bool m_allExpanded = false;
     QSet<QString> m_groupExceptions;  ///< expanded (or, when all are, collapsed) groups

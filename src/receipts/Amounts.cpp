@@ -12,11 +12,6 @@ const QString kChineseDigits = QStringLiteral("零壹贰叁肆伍陆柒捌玖--�
 constexpr int kUnitOffset = 12;
 constexpr int kPlaces = 15;
 
-QString negativeText()
-{
-    return QStringLiteral("不能为负数");
-}
-
 QString tooLargeText()
 {
     return QStringLiteral("金额过大，不能转换为大写");
@@ -45,12 +40,13 @@ bool AmountInRange(const Money& amount)
 
 QString MoneyToChinese(const Money& amount)
 {
-    if (amount.isNegative())
-        return negativeText();
     if (!AmountInRange(amount))
         return tooLargeText();
     if (amount.isZero())
         return QString();
+    // A negative amount (money paid back) is "负" and the capitals of its size.
+    if (amount.isNegative())
+        return QStringLiteral("负") + MoneyToChinese(Money::fromFen(-amount.fen()));
     const QString field = QStringLiteral("%1").arg(amount.fen(), kPlaces, 10, QLatin1Char(' '));
     QString text;
     for (int i = 0; i < kPlaces; ++i) {
@@ -71,8 +67,6 @@ QString MoneyToChinese(const Money& amount)
 
 QString MoneyToChinese(double yuan)
 {
-    if (yuan < 0)
-        return negativeText();
     // The shortest text that reads back as the same double is the decimal
     // the user meant (1.005, not 1.00499999999999989...).
     const std::optional<Money> amount =

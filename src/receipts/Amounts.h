@@ -6,9 +6,10 @@
 #include <QStringList>
 
 /// The amount in yuan spelt in Chinese capital numerals ("壹佰贰拾元整"):
-/// "不能为负数" for a negative amount, "" for zero, and
-/// "金额过大，不能转换为大写" for 10^13 yuan or more (fifteen places of
-/// fen hold no more).
+/// a negative amount (a refund) as "负" and the capitals of its size
+/// ("负壹拾贰元伍角"), "" for zero, and "金额过大，不能转换为大写" for
+/// 10^13 yuan or more of either sign (fifteen places of fen hold no more).
+/// A receipt's total is never negative: ReceiptCheck refuses one before.
 QString MoneyToChinese(const Money& amount);
 /// The same for a floating-point amount, taken as the shortest decimal that
 /// reads back as it (1.005 is 1.005 yuan) and rounded to fen half away from

@@ -13,6 +13,7 @@
 #include "receipts/NumberRegisterFrm.h"
 #include "receipts/PrintLogFrm.h"
 #include "receipts/ReceiptListStore.h"
+#include "receipts/ReceiptState.h"
 #include "receipts/ReceiptVoid.h"
 #include "widgets/MessageBoxes.h"
 #include "widgets/RightCheck.h"
@@ -85,9 +86,11 @@ void TfrmList::setupGrid()
     grid->setColumns(ReceiptListStore::ReceiptMainColumns());
     grid->setKeyField(QStringLiteral("ReceiptNO"));
     grid->setSummaries({{QStringLiteral("Total"), SummaryKind::Sum, QStringLiteral(",0.00")}});
-    // A void receipt stays listed, struck through, and counts in no sum.
-    grid->view()->setUncountedField(QStringLiteral("Status"));
-    grid->view()->setStruckField(QStringLiteral("Status"));
+    // A receipt counts in the sums as its state does in money; one that
+    // counts in none (a void one) stays listed, struck through.
+    grid->view()->setRowWeight(QStringLiteral("Status"), MoneySignOfStatus);
+    grid->view()->setStruckRows(QStringLiteral("Status"),
+        [](QByteArrayView status) { return !StatusCountsInMoney(status); });
 }
 
 void TfrmList::setupPopupMenu()

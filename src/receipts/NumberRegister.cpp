@@ -7,7 +7,7 @@
 #include "data/SqlDialect.h"
 #include "grid/GridLoader.h"
 #include "receipts/ReceiptLog.h"
-#include "receipts/ReceiptVoid.h"
+#include "receipts/ReceiptState.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -25,7 +25,6 @@ constexpr int kNamedInText = 10;
 // The numbers before the range read to find where each prefix stood.
 constexpr int kNumbersBefore = 500;
 
-using ReceiptVoid::kVoidStatus;
 const QString& kDeletedAction = ReceiptLog::kDeleted;
 
 /// A number taken apart by the scheme.
@@ -417,7 +416,8 @@ Register Build(const NumberingScheme& scheme, const QDate& from, const QDate& to
             case kReason:
                 return f.reason;
             case kStatus:
-                return f.state == State::Voided ? kVoidStatus : QString();
+                return StatusOfReceiptState(f.state == State::Voided ? ReceiptState::Void
+                                                                     : ReceiptState::Issued);
             case kDeleted:
                 return f.state == State::Deleted ? 1 : 0;
             default:
@@ -445,12 +445,15 @@ Register Build(const NumberingScheme& scheme, const QDate& from, const QDate& to
     // Numbers of no scheme, by the number in small letters: their place in
     // r.outside and the weight of the find kept there.
     QHash<QString, std::pair<int, qint64>> outsideAt;
-    const QByteArray voidStatus = kVoidStatus.toUtf8();
     const GridColumnData& noColumn = found.column(kNo);
     const GridColumnData& dateColumn = found.column(kDate);
     const GridColumnData& statusColumn = found.column(kStatus);
     const GridColumnData& deletedColumn = found.column(kDeleted);
     const GridColumnData& idColumn = found.column(kId);
+    // Each Status text is read once: whether it names a void receipt.
+    std::vector<quint8> voidEntry(size_t(statusColumn.entryCount()));
+    for (quint32 e = 0; e < quint32(voidEntry.size()); ++e)
+        voidEntry[e] = ReceiptStateFromStatus(QString::fromUtf8(statusColumn.entryText(e))) == ReceiptState::Void;
     QString number;
     // The numbers of the lines are kept in one block of text that the
     // register holds, not one allocation each.
@@ -468,7 +471,7 @@ Register Build(const NumberingScheme& scheme, const QDate& from, const QDate& to
         if (deletedColumn.integerValue(deletedColumn.entry(row)) != 0) {
             item.state = State::Deleted;
             item.weight = idColumn.integerValue(idColumn.entry(row));
-        } else if (statusColumn.entryText(statusColumn.entry(row)) == voidStatus) {
+        } else if (voidEntry[statusColumn.entry(row)]) {
             item.state = State::Voided;
         }
         const QDate receiptDate = receiptDay(dateColumn.entryText(dateColumn.entry(row)));

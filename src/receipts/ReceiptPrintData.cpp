@@ -10,7 +10,7 @@
 #include "data/SqlHelpers.h"
 #include "receipts/Amounts.h"
 #include "receipts/ReceiptLog.h"
-#include "receipts/ReceiptVoid.h"
+#include "receipts/ReceiptState.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -281,7 +281,7 @@ bool ReadPrintMarks(QSqlDatabase db, const QString& receiptNo, PrintMarks* marks
             {ReceiptLog::kPrinted, ReceiptLog::kPdf, receiptNo}, error))
         return false;
     if (query.next()) {
-        marks->voided = FieldText(query.value(0)) == ReceiptVoid::kVoidStatus;
+        marks->voided = ReceiptStateFromStatus(FieldText(query.value(0))) == ReceiptState::Void;
         marks->reprint = query.value(1).toLongLong() > 0 || query.value(2).toBool();
     }
     return true;

@@ -12,7 +12,7 @@
 #include "receipts/ReceiptCheck.h"
 #include "receipts/ReceiptLog.h"
 #include "receipts/ReceiptNoFormat.h"
-#include "receipts/ReceiptVoid.h"
+#include "receipts/ReceiptState.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -435,9 +435,14 @@ SaveOutcome UpdateReceipt(const ReceiptDraft& draft, const TUser& actor, const D
                 error);
             if (!state)
                 return false;
-            // A void receipt is kept as it was voided.
-            if (!state->isEmpty() && state->at(0) == ReceiptVoid::kVoidStatus) {
-                *error = QStringLiteral("收据“%1”已作废，不能修改。").arg(*receiptNo);
+            // Only an issued receipt is corrected: a void one is kept as it
+            // was voided.
+            const std::optional<ReceiptState> stored = ReceiptStateFromStatus(state->value(0));
+            if (stored != ReceiptState::Issued) {
+                *error = stored == ReceiptState::Void
+                             ? QStringLiteral("收据“%1”已作废，不能修改。").arg(*receiptNo)
+                             : QStringLiteral("收据“%1”的状态为“%2”，不能修改。")
+                                   .arg(*receiptNo, state->value(0));
                 return false;
             }
             // The log keeps who changed it, when, and the money before and after.

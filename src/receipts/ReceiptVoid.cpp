@@ -41,7 +41,7 @@ struct Change
     QString action;
     QString sql;      ///< the update; its last two '?' are the number and the state it needs
     SqlParams values; ///< the values before those two
-    QString required; ///< the Status the receipt must have
+    ReceiptState required; ///< the state the receipt must be in
 };
 
 bool apply(const QString& receiptNo, const QString& reason, const TUser& actor, const Change& c,
@@ -56,7 +56,7 @@ bool apply(const QString& receiptNo, const QString& reason, const TUser& actor, 
     if (!tx.isActive())
         return fail(error, tx.errorText());
     QSqlQuery query(db);
-    if (!RunStatement(query, c.sql, c.values + SqlParams{receiptNo, c.required}, error))
+    if (!RunStatement(query, c.sql, c.values + SqlParams{receiptNo, StatusOfReceiptState(c.required)}, error))
         return false;
     if (query.numRowsAffected() < 1)
         return fail(error, unchangedReason(db, receiptNo, c.action == ReceiptLog::kVoided));
@@ -76,8 +76,8 @@ bool VoidReceipt(const QString& receiptNo, const QString& reason, const TUser& a
          ReceiptLog::kVoided,
          QStringLiteral("update tb_ReceiptMain set Status = ?, VoidReason = ?, VoidBy = ?, VoidTime = ? "
                         "where ReceiptNO = ? and Status = ?"),
-         {kVoidStatus, reason, actor.Realname, now},
-         QString()},
+         {StatusOfReceiptState(ReceiptState::Void), reason, actor.Realname, now},
+         ReceiptState::Issued},
         error);
 }
 
@@ -89,8 +89,8 @@ bool UnvoidReceipt(const QString& receiptNo, const QString& reason, const TUser&
          ReceiptLog::kUnvoided,
          QStringLiteral("update tb_ReceiptMain set Status = ?, VoidReason = ?, VoidBy = ?, VoidTime = null "
                         "where ReceiptNO = ? and Status = ?"),
-         {QString(), QString(), QString()},
-         kVoidStatus},
+         {StatusOfReceiptState(ReceiptState::Issued), QString(), QString()},
+         ReceiptState::Void},
         error);
 }
 
@@ -101,7 +101,7 @@ std::optional<VoidRecord> ReadVoid(const QString& receiptNo, QString* error)
     if (!RunStatement(query,
                       QStringLiteral("select VoidReason, VoidBy, VoidTime from tb_ReceiptMain "
                                      "where ReceiptNO = ? and Status = ?"),
-                      {receiptNo, kVoidStatus}, &reason)) {
+                      {receiptNo, StatusOfReceiptState(ReceiptState::Void)}, &reason)) {
         if (error)
             *error = reason;
         return std::nullopt;
@@ -114,7 +114,7 @@ std::optional<VoidRecord> ReadVoid(const QString& receiptNo, QString* error)
 bool IsVoid(const QString& receiptNo, QString* error)
 {
     return SqlHasRows(QStringLiteral("select 1 from tb_ReceiptMain where ReceiptNO = ? and Status = ?"),
-                      {receiptNo, kVoidStatus}, error);
+                      {receiptNo, StatusOfReceiptState(ReceiptState::Void)}, error);
 }
 
 } // namespace ReceiptVoid

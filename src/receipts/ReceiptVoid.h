@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Records.h"
+#include "receipts/ReceiptState.h"
 
 #include <QString>
 
@@ -12,8 +13,8 @@
 /// corrected. Each void and each taking back is logged with its reason.
 namespace ReceiptVoid {
 
-/// The Status of a void receipt; a valid one has "".
-inline const QString kVoidStatus = QStringLiteral("作废");
+/// The Status of a void receipt (StatusOfReceiptState of ReceiptState::Void).
+inline const QString kVoidStatus = StatusOfReceiptState(ReceiptState::Void);
 
 /// Voids @p receiptNo for @p actor with @p reason (stored as given; it must
 /// hold more than blanks), in one transaction with its log row. False with

@@ -9,6 +9,7 @@
 #include "grid/DataGrid.h"
 #include "grid/GridHelpers.h"
 #include "masterdata/LookupCombo.h"
+#include "receipts/ReceiptState.h"
 #include "stats/StatFigures.h"
 #include "stats/StatRows.h"
 #include "widgets/MessageBoxes.h"
@@ -123,7 +124,8 @@ void TfrmStat::setupGrids()
     receipts->setKeyField(QStringLiteral("ReceiptNO"));
     receipts->setSummaries({{QStringLiteral("Total"), SummaryKind::Sum, QStringLiteral(",0.00")}});
     // Void receipts, when they are counted, show struck through.
-    receipts->view()->setStruckField(QStringLiteral("Status"));
+    receipts->view()->setStruckRows(QStringLiteral("Status"),
+        [](QByteArrayView status) { return !StatusCountsInMoney(status); });
     m_detail = receipts->addDetailView(QStringLiteral("tvStat_ReceiptDetail"), StatStore::DetailColumns(),
                                        QStringLiteral("ReceiptNO"), QStringLiteral("ReceiptNO"));
     ui->tvStat_Sale->setColumns(StatStore::SaleColumns());

@@ -2,7 +2,7 @@
 
 #include "core/DateFormats.h"
 #include "data/SqlDialect.h"
-#include "receipts/ReceiptVoid.h"
+#include "receipts/ReceiptState.h"
 
 namespace StatStore {
 
@@ -38,8 +38,9 @@ void addConditions(const StatFilter& filter, Statement& s)
         s.params << (t.value->isNull() ? QString(QLatin1String("")) : *t.value);
     }
     if (!filter.includeVoid) {
-        terms << QStringLiteral("m.Status <> ?");
-        s.params << ReceiptVoid::kVoidStatus;
+        const SqlCondition counts = CountsInMoneyCondition(QStringLiteral("m"));
+        terms << counts.sql;
+        s.params << counts.params;
     }
     if (!terms.isEmpty())
         s.sql += QStringLiteral(" where  ") + terms.join(QStringLiteral("\n   and  ")) + QLatin1Char('\n');

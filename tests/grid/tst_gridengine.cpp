@@ -62,6 +62,7 @@ private slots:
     void linkOrderIsStableByText();
     void groupsWithCountsAndSums();
     void rowsMarkedUncountedLeaveEverySum();
+    void rowsCountByTheirWeight();
 };
 
 void TestGridEngine::formatsMoney_data()
@@ -493,6 +494,61 @@ void TestGridEngine::rowsMarkedUncountedLeaveEverySum()
     QCOMPARE(r->groupSummary(1, 0).integer, qint64(-50)); // y: -50, not 250
     engine.setUncountedColumn(-1);
     QCOMPARE(engine.compute()->totals[0].integer, qint64(1205));
+}
+
+// A row weight asked of a column's texts: rows weighing -1 are taken off
+// every sum of the footer and of their groups, rows weighing 0 count in
+// nothing, whatever text they hold; the rule is asked once per text.
+void TestGridEngine::rowsCountByTheirWeight()
+{
+    auto store = std::make_shared<GridStore>(QList<GridColumnSpec>{
+        {QStringLiteral("Name"), {}, 100, true, GridDataKind::Text, {}, false},
+        {QStringLiteral("Total"), {}, 100, true, GridDataKind::Money, QStringLiteral(",0.00")},
+        {QStringLiteral("Num"), {}, 100, true, GridDataKind::Number, {}, false},
+        {QStringLiteral("Status"), {}, 100, true, GridDataKind::Text, {}, false},
+    });
+    const struct
+    {
+        const char* name;
+        qint64 fen;
+        double num;
+        const char* status;
+    } rows[] = {{"x", 1000, 1.5, ""},   {"x", 300, 1, "back"}, {"y", 250, 2, "void"},
+                {"y", 40, 0.5, "?"},    {"x", 5, 3, ""},        {"y", 70, 1, "back"},
+                {"y", 100, 4, ""}};
+    for (const auto& row : rows) {
+        const QByteArray name = QByteArray(row.name), status = QByteArray(row.status);
+        store->column(0).appendText(name.constData(), int(name.size()));
+        store->column(1).appendInteger(row.fen);
+        store->column(2).appendNumber(row.num);
+        store->column(3).appendText(status.constData(), int(status.size()));
+        store->rowAppended();
+    }
+    store->finish();
+    int asked = 0;
+    GridEngine engine;
+    engine.setStore(store);
+    engine.setOrder({{0, false}}, 1);
+    engine.setSummaries({{1, SummaryKind::Sum},
+                         {1, SummaryKind::Count},
+                         {1, SummaryKind::Min},
+                         {2, SummaryKind::Sum}});
+    engine.setRowWeight(3, [&asked](QByteArrayView text) {
+        ++asked;
+        return text.isEmpty() ? 1 : text == "back" ? -1 : 0;
+    });
+    const auto r = engine.compute();
+    QCOMPARE(asked, store->column(3).entryCount());
+    QCOMPARE(r->rows.size(), size_t(7)); // every row still shown
+    QCOMPARE(r->totals[0].integer, qint64(1000 - 300 + 5 - 70 + 100));
+    QCOMPARE(r->totals[1].integer, qint64(5));
+    QCOMPARE(r->totals[2].integer, qint64(-300));
+    QCOMPARE(r->totals[3].number, 1.5 - 1 + 3 - 1 + 4);
+    QCOMPARE(r->groupSummary(0, 0).integer, qint64(1000 - 300 + 5)); // x
+    QCOMPARE(r->groupSummary(1, 0).integer, qint64(-70 + 100));      // y: not the void 250 nor the 40
+    QCOMPARE(r->groupSummary(1, 1).integer, qint64(2));
+    engine.setRowWeight(-1, {});
+    QCOMPARE(engine.compute()->totals[0].integer, qint64(1765));
 }
 
 QTEST_GUILESS_MAIN(TestGridEngine)

@@ -52,10 +52,29 @@ void TestAmounts::moneyToChinese_data()
                                       << "壹万亿元整";
     QTest::newRow("largest") << "9999999999999.99"
                              << "玖万玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分";
-    QTest::newRow("negative") << "-0.01"
-                              << "不能为负数";
-    QTest::newRow("negative large") << "-20000000000000"
-                                    << "不能为负数";
+    // Money paid back: "负" and the capitals of its size, spelt alike.
+    QTest::newRow("-0.01") << "-0.01"
+                           << "负壹分";
+    QTest::newRow("-0.005 rounds away from zero") << "-0.005"
+                                                  << "负壹分";
+    QTest::newRow("-0.004 rounds to zero") << "-0.004"
+                                           << "";
+    QTest::newRow("-10.00") << "-10.00"
+                            << "负壹拾元整";
+    QTest::newRow("-10.01") << "-10.01"
+                            << "负壹拾元零壹分";
+    QTest::newRow("-12.50") << "-12.50"
+                            << "负壹拾贰元伍角";
+    QTest::newRow("-1000000.00") << "-1000000.00"
+                                 << "负壹佰万元整";
+    QTest::newRow("-101000000.00") << "-101000000.00"
+                                   << "负壹亿零壹佰万元整";
+    QTest::newRow("largest negative") << "-9999999999999.99"
+                                      << "负玖万玖仟玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分";
+    QTest::newRow("-10^13 refused") << "-10000000000000"
+                                    << "金额过大，不能转换为大写";
+    QTest::newRow("negative large refused") << "-20000000000000"
+                                            << "金额过大，不能转换为大写";
     // Fifteen places of fen hold no more than 9999999999999.99 yuan.
     QTest::newRow("10^13 refused") << "10000000000000"
                                    << "金额过大，不能转换为大写";
@@ -81,7 +100,10 @@ void TestAmounts::moneyToChineseFromDouble_data()
     QTest::newRow("0.125") << 0.125 << "壹角叁分";
     QTest::newRow("0.1 + 0.2") << 0.1 + 0.2 << "叁角";
     QTest::newRow("12345.67") << 12345.67 << "壹万贰仟叁佰肆拾伍元陆角柒分";
-    QTest::newRow("tiny negative") << -0.001 << "不能为负数";
+    QTest::newRow("tiny negative rounds to zero") << -0.001 << "";
+    QTest::newRow("-12.5") << -12.5 << "负壹拾贰元伍角";
+    QTest::newRow("-1.005") << -1.005 << "负壹元零壹分";
+    QTest::newRow("-1e13") << -1e13 << "金额过大，不能转换为大写";
     QTest::newRow("1e13") << 1e13 << "金额过大，不能转换为大写";
     QTest::newRow("1e300") << 1e300 << "金额过大，不能转换为大写";
     QTest::newRow("infinity") << qInf() << "金额过大，不能转换为大写";

@@ -94,6 +94,8 @@ private slots:
     void exportOffersWindowCaption();
     void mainWindowOpensDoubleClickedReceipt();
     void voidReceiptStaysListedAndCountsInNoSum();
+    void eachStateCountsInTheFooterByItsRule_data();
+    void eachStateCountsInTheFooterByItsRule();
     void deletionAsksForAReasonTheLogKeeps();
     void printLogListsTheReceiptsRows();
     void takingAVoidBackShowsWhyWhoAndWhen();
@@ -494,6 +496,34 @@ void TestListFrm::voidReceiptStaysListedAndCountsInNoSum()
     QCOMPARE(view->footerText(QStringLiteral("Total")), QStringLiteral("1,362.06"));
     QCOMPARE(QueryToStrings(QStringLiteral("select Action || ':' || Reason from tb_ReceiptLog order by Id")),
              (QStringList{"作废:学生退费，重开收据", "取消作废:误作废"}));
+}
+
+// The footer counts each receipt as its state counts in money: a refund
+// slip is taken off (not struck through as if void), a void receipt and a
+// state the program does not know count in nothing and show struck.
+void TestListFrm::eachStateCountsInTheFooterByItsRule_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("footer");
+    QTest::addColumn<bool>("struck");
+    QTest::newRow("issued") << "" << "1,362.06" << false;
+    QTest::newRow("void") << "作废" << "127.50" << true;
+    QTest::newRow("refund slip") << "退费" << "-1,107.06" << false;
+    QTest::newRow("unknown text") << "已退" << "127.50" << true;
+}
+
+void TestListFrm::eachStateCountsInTheFooterByItsRule()
+{
+    QFETCH(QString, status);
+    QFETCH(QString, footer);
+    QFETCH(bool, struck);
+    QVERIFY(ExecSql(QStringLiteral("update tb_ReceiptMain set Status = ? where ReceiptNO = 'R003'"), {status}));
+    auto list = showList();
+    QCOMPARE(listedNumbers(list.get()), QStringList({"R004", "R003", "R002", "R001"}));
+    QCOMPARE(list->grid()->view()->footerText(QStringLiteral("Total")), footer);
+    QCOMPARE(list->grid()->model()->index(1, 0).data(Qt::FontRole).value<QFont>().strikeOut(), struck);
+    QVERIFY(!list->grid()->model()->index(0, 0).data(Qt::FontRole).value<QFont>().strikeOut());
+    SaveScreenshot(list.get(), QStringLiteral("list-state-") + QString::fromUtf8(QTest::currentDataTag()));
 }
 
 // Whoever takes a void back sees why the receipt was voided, by whom and

@@ -172,6 +172,30 @@ private Q_SLOTS:
         QCOMPARE(QueryToStrings(QStringLiteral("select Remark from tb_ReceiptMain")), QStringList{QString()});
     }
 
+    // Only an issued receipt is corrected: a document of another state (a
+    // refund slip, a state the program does not know) is refused likewise.
+    void otherStatesCannotBeCorrected_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::newRow("refund slip") << "退费";
+        QTest::newRow("unknown text") << "已退";
+    }
+    void otherStatesCannotBeCorrected()
+    {
+        QFETCH(QString, status);
+        addReceipt(QStringLiteral("SJ001"));
+        std::optional<ReceiptDraft> draft = ReceiptStore::LoadReceipt(QStringLiteral("SJ001"));
+        QVERIFY(draft);
+        QVERIFY(ExecSql(QStringLiteral("update tb_ReceiptMain set Status = ?"), {status}));
+        draft->main.Remark = QStringLiteral("改过");
+        const SaveOutcome outcome = ReceiptStore::UpdateReceipt(*draft, kAdmin);
+        QVERIFY(!outcome.ok);
+        const QString said = QStringLiteral("收据“SJ001”的状态为“%1”，不能修改。").arg(status);
+        QVERIFY2(outcome.error.contains(said), qPrintable(outcome.error));
+        QCOMPARE(QueryToStrings(QStringLiteral("select Remark from tb_ReceiptMain")), QStringList{QString()});
+        QVERIFY(!ReceiptVoid::IsVoid(QStringLiteral("SJ001")));
+    }
+
     // Every deletion leaves a row per receipt, with its number, date,
     // student and total, who, and the reason given (which may be empty).
     void deletionsLeaveATrace()
