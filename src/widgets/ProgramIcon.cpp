@@ -30,5 +30,13 @@ void InstallProgramIcon()
 QPixmap ProgramBanner()
 {
     registerIcons();
+    // The picture of twice the size only for screens that dense: reading a
+    // picture costs by its pixels, and this one is read on the way to the
+    // first window.
+    if (qApp->devicePixelRatio() > 1.0) {
+        QPixmap dense(QStringLiteral(":/icons/login-banner@2x.png"));
+        dense.setDevicePixelRatio(2.0);
+        return dense;
+    }
     return QPixmap(QStringLiteral(":/icons/login-banner.png"));
 }

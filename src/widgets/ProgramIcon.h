@@ -10,5 +10,6 @@ QIcon ProgramIcon();
 void InstallProgramIcon();
 
 /// The picture at the top of the login window: the program's name and
-/// "收据管理系统" on a blue band, 800 × 358 pixels (twice the size it shows).
+/// "收据管理系统" on a blue band, 400 × 179 (800 × 358 pixels on a screen
+/// of twice the density).
 QPixmap ProgramBanner();
