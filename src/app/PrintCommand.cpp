@@ -1,5 +1,6 @@
 #include "app/PrintCommand.h"
 
+#include "core/Clock.h"
 #include "core/DateFormats.h"
 #include "data/Database.h"
 #include "data/DatabaseStart.h"
@@ -65,7 +66,7 @@ bool recordPdf(const QString& receiptNo, const QString& templateFile, const QStr
                                       1,
                                       user.isEmpty() ? QStringLiteral("命令行 --pdf")
                                                      : QStringLiteral("命令行 --pdf（%1）").arg(user),
-                                      QDateTime::currentDateTime()};
+                                      Clock::Now()};
     return ReceiptPrint::RecordOutput(Db::Connection(), output, error);
 }
 

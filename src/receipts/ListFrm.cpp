@@ -2,6 +2,7 @@
 
 #include "ui_ListFrm.h"
 
+#include "core/Clock.h"
 #include "custom/Translation.h"
 #include "data/ChangeWatcher.h"
 #include "data/Database.h"
@@ -65,7 +66,7 @@ void TfrmList::FormCreate()
     setupPopupMenu();
     connectSignals();
     setupTemplates();
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Clock::Now();
     ui->dtpBeginDate->setDateTime(now);
     ui->dtpEndDate->setDateTime(now);
     // The quick range chosen last time; its button sets the dates and binds.
@@ -183,7 +184,7 @@ void TfrmList::setPickersEnabled(bool enabled)
 void TfrmList::rbtnAllClick(QRadioButton* sender)
 {
     const int tag = sender->property("tag").toInt();
-    const auto range = ReceiptListStore::QuickRange(tag, QDate::currentDate());
+    const auto range = ReceiptListStore::QuickRange(tag, Clock::Today());
     setPickersEnabled(tag != 0);
     if (range) {
         ui->dtpBeginDate->setDateTime(range->begin);

@@ -887,7 +887,7 @@ QList<RowSet> PrintData(const Register& r)
                               r.deleted,
                               r.missing,
                               qint64(r.outside.size()),
-                              QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))};
+                              Clock::Now().toString(QStringLiteral("yyyy-MM-dd HH:mm"))};
     return {head, rowSetOf(r, QStringLiteral("r"), r.ranges, RangeColumns(), rangeGetter),
             rowSetOf(r, QStringLiteral("o"), r.outside, OutsideColumns(), entryGetter)};
 }

@@ -1,5 +1,6 @@
 #include "receipts/NumberRegisterFrm.h"
 
+#include "core/Clock.h"
 #include "core/Workers.h"
 #include "data/Database.h"
 #include "grid/DataGrid.h"
@@ -85,7 +86,7 @@ TfrmNumberRegister* TfrmNumberRegister::ShowInstance(QWidget* owner)
 
 void TfrmNumberRegister::setupUi()
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::Today();
     auto* filter = new QGroupBox(QStringLiteral("查询"), this);
     filter->setObjectName(QStringLiteral("grpQuery"));
     m_begin = dateEdit(filter, "dtpBeginDate", QDate(today.year(), today.month(), 1));

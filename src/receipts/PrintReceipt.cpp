@@ -1,5 +1,6 @@
 #include "receipts/PrintReceipt.h"
 
+#include "core/Clock.h"
 #include "data/Database.h"
 #include "data/Records.h"
 #include "receipts/ReceiptPrint.h"
@@ -64,7 +65,7 @@ void record(Job* job, ReceiptPrint::Output::Kind kind, const QString& device, in
                                 device,
                                 copies,
                                 CurrentUser.Realname,
-                                QDateTime::currentDateTime()};
+                                Clock::Now()};
     QString error;
     if (!ReceiptPrint::RecordOutput(Db::Connection(), output, &error))
         ShowMethodError(QStringLiteral("ExecSql"), error);

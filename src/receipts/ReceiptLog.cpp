@@ -1,5 +1,6 @@
 #include "receipts/ReceiptLog.h"
 
+#include "core/Clock.h"
 #include "core/DateFormats.h"
 
 #include <QDateTime>
@@ -18,7 +19,7 @@ bool AddRows(QSqlDatabase db, const QString& action, const QString& where, const
             " from   tb_ReceiptMain\n"
             " where  %1")
             .arg(where);
-    const QDateTime when = details.when.isValid() ? details.when : QDateTime::currentDateTime();
+    const QDateTime when = details.when.isValid() ? details.when : Clock::Now();
     SqlParams values = {DateTimeToText(when), who,           action, details.reason, details.templateName,
                         details.printer,      details.copies};
     values += params;

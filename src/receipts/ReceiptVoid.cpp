@@ -1,5 +1,6 @@
 #include "receipts/ReceiptVoid.h"
 
+#include "core/Clock.h"
 #include "core/DateFormats.h"
 #include "data/Database.h"
 #include "data/Roles.h"
@@ -69,7 +70,7 @@ bool apply(const QString& receiptNo, const QString& reason, const TUser& actor, 
 
 bool VoidReceipt(const QString& receiptNo, const QString& reason, const TUser& actor, QString* error)
 {
-    const QString now = DateTimeToText(QDateTime::currentDateTime());
+    const QString now = DateTimeToText(Clock::Now());
     return apply(
         receiptNo, reason, actor,
         {Right::VoidReceipt,

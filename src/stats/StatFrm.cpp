@@ -2,6 +2,7 @@
 
 #include "ui_StatFrm.h"
 
+#include "core/Clock.h"
 #include "core/Workers.h"
 #include "custom/Translation.h"
 #include "data/ProgramFolder.h"
@@ -172,9 +173,9 @@ void TfrmStat::showEvent(QShowEvent* event)
 void TfrmStat::FormShow()
 {
     RestoreGridLayout(views());
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::Today();
     ui->dtpBeginDate->setDateTime(QDateTime(QDate(today.year(), today.month(), 1), QTime(0, 0)));
-    ui->dtpEndDate->setDateTime(QDateTime::currentDateTime());
+    ui->dtpEndDate->setDateTime(Clock::Now());
     readCheckBoxes();
     FillNameCombo(QStringLiteral("tb_Paytype"), ui->cbbPaytype);
     FillNameCombo(QStringLiteral("tb_Accountant"), ui->cbbAccountant);
