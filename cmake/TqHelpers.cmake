@@ -33,7 +33,8 @@ endfunction()
 # (test classes live in their .cpp): automatic moc would add a step and an
 # extra file compiled with the precompiled headers for each program. And
 # their own code is compiled without optimisation (tq_test_code_options),
-# which halves its compile time and leaves the program's code as it ships.
+# which takes about a third off its compile time and leaves the program's
+# code as it ships.
 function(tq_test_build_options target)
   set_target_properties(${target} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
   tq_test_code_options(${target})
