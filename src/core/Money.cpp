@@ -256,6 +256,33 @@ QString ExactDecimalText(const QString& text)
     return d->negative && !zero ? QLatin1Char('-') + out : out;
 }
 
+std::optional<qint64> ExactUnits(const QString& text, int decimals)
+{
+    const std::optional<Decimal> d = parseDecimal(text);
+    if (!d || decimals < 0 || decimals > 9)
+        return std::nullopt;
+    const qsizetype whole = d->digits.size() - d->scale;
+    qint64 units = 0;
+    for (qsizetype k = 0; k < d->digits.size(); ++k) {
+        const int digit = d->digits[k];
+        if (k >= whole + decimals) {
+            if (digit != 0)
+                return std::nullopt;
+            continue;
+        }
+        if (units > (kMaxFen - 1 - digit) / 10)
+            return std::nullopt;
+        units = units * 10 + digit;
+    }
+    // Places the text does not write down to.
+    for (qsizetype k = d->scale; k < decimals; ++k) {
+        if (units > (kMaxFen - 1) / 10)
+            return std::nullopt;
+        units *= 10;
+    }
+    return d->negative ? -units : units;
+}
+
 std::optional<Money> MultiplyAmount(const QString& quantity, const QString& price)
 {
     const std::optional<Decimal> q = parseDecimal(quantity);

@@ -80,6 +80,12 @@ QString AmountText(const QString& text);
 /// A text that is no decimal number is given back trimmed.
 QString ExactDecimalText(const QString& text);
 
+/// The decimal text @p text exactly, as a whole number of 10^-@p decimals
+/// (0 to 9): "2.5" with 3 gives 2500, "-0.10" with 2 gives -10. nullopt for
+/// a text that is no decimal number, has a digit other than 0 past
+/// @p decimals ("0.125" with 2: no amount of whole fen), or reaches 10^18.
+std::optional<qint64> ExactUnits(const QString& text, int decimals);
+
 /// quantity × price, both decimal texts, rounded to fen half away from zero.
 /// nullopt when either is not a number or the product does not fit.
 std::optional<Money> MultiplyAmount(const QString& quantity, const QString& price);

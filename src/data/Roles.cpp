@@ -23,6 +23,8 @@ QString RefusalText(Right right)
         return QStringLiteral("只有管理员才能作废收据");
     case Right::UnvoidReceipt:
         return QStringLiteral("只有管理员才能取消作废");
+    case Right::RefundReceipt:
+        return QStringLiteral("只有管理员才能退费");
     case Right::EditNumbering:
         return QStringLiteral("只有管理员才能修改收据单号");
     case Right::RestoreData:

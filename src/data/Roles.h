@@ -15,6 +15,7 @@ enum class Right
     DeleteReceipts, ///< deleting one or all receipts in the list
     VoidReceipt,    ///< "作废" of a receipt in the list
     UnvoidReceipt,  ///< "取消作废" of a receipt in the list
+    RefundReceipt,  ///< "退费" of a receipt, and voiding a refund slip
     EditNumbering,  ///< "保存" of the numbering scheme
     DeleteStudents, ///< "删除", "全部删除" of the student window
     DeleteProducts, ///< "删除", "全部删除" of the charge item window

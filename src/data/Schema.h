@@ -13,7 +13,7 @@ namespace Schema {
 
 /// The version of the tables this program makes and works on. A database of
 /// an older version is upgraded step by step (SchemaUpgrade.h).
-inline constexpr int kVersion = 2;
+inline constexpr int kVersion = 3;
 
 /// The eleven lookup tables, in the order of the "基础资料" menu.
 QStringList LookupTables();

@@ -47,6 +47,60 @@ QList<Schema::StepStatement> voidsAndLog(const Db::Dialect& dialect)
     return out;
 }
 
+// Version 3: money paid back (refund slips with their lines, numbered from
+// a scheme of their own) and the cashiers' daily closings.
+QList<Schema::StepStatement> refundsAndClosings(const Db::Dialect& dialect)
+{
+    const QString key = dialect.keyType();
+    const QString text = QStringLiteral(" text not null default ''");
+    const QString nocase = QLatin1Char(' ') + dialect.noCaseTextType() + QStringLiteral(" not null default ''");
+    const QString number = QLatin1Char(' ') + dialect.noCaseTextType() + QStringLiteral(" not null");
+    const QString money = QStringLiteral(" numeric not null default 0");
+    QList<Schema::StepStatement> out;
+    const auto add = [&out](const QString& sql) { out << Schema::StepStatement{sql, {}}; };
+    // A slip names the receipt it pays back and its student as they were;
+    // its Status is its state (a refund slip, or void), as a receipt's is.
+    add(QStringLiteral("create table tb_RefundMain (Id %1, RefundNO%2, ReceiptNO%2, RefundDate text not null, "
+                       "School%3, Grade%3, StudentName%3, Paytype%4, Reason%4, Total%5, TotalBig%4, "
+                       "Creater%4, Status%4, VoidReason%4, VoidBy%4, VoidTime text, "
+                       "PrintTimes integer not null default 0, LastPrint text)")
+            .arg(key, number, nocase, text, money));
+    // A line pays back part of one line of the receipt, found by the
+    // receipt's number and that line's index; a slip pays a line back once.
+    add(QStringLiteral("create table tb_RefundDetail (Id %1, RefundNO%2, \"index\" integer not null, "
+                       "ReceiptNO%2, LineIndex integer not null, Code%3, Name%3, ProUnit%3, Num numeric, "
+                       "Price numeric, SubTotal%4)")
+            .arg(key, number, text, money));
+    add(QStringLiteral("create table tb_RefundNO (Id %1, PreCustom%2, PreDate integer not null default 1, "
+                       "BeginNum%2)")
+            .arg(key, text));
+    add(QStringLiteral("insert into tb_RefundNO (PreCustom, PreDate, BeginNum) values ('TF', 1, '001')"));
+    add(QStringLiteral("create unique index ux_RefundMain_RefundNO on tb_RefundMain (RefundNO)"));
+    add(QStringLiteral("create index ix_RefundMain_ReceiptNO on tb_RefundMain (ReceiptNO)"));
+    add(QStringLiteral("create index ix_RefundMain_RefundDate on tb_RefundMain (RefundDate)"));
+    add(QStringLiteral("create unique index ux_RefundDetail_Lines on tb_RefundDetail (RefundNO, %1)")
+            .arg(SqlDialect::IndexColumn()));
+    add(QStringLiteral("create unique index ux_RefundDetail_Original on tb_RefundDetail (RefundNO, LineIndex)"));
+    add(QStringLiteral("create index ix_RefundDetail_Receipt on tb_RefundDetail (ReceiptNO, LineIndex)"));
+    // A cashier's closing of a day: the slip's figures as printed, who
+    // closed it and when, and whether it was opened again, by whom, when
+    // and why; one closing in force per cashier and day (a day opened again
+    // is closed by a new one). Its lines: per payment type the amount
+    // expected, the amount counted and their difference.
+    add(QStringLiteral("create table tb_DayClose (Id %1, CloseDay text not null, Cashier%2, Figures%3, "
+                       "ClosedBy%3, ClosedTime text not null, Reopened integer not null default 0, "
+                       "ReopenReason%3, ReopenedBy%3, ReopenedTime text)")
+            .arg(key, nocase, text));
+    add(QStringLiteral("create unique index ux_DayClose_InForce on tb_DayClose (CloseDay, Cashier) "
+                       "where Reopened = 0"));
+    add(QStringLiteral("create index ix_DayClose_Day on tb_DayClose (CloseDay)"));
+    add(QStringLiteral("create table tb_DayCloseDetail (Id %1, CloseId integer not null, Paytype%2, "
+                       "Expected%3, Counted%3, Difference%3)")
+            .arg(key, nocase, money));
+    add(QStringLiteral("create unique index ux_DayCloseDetail_Type on tb_DayCloseDetail (CloseId, Paytype)"));
+    return out;
+}
+
 bool fail(QString* error, const QString& text)
 {
     if (error)
@@ -106,6 +160,7 @@ QList<UpgradeStep> UpgradeSteps(const Db::Dialect& dialect)
 {
     return {
         {2, QStringLiteral("收据作废、操作日志、明细索引"), voidsAndLog(dialect)},
+        {3, QStringLiteral("退费单、退费编号、日结单"), refundsAndClosings(dialect)},
     };
 }
 

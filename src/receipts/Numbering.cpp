@@ -10,20 +10,34 @@
 
 namespace {
 
-const QString kSelectScheme =
-    QStringLiteral("select PreCustom, PreDate, BeginNum from tb_ReceiptNO order by Id limit 1");
-
-QString missingRowText()
+QString schemeTable(NumberSeries series)
 {
-    return QStringLiteral("收据编号设置不存在（tb_ReceiptNO 中没有记录），无法生成收据单号。\n"
-                          "请在【收据编号】中保存一次编号设置。");
+    return series == NumberSeries::Refunds ? QStringLiteral("tb_RefundNO") : QStringLiteral("tb_ReceiptNO");
 }
 
-QString notDigitsText(const QString& counter)
+QString selectScheme(NumberSeries series)
 {
-    return QStringLiteral("收据单号的起始数字“%1”不是纯数字，无法生成下一个收据单号。\n"
+    return QStringLiteral("select PreCustom, PreDate, BeginNum from %1 order by Id limit 1").arg(schemeTable(series));
+}
+
+/// "收据" or "退费单": what the series numbers.
+QString documentName(NumberSeries series)
+{
+    return series == NumberSeries::Refunds ? QStringLiteral("退费单") : QStringLiteral("收据");
+}
+
+QString missingRowText(NumberSeries series = NumberSeries::Receipts)
+{
+    return QStringLiteral("%1编号设置不存在（%2 中没有记录），无法生成%1单号。\n"
+                          "请在【收据编号】中保存一次编号设置。")
+        .arg(documentName(series), schemeTable(series));
+}
+
+QString notDigitsText(const QString& counter, NumberSeries series)
+{
+    return QStringLiteral("%1单号的起始数字“%2”不是纯数字，无法生成下一个%1单号。\n"
                           "请在【收据编号】中改为数字。")
-        .arg(counter);
+        .arg(documentName(series), counter);
 }
 
 NumberingScheme schemeFromRow(const QSqlQuery& query)
@@ -43,14 +57,14 @@ QString counterNotDigitsText()
 
 } // namespace
 
-bool ReadNumberingScheme(QSqlDatabase db, NumberingScheme* scheme, QString* error)
+bool ReadNumberingScheme(QSqlDatabase db, NumberingScheme* scheme, QString* error, NumberSeries series)
 {
     QSqlQuery query(db);
-    if (!RunStatement(query, kSelectScheme, {}, error))
+    if (!RunStatement(query, selectScheme(series), {}, error))
         return false;
     if (!query.next()) {
         if (error)
-            *error = missingRowText();
+            *error = missingRowText(series);
         return false;
     }
     if (scheme)
@@ -58,9 +72,9 @@ bool ReadNumberingScheme(QSqlDatabase db, NumberingScheme* scheme, QString* erro
     return true;
 }
 
-QString LockNumberingStatement()
+QString LockNumberingStatement(NumberSeries series)
 {
-    return QStringLiteral("select Id from tb_ReceiptNO") + SqlDialect::ForUpdate();
+    return QStringLiteral("select Id from ") + schemeTable(series) + SqlDialect::ForUpdate();
 }
 
 QString NewReceiptNo(QString* error)
@@ -77,20 +91,21 @@ QString ReadBeginNum(QString* error)
     return ReadNumberingScheme(Db::Connection(), &scheme, error) ? scheme.beginNum : QString();
 }
 
-bool AdvanceReceiptNo(QSqlDatabase db, const NumberingScheme& scheme, QString* error)
+bool AdvanceReceiptNo(QSqlDatabase db, const NumberingScheme& scheme, QString* error, NumberSeries series)
 {
     const std::optional<QString> next = ReceiptNoFormat::NextCounter(scheme.beginNum);
     if (!next) {
         if (error)
-            *error = notDigitsText(scheme.beginNum);
+            *error = notDigitsText(scheme.beginNum, series);
         return false;
     }
     int changed = 0;
-    if (!Db::Execute(db, QStringLiteral("update tb_ReceiptNO set BeginNum = ?"), {*next}, error, &changed))
+    if (!Db::Execute(db, QStringLiteral("update %1 set BeginNum = ?").arg(schemeTable(series)), {*next}, error,
+                     &changed))
         return false;
     if (changed < 1) {
         if (error)
-            *error = missingRowText();
+            *error = missingRowText(series);
         return false;
     }
     return true;

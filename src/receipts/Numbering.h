@@ -11,14 +11,24 @@
 /// says how its numbers are written). The table holds one row; reading
 /// takes the first, writing changes all.
 
-/// Reads the scheme (first row) on @p db: false with @p error when the
-/// query fails or the table has no row.
-bool ReadNumberingScheme(QSqlDatabase db, NumberingScheme* scheme, QString* error);
+/// The documents numbered from a scheme of their own: receipts
+/// (tb_ReceiptNO) and refund slips (tb_RefundNO, prefix "TF" at first).
+/// Both schemes have the same shape and write numbers alike.
+enum class NumberSeries
+{
+    Receipts,
+    Refunds,
+};
 
-/// The statement that locks the numbering rows for the rest of the
-/// transaction on a server (other desks' saves wait for it to end); on the
-/// SQLite file the write transaction already holds the whole file.
-QString LockNumberingStatement();
+/// Reads the scheme (first row) of @p series on @p db: false with @p error
+/// when the query fails or the table has no row.
+bool ReadNumberingScheme(QSqlDatabase db, NumberingScheme* scheme, QString* error,
+                         NumberSeries series = NumberSeries::Receipts);
+
+/// The statement that locks the numbering rows of @p series for the rest
+/// of the transaction on a server (other desks' saves wait for it to end);
+/// on the SQLite file the write transaction already holds the whole file.
+QString LockNumberingStatement(NumberSeries series = NumberSeries::Receipts);
 
 /// The next number from the stored scheme and today's date (the program's
 /// clock); "" with the reason in @p error when the scheme cannot be read
@@ -29,10 +39,11 @@ QString NewReceiptNo(QString* error = nullptr);
 /// row or the query fails.
 QString ReadBeginNum(QString* error = nullptr);
 
-/// Advances the stored counter, @p scheme as read in the caller's
-/// transaction on @p db, by one; false with @p error for a missing row or a
-/// counter that is not digits.
-bool AdvanceReceiptNo(QSqlDatabase db, const NumberingScheme& scheme, QString* error);
+/// Advances the stored counter of @p series, @p scheme as read in the
+/// caller's transaction on @p db, by one; false with @p error for a missing
+/// row or a counter that is not digits.
+bool AdvanceReceiptNo(QSqlDatabase db, const NumberingScheme& scheme, QString* error,
+                      NumberSeries series = NumberSeries::Receipts);
 
 /// Stores the scheme in every row of tb_ReceiptNO (inserting the row when
 /// the table has none), as it is: for setting up a database. False with

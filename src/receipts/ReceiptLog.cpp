@@ -15,13 +15,15 @@ bool AddRows(QSqlDatabase db, const QString& action, const QString& where, const
         QStringLiteral(
             "insert into tb_ReceiptLog (LogTime, Who, Action, Reason, Template, Printer, Copies, ReceiptNO, "
             "ReceiptDate, StudentName, Total)\n"
-            " select ?, ?, ?, ?, ?, ?, ?, ReceiptNO, ReceiptDate, StudentName, Total\n"
+            " select ?, ?, ?, ?, ?, ?, ?, ReceiptNO, ReceiptDate, StudentName, %2\n"
             " from   tb_ReceiptMain\n"
             " where  %1")
-            .arg(where);
+            .arg(where, details.amount.isEmpty() ? QStringLiteral("Total") : QStringLiteral("?"));
     const QDateTime when = details.when.isValid() ? details.when : Clock::Now();
     SqlParams values = {DateTimeToText(when), who,           action, details.reason, details.templateName,
                         details.printer,      details.copies};
+    if (!details.amount.isEmpty())
+        values << details.amount;
     values += params;
     QSqlQuery query(db);
     return RunStatement(query, sql, values, error);

@@ -10,7 +10,8 @@
 #include <QString>
 
 /// The log of what happened to receipts (tb_ReceiptLog): corrections,
-/// deletions, voids and their taking back, prints and PDF files. Each row keeps the
+/// deletions, voids and their taking back, prints and PDF files, refunds
+/// and their voids. Each row keeps the
 /// receipt's number, date, student and total as they were, who did it,
 /// when and why. Rows are only ever added: nothing in the program changes
 /// or removes one, and the database refuses it.
@@ -24,6 +25,11 @@ inline const QString kVoided = QStringLiteral("作废");
 inline const QString kUnvoided = QStringLiteral("取消作废");
 inline const QString kPrinted = QStringLiteral("打印");
 inline const QString kPdf = QStringLiteral("PDF");
+/// Money paid back on the receipt: Total is the amount paid back, Reason
+/// names the refund slip and why.
+inline const QString kRefunded = QStringLiteral("退费");
+/// A refund slip of the receipt voided: its amount is refundable again.
+inline const QString kRefundVoided = QStringLiteral("作废退费");
 
 /// What a row keeps besides the receipt, who and when.
 struct Details
@@ -33,6 +39,9 @@ struct Details
     QString printer; ///< the printer, or the PDF file written
     int copies = 0;
     QDateTime when; ///< when it happened; now when not set
+    /// The amount the row keeps instead of the receipt's total (a refund's);
+    /// the total when empty.
+    QString amount;
 };
 
 /// The details of a deletion or a void: only its reason.

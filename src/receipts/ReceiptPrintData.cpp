@@ -303,8 +303,11 @@ bool RecordOutput(QSqlDatabase db, const Output& output, QString* error)
                 {DateTimeToText(output.when), output.receiptNo}, error))
             return false;
     }
-    const ReceiptLog::Details details{QString(), output.templateName, output.device, output.copies,
-                                      output.when};
+    ReceiptLog::Details details;
+    details.templateName = output.templateName;
+    details.printer = output.device;
+    details.copies = output.copies;
+    details.when = output.when;
     if (!ReceiptLog::AddRow(db, output.kind == Output::Printer ? ReceiptLog::kPrinted : ReceiptLog::kPdf,
                             output.receiptNo, output.who, details, error))
         return false;

@@ -13,6 +13,7 @@
 #include "receipts/ReceiptLog.h"
 #include "receipts/ReceiptNoFormat.h"
 #include "receipts/ReceiptState.h"
+#include "receipts/RefundStore.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -443,6 +444,14 @@ SaveOutcome UpdateReceipt(const ReceiptDraft& draft, const TUser& actor, const D
                              ? QStringLiteral("收据“%1”已作废，不能修改。").arg(*receiptNo)
                              : QStringLiteral("收据“%1”的状态为“%2”，不能修改。")
                                    .arg(*receiptNo, state->value(0));
+                return false;
+            }
+            // Money paid back on its lines holds them as they are.
+            const std::optional<bool> refunded = RefundStore::HasRefunds(db, *receiptNo, error);
+            if (!refunded)
+                return false;
+            if (*refunded) {
+                *error = RefundStore::HasRefundsText(*receiptNo);
                 return false;
             }
             // The log keeps who changed it, when, and the money before and after.

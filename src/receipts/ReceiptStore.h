@@ -84,7 +84,8 @@ SaveOutcome SaveNewReceipt(const ReceiptDraft& draft, const TUser& actor,
 /// LastEditor = @p actor's name, LastEditTime = now; Creater, PrintTimes and
 /// LastPrint kept. The receipt's log gets a row "修改" by @p actor with the
 /// total before and after. No student is added and the counter stays. A
-/// receipt deleted or voided meanwhile is refused. Waits for other desks
+/// receipt deleted or voided meanwhile is refused, and so is one with a
+/// refund slip in force (RefundStore.h). Waits for other desks
 /// as SaveNewReceipt does.
 SaveOutcome UpdateReceipt(const ReceiptDraft& draft, const TUser& actor,
                           const Db::WritePatience& patience = {});

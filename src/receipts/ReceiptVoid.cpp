@@ -6,6 +6,7 @@
 #include "data/Roles.h"
 #include "data/SqlHelpers.h"
 #include "receipts/ReceiptLog.h"
+#include "receipts/RefundStore.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -61,6 +62,15 @@ bool apply(const QString& receiptNo, const QString& reason, const TUser& actor, 
         return false;
     if (query.numRowsAffected() < 1)
         return fail(error, unchangedReason(db, receiptNo, c.action == ReceiptLog::kVoided));
+    // Asked with the receipt's row held: a refund another desk saves
+    // meanwhile is either seen here or waits until this void is over.
+    if (c.action == ReceiptLog::kVoided) {
+        const std::optional<bool> refunded = RefundStore::HasRefunds(db, receiptNo, error);
+        if (!refunded)
+            return false;
+        if (*refunded)
+            return fail(error, RefundStore::HasRefundsText(receiptNo));
+    }
     if (!ReceiptLog::AddRow(db, c.action, receiptNo, actor.Realname, ReceiptLog::Because(reason), error))
         return false;
     return tx.commit() || fail(error, tx.errorText());

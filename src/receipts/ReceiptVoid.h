@@ -19,7 +19,8 @@ inline const QString kVoidStatus = StatusOfReceiptState(ReceiptState::Void);
 /// Voids @p receiptNo for @p actor with @p reason (stored as given; it must
 /// hold more than blanks), in one transaction with its log row. False with
 /// the reason in @p error: an actor who may not void, an empty reason, a
-/// receipt that is not stored or already void, a failed statement.
+/// receipt that is not stored or already void, one with a refund slip in
+/// force (RefundStore.h: its refunds are voided first), a failed statement.
 bool VoidReceipt(const QString& receiptNo, const QString& reason, const TUser& actor, QString* error);
 
 /// Takes the void of @p receiptNo back, likewise; refused for a receipt

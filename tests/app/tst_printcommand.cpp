@@ -178,7 +178,8 @@ private Q_SLOTS:
         Run r = run(arguments, folder.path());
         QVERIFY2(r.status == 0, qPrintable(r.errors));
         QVERIFY(isPdf(pdf));
-        QCOMPARE(QueryToStrings(QStringLiteral("pragma user_version")), QStringList{"2"});
+        QCOMPARE(QueryToStrings(QStringLiteral("pragma user_version")),
+                 QStringList{QString::number(Schema::kVersion)});
         QVERIFY(!QDir(home()).entryList({QStringLiteral("*（备份目录）")}, QDir::Dirs).isEmpty());
 
         QVERIFY(QSqlQuery(Db::Connection()).exec(QStringLiteral("pragma user_version = 9")));

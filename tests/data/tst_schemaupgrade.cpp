@@ -22,6 +22,7 @@
 namespace {
 
 const QString kFixture = QStringLiteral(TQ_SOURCE_DIR "/tests/fixtures/v1-database.db");
+const QString kFixtureV2 = QStringLiteral(TQ_SOURCE_DIR "/tests/fixtures/v2-database.db");
 
 /// Every row of @p table as text, columns in @p columns (all when empty), in
 /// key order.
@@ -80,6 +81,20 @@ QStringList schemaOf(const QString& path)
     return texts(path,
                  QStringLiteral("select type || ' ' || name || ': ' || coalesce(sql, '') from sqlite_master "
                                 "where name not like 'sqlite%' order by type, name"));
+}
+
+/// A new database of this version at @p path.
+bool makeNew(const QString& path)
+{
+    QFile::remove(path);
+    Db::ScopedConnection::Options options;
+    options.create = true;
+    Db::ScopedConnection connection(path, options);
+    QString error;
+    if (Schema::CreateSchema(connection.database(), &error))
+        return true;
+    qWarning("%s", qPrintable(error));
+    return false;
 }
 
 /// A database of version 1, made by the tables of that version, with
@@ -153,7 +168,7 @@ private Q_SLOTS:
         // On the server run (*_pg) only the cases that concern a server
         // database; the others are about the SQLite file.
         const QByteArray name = QTest::currentTestFunction();
-        const bool eitherBackend = name == "logRowsCannotBeChanged";
+        const bool eitherBackend = name == "logRowsCannotBeChanged" || name == "refundTablesRefuseDuplicates";
         const bool serverOnly = name.startsWith("server");
         if (TestServer::Wanted() && !eitherBackend && !serverOnly)
             QSKIP("about the SQLite file");
@@ -207,14 +222,7 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(m_db, QStringLiteral("tb_ReceiptLog")), QStringList());
 
         const QString fresh = m_dir.filePath(QStringLiteral("fresh.db"));
-        QFile::remove(fresh);
-        {
-            Db::ScopedConnection::Options options;
-            options.create = true;
-            Db::ScopedConnection connection(fresh, options);
-            QString error;
-            QVERIFY2(Schema::CreateSchema(connection.database(), &error), qPrintable(error));
-        }
+        QVERIFY(makeNew(fresh));
         QCOMPARE(schemaOf(m_db), schemaOf(fresh));
 
         QVERIFY(QFileInfo(outcome.backupFile).isFile());
@@ -226,6 +234,55 @@ private Q_SLOTS:
         QVERIFY(!percents.isEmpty());
         QCOMPARE(percents.last(), 100);
         QVERIFY(std::is_sorted(percents.cbegin(), percents.cend()));
+    }
+
+    // A database of version 2 opens upgraded the same way: receipts, void
+    // marks and log rows as they were, a backup first, the refund tables
+    // empty, the refund numbering at its start ("TF", date part, "001"),
+    // the tables alike a new database's.
+    void versionTwoUpgradesKeepingEverything()
+    {
+        QVERIFY(QFile::copy(kFixtureV2, m_db));
+        QFile(m_db).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(version(m_db), 2);
+        QHash<QString, QStringList> before;
+        for (const QString& table : tables(m_db))
+            before.insert(table, rowsOf(m_db, table));
+        QCOMPARE(before.value(QStringLiteral("tb_ReceiptLog")).size(), 3);
+        const UpgradeOutcome outcome = UpgradeDatabase(m_db, m_backups);
+        QCOMPARE(outcome.result, UpgradeOutcome::Upgraded);
+        QCOMPARE(outcome.fromVersion, 2);
+        QCOMPARE(version(m_db), Schema::kVersion);
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QCOMPARE(rowsOf(m_db, it.key()), it.value());
+        QCOMPARE(rowsOf(m_db, QStringLiteral("tb_RefundNO"),
+                        {QStringLiteral("PreCustom"), QStringLiteral("PreDate"), QStringLiteral("BeginNum")}),
+                 QStringList{"TF|1|001"});
+        for (const char* table : {"tb_RefundMain", "tb_RefundDetail", "tb_DayClose", "tb_DayCloseDetail"})
+            QCOMPARE(rowsOf(m_db, QLatin1String(table)), QStringList());
+
+        const QString fresh = m_dir.filePath(QStringLiteral("fresh.db"));
+        QVERIFY(makeNew(fresh));
+        QCOMPARE(schemaOf(m_db), schemaOf(fresh));
+        QCOMPARE(rowsOf(fresh, QStringLiteral("tb_RefundNO"), {QStringLiteral("PreCustom")}), QStringList{"TF"});
+        QCOMPARE(version(outcome.backupFile), 2);
+        QCOMPARE(rowsOf(outcome.backupFile, QStringLiteral("tb_ReceiptMain")),
+                 before.value(QStringLiteral("tb_ReceiptMain")));
+    }
+
+    // Two refund slips never share a number, and a slip pays a line of the
+    // receipt back once: the tables themselves refuse it.
+    void refundTablesRefuseDuplicates()
+    {
+        TempProgramFolder folder;
+        QVERIFY(ExecSql(QStringLiteral("insert into tb_RefundMain (RefundNO, ReceiptNO, RefundDate) "
+                                       "values ('TF001', 'SJ001', '2024-03-01 10:00:00')")));
+        QVERIFY(!ExecSql(QStringLiteral("insert into tb_RefundMain (RefundNO, ReceiptNO, RefundDate) "
+                                        "values ('tf001', 'SJ002', '2024-03-01 10:00:00')")));
+        QVERIFY(ExecSql(QStringLiteral("insert into tb_RefundDetail (RefundNO, \"index\", ReceiptNO, LineIndex) "
+                                       "values ('TF001', 1, 'SJ001', 1)")));
+        QVERIFY(!ExecSql(QStringLiteral("insert into tb_RefundDetail (RefundNO, \"index\", ReceiptNO, LineIndex) "
+                                        "values ('TF001', 2, 'SJ001', 1)")));
     }
 
     // Only an older database is touched: one of this version opens as it
@@ -336,30 +393,46 @@ private Q_SLOTS:
         QCOMPARE(rowsOf(m_db, QStringLiteral("tb_ReceiptMain"), {QStringLiteral("ReceiptNO")}), receipts);
     }
 
-    // A backup of the previous release is restored upgraded; the chosen
+    // A backup of an earlier release is restored upgraded; the chosen
     // file stays as it was.
-    void restoringAVersionOneBackupUpgradesIt()
+    void restoringAnOlderBackupUpgradesIt_data()
     {
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("version 1") << kFixture;
+        QTest::newRow("version 2") << kFixtureV2;
+    }
+    void restoringAnOlderBackupUpgradesIt()
+    {
+        QFETCH(QString, fixture);
         TempProgramFolder folder;
         const QString chosen = m_dir.filePath(QStringLiteral("old.bak"));
         QFile::remove(chosen);
-        QVERIFY(QFile::copy(kFixture, chosen));
+        QVERIFY(QFile::copy(fixture, chosen));
         const QByteArray chosenBytes = FileBytes(chosen);
         QString error;
         QVERIFY2(CheckRestoreFile(chosen, &error), qPrintable(error));
         QVERIFY2(RestoreDatabase(chosen, DatabaseFile(), m_backups, &error), qPrintable(error));
         QCOMPARE(version(DatabaseFile()), Schema::kVersion);
         QCOMPARE(rowsOf(DatabaseFile(), QStringLiteral("tb_ReceiptMain"), {QStringLiteral("ReceiptNO")}),
-                 rowsOf(kFixture, QStringLiteral("tb_ReceiptMain"), {QStringLiteral("ReceiptNO")}));
+                 rowsOf(fixture, QStringLiteral("tb_ReceiptMain"), {QStringLiteral("ReceiptNO")}));
+        QCOMPARE(QueryToStrings(QStringLiteral("select PreCustom from tb_RefundNO")), QStringList{"TF"});
         QCOMPARE(FileBytes(chosen), chosenBytes);
         QVERIFY(FilesIn(DataPath()).filter(QStringLiteral(".part")).isEmpty());
     }
 
-    // A server database of version 1 is dumped and upgraded by the first
-    // desk that connects, keeping its receipts; one of a newer version is
-    // refused and left as it is.
+    // A server database of an older version is dumped and upgraded by the
+    // first desk that connects, keeping its receipts, with the refund
+    // numbering at its start; one of a newer version is refused and left as
+    // it is.
+    void serverDatabaseUpgrades_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::newRow("version 1") << 1;
+        QTest::newRow("version 2") << 2;
+    }
     void serverDatabaseUpgrades()
     {
+        QFETCH(int, from);
         TempServerDatabase server;
         QVERIFY(server.isValid());
         const Db::DatabasePtr target = Db::Server(server.address());
@@ -367,7 +440,7 @@ private Q_SLOTS:
             Db::ScopedConnection connection(target);
             QVERIFY2(connection.isOpen(), qPrintable(connection.errorText()));
             QString error;
-            QVERIFY2(Schema::CreateSchema(connection.database(), &error, 1), qPrintable(error));
+            QVERIFY2(Schema::CreateSchema(connection.database(), &error, from), qPrintable(error));
             QSqlQuery q(connection.database());
             QVERIFY(RunStatement(q,
                                  QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, Total) "
@@ -376,7 +449,9 @@ private Q_SLOTS:
                                  &error));
         }
         TempProgramFolder folder(false);
-        qputenv("HOME", m_dir.path().toUtf8());
+        // A home of this case's own: its backups are this case's only.
+        QTemporaryDir home;
+        qputenv("HOME", home.path().toUtf8());
         Db::UseServer(server.address());
         QString error;
         StartOutcome start = OpenDatabase(true);
@@ -389,6 +464,8 @@ private Q_SLOTS:
         }
         QCOMPARE(QueryToStrings(QStringLiteral("select ReceiptNO || '/' || Status from tb_ReceiptMain")),
                  QStringList{"SJ180601001/"});
+        QCOMPARE(QueryToStrings(QStringLiteral("select PreCustom || BeginNum from tb_RefundNO")),
+                 QStringList{"TF001"});
         QVERIFY(!FilesIn(BackupFolder()).filter(QStringLiteral(".dump")).isEmpty());
 
         // A second desk finds it done and changes nothing.
