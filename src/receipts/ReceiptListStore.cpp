@@ -1,24 +1,19 @@
 #include "receipts/ReceiptListStore.h"
 
 #include "core/DateFormats.h"
+#include "core/Failure.h"
 #include "data/Database.h"
 #include "data/Roles.h"
 #include "data/SqlDialect.h"
 #include "receipts/ReceiptLog.h"
 #include "receipts/ReceiptStore.h"
+#include "receipts/RefundStore.h"
 
 #include <QSqlQuery>
 
 namespace ReceiptListStore {
 
 namespace {
-
-bool fail(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
-    return false;
-}
 
 /// Logs the receipts @p where finds as deleted (@p action), then runs
 /// @p statements, all in one transaction: a deletion is logged or not made.
@@ -30,11 +25,18 @@ bool deleteLogged(const QString& action, const QString& where, const SqlParams& 
     if (error)
         error->clear();
     if (!HasRight(actor, Right::DeleteReceipts))
-        return fail(error, RefusalText(Right::DeleteReceipts));
+        return Fail(error, RefusalText(Right::DeleteReceipts));
     QSqlDatabase db = Db::Connection();
     TransactionGuard tx(db);
     if (!tx.isActive())
-        return fail(error, tx.errorText());
+        return Fail(error, tx.errorText());
+    // Refund slips in force keep their receipt, lines and all, until they
+    // are voided.
+    const std::optional<QString> refunded = RefundStore::FirstReceiptWithRefunds(db, where, params, error);
+    if (!refunded)
+        return false;
+    if (!refunded->isEmpty())
+        return Fail(error, RefundStore::HasRefundsText(*refunded));
     if (!ReceiptLog::AddRows(db, action, where, params, actor.Realname, ReceiptLog::Because(reason), error))
         return false;
     {
@@ -48,7 +50,7 @@ bool deleteLogged(const QString& action, const QString& where, const SqlParams& 
     }
     if (firstRows && *firstRows == 0)
         return true; // the guard rolls the log row back
-    return tx.commit() || fail(error, tx.errorText());
+    return tx.commit() || Fail(error, tx.errorText());
 }
 
 } // namespace
@@ -154,7 +156,7 @@ bool DeleteReceiptDetail(const QString& receiptNo, const TUser& actor, const QSt
     if (!deleteLogged(ReceiptLog::kLinesDeleted, QStringLiteral("ReceiptNO = ?"), {receiptNo}, actor, reason,
                       {{ReceiptStore::DeleteLinesStatement(), {receiptNo}}}, &lines, error))
         return false;
-    return lines > 0 || fail(error, QString());
+    return lines > 0 || Fail(error, QString());
 }
 
 bool DeleteAllReceipts(const TUser& actor, const QString& reason, QString* error)

@@ -465,6 +465,20 @@ bool HasRefunds(const QString& receiptNo, QString* error)
     return HasRefunds(Db::Connection(), receiptNo, error).value_or(false);
 }
 
+std::optional<QString> FirstReceiptWithRefunds(QSqlDatabase db, const QString& where, const SqlParams& params,
+                                               QString* error)
+{
+    const std::optional<QStringList> row = Db::FirstRow(
+        db,
+        QStringLiteral("select m.ReceiptNO from tb_ReceiptMain m where (%1) and exists "
+                       "(select 1 from tb_RefundMain r where r.ReceiptNO = m.ReceiptNO and r.Status = ?) limit 1")
+            .arg(where),
+        SqlParams(params) << kSlipInForce, error);
+    if (!row)
+        return std::nullopt;
+    return row->isEmpty() ? QString() : row->first();
+}
+
 QString HasRefundsText(const QString& receiptNo)
 {
     return QStringLiteral("收据“%1”已有退费，请先作废它的退费单。").arg(receiptNo);

@@ -98,7 +98,15 @@ std::optional<bool> HasRefunds(QSqlDatabase db, const QString& receiptNo, QStrin
 /// The same on this thread's connection; false also when it failed.
 bool HasRefunds(const QString& receiptNo, QString* error = nullptr);
 
-/// The text that refuses voiding or correcting a receipt with refunds.
+/// The first receipt that the condition @p where on tb_ReceiptMain (with
+/// @p params) finds and that has a refund slip in force, on @p db inside
+/// the caller's transaction; "" when none has, nullopt with @p error when
+/// the question failed.
+std::optional<QString> FirstReceiptWithRefunds(QSqlDatabase db, const QString& where, const SqlParams& params,
+                                               QString* error);
+
+/// The text that refuses voiding, correcting or deleting a receipt with
+/// refunds.
 QString HasRefundsText(const QString& receiptNo);
 
 } // namespace RefundStore

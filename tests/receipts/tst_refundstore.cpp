@@ -5,6 +5,7 @@
 #include "data/Records.h"
 #include "data/SqlHelpers.h"
 #include "receipts/ReceiptNoFormat.h"
+#include "receipts/ReceiptListStore.h"
 #include "receipts/ReceiptStore.h"
 #include "receipts/ReceiptVoid.h"
 #include "receipts/RefundStore.h"
@@ -285,11 +286,32 @@ private Q_SLOTS:
         QCOMPARE(QueryToStrings(QStringLiteral("select Total from tb_ReceiptMain where ReceiptNO = 'SJ001'")),
                  QStringList{"2771"});
 
+        // Nor is it deleted, whole, line by line or with all the others:
+        // the slip would be left paying back lines that no longer exist.
+        const QString logRows = QStringLiteral("select count(*) from tb_ReceiptLog");
+        const QStringList logged = QueryToStrings(logRows);
+        bool found = false;
+        QVERIFY(!ReceiptListStore::DeleteReceipt(QStringLiteral("SJ001"), kAdmin, QStringLiteral("删"), &found,
+                                                 &error));
+        QCOMPARE(error, QStringLiteral("收据“SJ001”已有退费，请先作废它的退费单。"));
+        QVERIFY(!ReceiptListStore::DeleteReceiptDetail(QStringLiteral("SJ001"), kAdmin, QStringLiteral("删"),
+                                                       &error));
+        QCOMPARE(error, QStringLiteral("收据“SJ001”已有退费，请先作废它的退费单。"));
+        QVERIFY(!ReceiptListStore::DeleteAllReceipts(kAdmin, QStringLiteral("删"), &error));
+        QCOMPARE(error, QStringLiteral("收据“SJ001”已有退费，请先作废它的退费单。"));
+        QCOMPARE(QueryToStrings(QStringLiteral("select count(*) from tb_ReceiptDetail where ReceiptNO = 'SJ001'")),
+                 QStringList{"2"});
+        QCOMPARE(QueryToStrings(logRows), logged);
+
         QVERIFY(RefundStore::VoidRefund(refunded.receiptNo, QStringLiteral("退错了"), kAdmin, &error));
         out = ReceiptStore::UpdateReceipt(*draft, kAdmin);
         QVERIFY2(out.ok, qPrintable(out.error));
         QVERIFY2(ReceiptVoid::VoidReceipt(QStringLiteral("SJ001"), QStringLiteral("开错"), kAdmin, &error),
                  qPrintable(error));
+        QVERIFY2(ReceiptListStore::DeleteReceipt(QStringLiteral("SJ001"), kAdmin, QStringLiteral("删"), &found,
+                                                 &error),
+                 qPrintable(error));
+        QVERIFY(found);
     }
 
     // Refund numbers come from their own scheme: its prefix, today's date
