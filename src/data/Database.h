@@ -247,8 +247,8 @@ private:
 /// Database::execute() by the database that opened @p db; the failure's
 /// text in @p error, and whether only another desk was in the way in
 /// @p transient.
-bool Execute(QSqlDatabase db, const QString& sql, const SqlParams& params, QString* error, int* changed = nullptr,
-             bool* transient = nullptr);
+bool Execute(QSqlDatabase db, const QString& sql, const SqlParams& params, QString* error,
+             int* changed = nullptr, bool* transient = nullptr);
 
 /// The first row of @p sql on @p db (through Database::read), each value as
 /// text (null as ""); an empty list when there is none, nullopt with

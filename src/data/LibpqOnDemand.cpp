@@ -45,7 +45,8 @@ TQ_ON_DEMAND(libpq(), int, PQputCopyData, (PGconn * conn, const char* buffer, in
 TQ_ON_DEMAND(libpq(), int, PQputCopyEnd, (PGconn * conn, const char* errormsg), (conn, errormsg), -1)
 TQ_ON_DEMAND(libpq(), ExecStatusType, PQresultStatus, (const PGresult* res), (res), PGRES_FATAL_ERROR)
 TQ_ON_DEMAND(libpq(), char*, PQresultErrorMessage, (const PGresult* res), (res), kMissing)
-TQ_ON_DEMAND(libpq(), char*, PQresultErrorField, (const PGresult* res, int fieldcode), (res, fieldcode), nullptr)
+TQ_ON_DEMAND(libpq(), char*, PQresultErrorField, (const PGresult* res, int fieldcode), (res, fieldcode),
+             nullptr)
 TQ_ON_DEMAND(libpq(), char*, PQcmdTuples, (PGresult * res), (res), kEmpty)
 TQ_ON_DEMAND(libpq(), int, PQntuples, (const PGresult* res), (res), 0)
 TQ_ON_DEMAND(libpq(), int, PQnfields, (const PGresult* res), (res), 0)

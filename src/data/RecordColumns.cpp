@@ -135,7 +135,8 @@ QString Update(const QString& table, const QStringList& names, const QString& ke
 
 QString InsertInOrder(const QString& table, const QStringList& names, int rows)
 {
-    const QString group = QLatin1Char('(') + QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+    const QString group = QLatin1Char('(') +
+                          QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
                           QLatin1Char(')');
     return QStringLiteral("insert into %1 (%2) values %3")
         .arg(table, ColumnList(names), QStringList(qMax(1, rows), group).join(QStringLiteral(", ")));

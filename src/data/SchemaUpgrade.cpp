@@ -53,17 +53,19 @@ QList<Schema::StepStatement> refundsAndClosings(const Db::Dialect& dialect)
 {
     const QString key = dialect.keyType();
     const QString text = QStringLiteral(" text not null default ''");
-    const QString nocase = QLatin1Char(' ') + dialect.noCaseTextType() + QStringLiteral(" not null default ''");
+    const QString nocase =
+        QLatin1Char(' ') + dialect.noCaseTextType() + QStringLiteral(" not null default ''");
     const QString number = QLatin1Char(' ') + dialect.noCaseTextType() + QStringLiteral(" not null");
     const QString money = QStringLiteral(" numeric not null default 0");
     QList<Schema::StepStatement> out;
     const auto add = [&out](const QString& sql) { out << Schema::StepStatement{sql, {}}; };
     // A slip names the receipt it pays back and its student as they were;
     // its Status is its state (a refund slip, or void), as a receipt's is.
-    add(QStringLiteral("create table tb_RefundMain (Id %1, RefundNO%2, ReceiptNO%2, RefundDate text not null, "
-                       "School%3, Grade%3, StudentName%3, Paytype%4, Reason%4, Total%5, TotalBig%4, "
-                       "Creater%4, Status%4, VoidReason%4, VoidBy%4, VoidTime text, "
-                       "PrintTimes integer not null default 0, LastPrint text)")
+    add(QStringLiteral(
+            "create table tb_RefundMain (Id %1, RefundNO%2, ReceiptNO%2, RefundDate text not null, "
+            "School%3, Grade%3, StudentName%3, Paytype%4, Reason%4, Total%5, TotalBig%4, "
+            "Creater%4, Status%4, VoidReason%4, VoidBy%4, VoidTime text, "
+            "PrintTimes integer not null default 0, LastPrint text)")
             .arg(key, number, nocase, text, money));
     // A line pays back part of one line of the receipt, found by the
     // receipt's number and that line's index; a slip pays a line back once.
@@ -80,7 +82,8 @@ QList<Schema::StepStatement> refundsAndClosings(const Db::Dialect& dialect)
     add(QStringLiteral("create index ix_RefundMain_RefundDate on tb_RefundMain (RefundDate)"));
     add(QStringLiteral("create unique index ux_RefundDetail_Lines on tb_RefundDetail (RefundNO, %1)")
             .arg(SqlDialect::IndexColumn()));
-    add(QStringLiteral("create unique index ux_RefundDetail_Original on tb_RefundDetail (RefundNO, LineIndex)"));
+    add(QStringLiteral(
+        "create unique index ux_RefundDetail_Original on tb_RefundDetail (RefundNO, LineIndex)"));
     add(QStringLiteral("create index ix_RefundDetail_Receipt on tb_RefundDetail (ReceiptNO, LineIndex)"));
     // A cashier's closing of a day: the slip's figures as printed, who
     // closed it and when, and whether it was opened again, by whom, when

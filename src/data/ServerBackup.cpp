@@ -98,8 +98,8 @@ bool createPrivate(const QString& path, QString* error)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !KeepPrivate(path))
-        return Fail(error, QStringLiteral("无法创建文件: ") + path + QStringLiteral("（") + file.errorString() +
-                               QStringLiteral("）"));
+        return Fail(error, QStringLiteral("无法创建文件: ") + path + QStringLiteral("（") +
+                               file.errorString() + QStringLiteral("）"));
     return true;
 }
 

@@ -7,10 +7,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <numeric>
-#include <atomic>
 #include <string_view>
 #include <thread>
 

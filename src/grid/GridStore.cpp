@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <thread>
 #include <cstring>
 #include <numeric>
+#include <thread>
 
 namespace {
 
@@ -145,8 +145,9 @@ public:
         size_t room = size_t(chars16.size()) * 4 + 16;
         for (;;) {
             keys.resize(at + room);
-            const int32_t needed = ucol_getSortKey(m_collator, chars, int32_t(chars16.size()),
-                                                   reinterpret_cast<uint8_t*>(keys.data() + at), int32_t(room));
+            const int32_t needed =
+                ucol_getSortKey(m_collator, chars, int32_t(chars16.size()),
+                                reinterpret_cast<uint8_t*>(keys.data() + at), int32_t(room));
             if (needed > 0 && size_t(needed) <= room) {
                 keys.resize(at + size_t(needed));
                 return;
@@ -224,7 +225,9 @@ bool sortByPinyin(const GridColumnData& column, std::vector<quint32>& order, con
     auto samePrefix = [&prefix](quint32 a, quint32 b) {
         return std::memcmp(prefix[a].data(), prefix[b].data(), kKeyPrefix) == 0;
     };
-    auto byBytes = [&column](quint32 a, quint32 b) { return column.entryText(a).compare(column.entryText(b)) < 0; };
+    auto byBytes = [&column](quint32 a, quint32 b) {
+        return column.entryText(a).compare(column.entryText(b)) < 0;
+    };
     // Seconds at a million addresses: a cancel unwinds safely from a comparison.
     quint32 comparisons = 0;
     try {

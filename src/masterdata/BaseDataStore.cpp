@@ -57,8 +57,9 @@ std::optional<QList<TBaseData>> BaseDataStore::Load(QString* error) const
         return std::nullopt;
     QSqlQuery query(Db::Connection());
     query.setForwardOnly(true);
-    const QString sql = RecordSql::Select(m_table, QStringList{kBaseDataKey} + RecordSql::Names(BaseDataColumns())) +
-                        QStringLiteral(" order by ") + SqlDialect::PinyinOrder(QStringLiteral("Name"));
+    const QString sql =
+        RecordSql::Select(m_table, QStringList{kBaseDataKey} + RecordSql::Names(BaseDataColumns())) +
+        QStringLiteral(" order by ") + SqlDialect::PinyinOrder(QStringLiteral("Name"));
     if (!RunStatement(query, sql, {}, error))
         return std::nullopt;
     QList<TBaseData> rows;
@@ -149,9 +150,9 @@ bool BaseDataStore::Delete(const QString& id, QString* error) const
 {
     if (!checkTable(error))
         return false;
-    return execute(
-        QStringLiteral("delete from %1 where %2 = %3").arg(m_table, kBaseDataKey, RecordSql::Placeholder(kBaseDataKey)),
-        nullptr, id.isNull() ? QStringLiteral("") : id, error);
+    return execute(QStringLiteral("delete from %1 where %2 = %3")
+                       .arg(m_table, kBaseDataKey, RecordSql::Placeholder(kBaseDataKey)),
+                   nullptr, id.isNull() ? QStringLiteral("") : id, error);
 }
 
 bool BaseDataStore::DeleteAll(QString* error) const

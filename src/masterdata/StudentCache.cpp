@@ -89,7 +89,8 @@ void StudentListCache::prefetch()
         return;
     m_pending = std::make_unique<Pending>();
     m_pending->stamp = stamp;
-    connect(&m_pending->watcher, &QFutureWatcher<StudentRead::Loaded>::finished, this, &StudentListCache::adopt);
+    connect(&m_pending->watcher, &QFutureWatcher<StudentRead::Loaded>::finished, this,
+            &StudentListCache::adopt);
     m_pending->watcher.setFuture(QtConcurrent::run(BackgroundWorkers(), readAll, Db::Current()));
 }
 

@@ -91,7 +91,7 @@ void TfrmList::setupGrid()
     // counts in none (a void one) stays listed, struck through.
     grid->view()->setRowWeight(QStringLiteral("Status"), MoneySignOfStatus);
     grid->view()->setStruckRows(QStringLiteral("Status"),
-        [](QByteArrayView status) { return !StatusCountsInMoney(status); });
+                                [](QByteArrayView status) { return !StatusCountsInMoney(status); });
 }
 
 void TfrmList::setupPopupMenu()

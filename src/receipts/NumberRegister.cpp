@@ -1,9 +1,9 @@
 #include "receipts/NumberRegister.h"
 
 #include "core/Clock.h"
+#include "core/Money.h"
 #include "data/Database.h"
 #include "data/ProgramFolder.h"
-#include "core/Money.h"
 #include "data/SqlDialect.h"
 #include "grid/GridLoader.h"
 #include "receipts/ReceiptLog.h"
@@ -453,7 +453,8 @@ Register Build(const NumberingScheme& scheme, const QDate& from, const QDate& to
     // Each Status text is read once: whether it names a void receipt.
     std::vector<quint8> voidEntry(size_t(statusColumn.entryCount()));
     for (quint32 e = 0; e < quint32(voidEntry.size()); ++e)
-        voidEntry[e] = ReceiptStateFromStatus(QString::fromUtf8(statusColumn.entryText(e))) == ReceiptState::Void;
+        voidEntry[e] =
+            ReceiptStateFromStatus(QString::fromUtf8(statusColumn.entryText(e))) == ReceiptState::Void;
     QString number;
     // The numbers of the lines are kept in one block of text that the
     // register holds, not one allocation each.

@@ -17,7 +17,8 @@ QString schemeTable(NumberSeries series)
 
 QString selectScheme(NumberSeries series)
 {
-    return QStringLiteral("select PreCustom, PreDate, BeginNum from %1 order by Id limit 1").arg(schemeTable(series));
+    return QStringLiteral("select PreCustom, PreDate, BeginNum from %1 order by Id limit 1")
+        .arg(schemeTable(series));
 }
 
 /// "收据" or "退费单": what the series numbers.
@@ -100,8 +101,8 @@ bool AdvanceReceiptNo(QSqlDatabase db, const NumberingScheme& scheme, QString* e
         return false;
     }
     int changed = 0;
-    if (!Db::Execute(db, QStringLiteral("update %1 set BeginNum = ?").arg(schemeTable(series)), {*next}, error,
-                     &changed))
+    if (!Db::Execute(db, QStringLiteral("update %1 set BeginNum = ?").arg(schemeTable(series)), {*next},
+                     error, &changed))
         return false;
     if (changed < 1) {
         if (error)

@@ -59,13 +59,8 @@ std::optional<ReceiptPrint::PreparedReport> prepare(const Job& job)
 // as a reprint.
 void record(Job* job, ReceiptPrint::Output::Kind kind, const QString& device, int copies)
 {
-    ReceiptPrint::Output output{job->receiptNo,
-                                kind,
-                                job->templateName,
-                                device,
-                                copies,
-                                CurrentUser.Realname,
-                                Clock::Now()};
+    ReceiptPrint::Output output{job->receiptNo,       kind,        job->templateName, device, copies,
+                                CurrentUser.Realname, Clock::Now()};
     QString error;
     if (!ReceiptPrint::RecordOutput(Db::Connection(), output, &error))
         ShowMethodError(QStringLiteral("ExecSql"), error);

@@ -93,8 +93,8 @@ bool receiptExists(QSqlDatabase db, const QString& receiptNo, bool* exists, QStr
 /// since), or yesterday's date part, gives way to the scheme's next.
 /// @p scheme is the scheme as read in the transaction; @p renumbered gets
 /// why the draft's number was not kept.
-bool chooseReceiptNo(QSqlDatabase db, const ReceiptDraft& draft, const NumberingScheme& scheme, QString* receiptNo,
-                     bool* advance, QString* renumbered, QString* error)
+bool chooseReceiptNo(QSqlDatabase db, const ReceiptDraft& draft, const NumberingScheme& scheme,
+                     QString* receiptNo, bool* advance, QString* renumbered, QString* error)
 {
     const ReceiptNoFormat format(scheme);
     const QDate today = Clock::Today();
@@ -159,7 +159,8 @@ SqlParams headerValues(const RecordColumns<TReceiptMain>& columns, const TReceip
                        const TStudent& student)
 {
     SqlParams values;
-    for (const QString& value : RecordSql::Values(columns, row) + RecordSql::Values(StudentColumns(), student))
+    for (const QString& value :
+         RecordSql::Values(columns, row) + RecordSql::Values(StudentColumns(), student))
         values << value;
     return values;
 }
@@ -172,8 +173,8 @@ bool insertHeader(QSqlDatabase db, const QString& receiptNo, const ReceiptDraft&
     row.PrintTimes = QStringLiteral("0");
     const auto columns = headerColumns(
         {QStringLiteral("LastPrint"), QStringLiteral("LastEditor"), QStringLiteral("LastEditTime")});
-    const QString sql = RecordSql::InsertInOrder(QStringLiteral("tb_ReceiptMain"),
-                                                 RecordSql::Names(columns) + RecordSql::Names(StudentColumns()));
+    const QString sql = RecordSql::InsertInOrder(
+        QStringLiteral("tb_ReceiptMain"), RecordSql::Names(columns) + RecordSql::Names(StudentColumns()));
     return Db::Execute(db, sql, headerValues(columns, row, draft.student), error);
 }
 
@@ -186,9 +187,9 @@ bool updateHeader(QSqlDatabase db, const QString& receiptNo, const ReceiptDraft&
     row.LastEditTime = editTime;
     const auto columns = headerColumns({QStringLiteral("ReceiptNO"), QStringLiteral("Creater"),
                                         QStringLiteral("PrintTimes"), QStringLiteral("LastPrint")});
-    const QString sql = RecordSql::UpdateInOrder(QStringLiteral("tb_ReceiptMain"),
-                                                 RecordSql::Names(columns) + RecordSql::Names(StudentColumns()),
-                                                 QStringLiteral("ReceiptNO"));
+    const QString sql = RecordSql::UpdateInOrder(
+        QStringLiteral("tb_ReceiptMain"), RecordSql::Names(columns) + RecordSql::Names(StudentColumns()),
+        QStringLiteral("ReceiptNO"));
     int changed = 0;
     if (!Db::Execute(db, sql, headerValues(columns, row, draft.student) << receiptNo, error, &changed))
         return false;
@@ -234,10 +235,10 @@ bool insertLines(QSqlDatabase db, const QString& receiptNo, const QList<CheckedL
     const QStringList columnNames = RecordSql::Names(lineColumns());
     const qsizetype numColumn = columnNames.indexOf(QStringLiteral("Num"));
     const qsizetype priceColumn = columnNames.indexOf(QStringLiteral("Price"));
-    const QString sql = RecordSql::InsertInOrder(QStringLiteral("tb_ReceiptDetail"),
-                                                 QStringList{QStringLiteral("index"), QStringLiteral("ReceiptNO")} +
-                                                     columnNames + boxNames,
-                                                 int(lines.size()));
+    const QString sql = RecordSql::InsertInOrder(
+        QStringLiteral("tb_ReceiptDetail"),
+        QStringList{QStringLiteral("index"), QStringLiteral("ReceiptNO")} + columnNames + boxNames,
+        int(lines.size()));
     SqlParams values;
     int index = 0;
     for (const CheckedLine& line : lines) {
@@ -432,18 +433,18 @@ SaveOutcome UpdateReceipt(const ReceiptDraft& draft, const TUser& actor, const D
                 return false;
             }
             const std::optional<QStringList> state = Db::FirstRow(
-                db, QStringLiteral("select Status, Total from tb_ReceiptMain where ReceiptNO = ?"), {*receiptNo},
-                error);
+                db, QStringLiteral("select Status, Total from tb_ReceiptMain where ReceiptNO = ?"),
+                {*receiptNo}, error);
             if (!state)
                 return false;
             // Only an issued receipt is corrected: a void one is kept as it
             // was voided.
             const std::optional<ReceiptState> stored = ReceiptStateFromStatus(state->value(0));
             if (stored != ReceiptState::Issued) {
-                *error = stored == ReceiptState::Void
-                             ? QStringLiteral("收据“%1”已作废，不能修改。").arg(*receiptNo)
-                             : QStringLiteral("收据“%1”的状态为“%2”，不能修改。")
-                                   .arg(*receiptNo, state->value(0));
+                *error =
+                    stored == ReceiptState::Void
+                        ? QStringLiteral("收据“%1”已作废，不能修改。").arg(*receiptNo)
+                        : QStringLiteral("收据“%1”的状态为“%2”，不能修改。").arg(*receiptNo, state->value(0));
                 return false;
             }
             // Money paid back on its lines holds them as they are.

@@ -26,7 +26,8 @@ const QString kSlipInForce = StatusOfReceiptState(ReceiptState::RefundSlip);
 
 QString quantityText(qint64 units)
 {
-    QString digits = QString::number(units < 0 ? -units : units).rightJustified(kQuantityDecimals + 1, QLatin1Char('0'));
+    QString digits =
+        QString::number(units < 0 ? -units : units).rightJustified(kQuantityDecimals + 1, QLatin1Char('0'));
     digits.insert(digits.size() - kQuantityDecimals, QLatin1Char('.'));
     return ExactDecimalText((units < 0 ? QStringLiteral("-") : QString()) + digits);
 }
@@ -70,11 +71,12 @@ bool readReceipt(QSqlDatabase db, const QString& receiptNo, ReceiptRefunds* out,
     r.studentName = head->at(4);
     r.paytype = head->at(5);
     QSqlQuery query(db);
-    if (!RunStatement(query,
-                      QStringLiteral("select %1, Code, Name, ProUnit, Num, Price, SubTotal from tb_ReceiptDetail "
-                                     "where ReceiptNO = ? order by %1, Id")
-                          .arg(SqlDialect::IndexColumn()),
-                      {r.receiptNo}, error))
+    if (!RunStatement(
+            query,
+            QStringLiteral("select %1, Code, Name, ProUnit, Num, Price, SubTotal from tb_ReceiptDetail "
+                           "where ReceiptNO = ? order by %1, Id")
+                .arg(SqlDialect::IndexColumn()),
+            {r.receiptNo}, error))
         return false;
     QHash<int, qsizetype> byIndex;
     while (query.next()) {
@@ -160,7 +162,8 @@ std::optional<Refusal> checkTyped(const RefundDraft& draft, const TUser& actor, 
                 return Refusal{QStringLiteral("第 %1 行的退费金额“%2”不是数字。").arg(at).arg(amount), at};
             const std::optional<qint64> fen = ExactUnits(amount, 2);
             if (!fen)
-                return Refusal{QStringLiteral("第 %1 行的退费金额“%2”最多只能有两位小数。").arg(at).arg(amount), at};
+                return Refusal{
+                    QStringLiteral("第 %1 行的退费金额“%2”最多只能有两位小数。").arg(at).arg(amount), at};
             if (*fen <= 0)
                 return Refusal{QStringLiteral("第 %1 行的退费金额必须大于零。").arg(at), at};
         }
@@ -192,7 +195,8 @@ std::optional<Refusal> checkAgainst(const ReceiptRefunds& stored, const QList<Re
     if (*r.state != ReceiptState::Issued)
         return Refusal{QStringLiteral("收据“%1”不是收款收据，不能退费。").arg(r.receiptNo)};
     if (!stored.duplicated.isEmpty())
-        return Refusal{QStringLiteral("收据“%1”有两行序号同为 %2，无法按行退费。").arg(r.receiptNo, stored.duplicated)};
+        return Refusal{
+            QStringLiteral("收据“%1”有两行序号同为 %2，无法按行退费。").arg(r.receiptNo, stored.duplicated)};
     for (const RefundLineDraft& t : typed) {
         const LineState* s = nullptr;
         for (const LineState& candidate : stored.lines) {
@@ -200,8 +204,10 @@ std::optional<Refusal> checkAgainst(const ReceiptRefunds& stored, const QList<Re
                 s = &candidate;
         }
         if (!s)
-            return Refusal{QStringLiteral("收据“%1”没有第 %2 行。").arg(r.receiptNo).arg(t.lineIndex), t.lineIndex};
-        SlipLine slip{t.lineIndex, s->line.code, s->line.name, s->line.proUnit, QString(), s->line.price, Money()};
+            return Refusal{QStringLiteral("收据“%1”没有第 %2 行。").arg(r.receiptNo).arg(t.lineIndex),
+                           t.lineIndex};
+        SlipLine slip{t.lineIndex, s->line.code,  s->line.name, s->line.proUnit,
+                      QString(),   s->line.price, Money()};
         if (!t.num.isEmpty()) {
             if (!s->soldUnits)
                 return Refusal{QStringLiteral("第 %1 行没有可退的数量，请只填写退费金额。").arg(t.lineIndex),
@@ -209,11 +215,11 @@ std::optional<Refusal> checkAgainst(const ReceiptRefunds& stored, const QList<Re
             const qint64 units = *ExactUnits(t.num, kQuantityDecimals);
             const qint64 left = *s->soldUnits - s->refundedUnits;
             if (units > left)
-                return Refusal{QStringLiteral("第 %1 行“%2”最多还能退数量 %3，不能退 %4。")
-                                   .arg(t.lineIndex)
-                                   .arg(s->line.name, quantityText(std::max<qint64>(left, 0)),
-                                        ExactDecimalText(t.num)),
-                               t.lineIndex};
+                return Refusal{
+                    QStringLiteral("第 %1 行“%2”最多还能退数量 %3，不能退 %4。")
+                        .arg(t.lineIndex)
+                        .arg(s->line.name, quantityText(std::max<qint64>(left, 0)), ExactDecimalText(t.num)),
+                    t.lineIndex};
             slip.num = ExactDecimalText(t.num);
         }
         if (!t.amount.isEmpty()) {
@@ -221,14 +227,15 @@ std::optional<Refusal> checkAgainst(const ReceiptRefunds& stored, const QList<Re
         } else {
             const std::optional<Money> times = MultiplyAmount(t.num, s->line.price);
             if (!times || times->fen() <= 0)
-                return Refusal{QStringLiteral("第 %1 行没有单价，请填写退费金额。").arg(t.lineIndex), t.lineIndex};
+                return Refusal{QStringLiteral("第 %1 行没有单价，请填写退费金额。").arg(t.lineIndex),
+                               t.lineIndex};
             slip.amount = *times;
         }
         if (slip.amount > s->line.refundable())
             return Refusal{QStringLiteral("第 %1 行“%2”最多还能退 %3 元，不能退 %4 元。")
                                .arg(t.lineIndex)
-                               .arg(s->line.name,
-                                    std::max(s->line.refundable(), Money()).toText(), slip.amount.toText()),
+                               .arg(s->line.name, std::max(s->line.refundable(), Money()).toText(),
+                                    slip.amount.toText()),
                            t.lineIndex};
         *out << slip;
     }
@@ -242,7 +249,8 @@ QString failedText(const QString& reason)
 
 QString lostNotStoredText(const QString& reason)
 {
-    return QStringLiteral("保存退费单时与数据库的连接中断；重新连接后查明这张退费单没有保存，可以再保存一次。\n\n") +
+    return QStringLiteral(
+               "保存退费单时与数据库的连接中断；重新连接后查明这张退费单没有保存，可以再保存一次。\n\n") +
            reason;
 }
 
@@ -256,33 +264,35 @@ QString unknownText(const QString& refundNo, const QString& reason)
 }
 
 /// The slip's header and lines, under @p refundNo, inside the transaction.
-bool insertSlip(QSqlDatabase db, const QString& refundNo, const RefundableReceipt& r, const RefundDraft& draft,
-                const QList<SlipLine>& lines, const Money& total, const QString& creater, const QString& when,
-                QString* error)
+bool insertSlip(QSqlDatabase db, const QString& refundNo, const RefundableReceipt& r,
+                const RefundDraft& draft, const QList<SlipLine>& lines, const Money& total,
+                const QString& creater, const QString& when, QString* error)
 {
-    if (!Db::Execute(db,
-                     QStringLiteral("insert into tb_RefundMain (RefundNO, ReceiptNO, RefundDate, School, Grade, "
-                                    "StudentName, Paytype, Reason, Total, TotalBig, Creater, Status) "
-                                    "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {refundNo, r.receiptNo, when, r.school, r.grade, r.studentName, draft.paytype.trimmed(),
-                      draft.reason.trimmed(), total.toText(), MoneyToChinese(total), creater, kSlipInForce},
-                     error))
+    if (!Db::Execute(
+            db,
+            QStringLiteral("insert into tb_RefundMain (RefundNO, ReceiptNO, RefundDate, School, Grade, "
+                           "StudentName, Paytype, Reason, Total, TotalBig, Creater, Status) "
+                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {refundNo, r.receiptNo, when, r.school, r.grade, r.studentName, draft.paytype.trimmed(),
+             draft.reason.trimmed(), total.toText(), MoneyToChinese(total), creater, kSlipInForce},
+            error))
         return false;
     QStringList rows;
     SqlParams values;
     int index = 0;
     for (const SlipLine& line : lines) {
         rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        values << refundNo << ++index << r.receiptNo << line.lineIndex << line.code << line.name << line.proUnit
-               << (line.num.isEmpty() ? QVariant() : QVariant(line.num))
+        values << refundNo << ++index << r.receiptNo << line.lineIndex << line.code << line.name
+               << line.proUnit << (line.num.isEmpty() ? QVariant() : QVariant(line.num))
                << (line.price.isEmpty() ? QVariant() : QVariant(line.price)) << line.amount.toText();
     }
-    return Db::Execute(db,
-                       QStringLiteral("insert into tb_RefundDetail (RefundNO, %1, ReceiptNO, LineIndex, Code, Name, "
-                                      "ProUnit, Num, Price, SubTotal) values ")
-                               .arg(SqlDialect::IndexColumn()) +
-                           rows.join(QStringLiteral(", ")),
-                       values, error);
+    return Db::Execute(
+        db,
+        QStringLiteral("insert into tb_RefundDetail (RefundNO, %1, ReceiptNO, LineIndex, Code, Name, "
+                       "ProUnit, Num, Price, SubTotal) values ")
+                .arg(SqlDialect::IndexColumn()) +
+            rows.join(QStringLiteral(", ")),
+        values, error);
 }
 
 } // namespace
@@ -322,15 +332,19 @@ SaveOutcome SaveRefund(const RefundDraft& draft, const TUser& actor, const Db::W
                              QStringLiteral("select ReceiptNO from tb_ReceiptMain where ReceiptNO = ?") +
                                  SqlDialect::ForUpdate(),
                              {draft.receiptNo}, error, &locked, transient) ||
-                !Db::Execute(db, LockNumberingStatement(NumberSeries::Refunds), {}, error, nullptr, transient))
+                !Db::Execute(db, LockNumberingStatement(NumberSeries::Refunds), {}, error, nullptr,
+                             transient))
                 return false;
             ReceiptRefunds stored;
             bool found = false;
             if (!readReceipt(db, draft.receiptNo, &stored, &found, error))
                 return false;
             QList<SlipLine> lines;
-            refusal = found ? checkAgainst(stored, typed, &lines)
-                            : Refusal{QStringLiteral("收据“%1”不存在（可能已被删除），无法退费。").arg(draft.receiptNo)};
+            refusal =
+                found
+                    ? checkAgainst(stored, typed, &lines)
+                    : Refusal{
+                          QStringLiteral("收据“%1”不存在（可能已被删除），无法退费。").arg(draft.receiptNo)};
             if (refusal) {
                 *error = refusal->text;
                 return false;
@@ -353,18 +367,21 @@ SaveOutcome SaveRefund(const RefundDraft& draft, const TUser& actor, const Db::W
             if (!taken)
                 return false;
             if (!taken->isEmpty()) {
-                *error = QStringLiteral("退费单号“%1”已经存在，请在【收据编号】中修改退费单的起始数字。").arg(next);
+                *error = QStringLiteral("退费单号“%1”已经存在，请在【收据编号】中修改退费单的起始数字。")
+                             .arg(next);
                 return false;
             }
             refundNo = next;
-            ReceiptLog::Details logged = ReceiptLog::Because(
-                QStringLiteral("退费单 %1（%2）：%3").arg(refundNo, draft.paytype.trimmed(), draft.reason.trimmed()));
+            ReceiptLog::Details logged =
+                ReceiptLog::Because(QStringLiteral("退费单 %1（%2）：%3")
+                                        .arg(refundNo, draft.paytype.trimmed(), draft.reason.trimmed()));
             logged.when = now;
             logged.amount = total.toText();
-            return insertSlip(db, refundNo, stored.receipt, draft, lines, total, actor.Realname, when, error) &&
+            return insertSlip(db, refundNo, stored.receipt, draft, lines, total, actor.Realname, when,
+                              error) &&
                    AdvanceReceiptNo(db, scheme, error, NumberSeries::Refunds) &&
-                   ReceiptLog::AddRow(db, ReceiptLog::kRefunded, stored.receipt.receiptNo, actor.Realname, logged,
-                                      error);
+                   ReceiptLog::AddRow(db, ReceiptLog::kRefunded, stored.receipt.receiptNo, actor.Realname,
+                                      logged, error);
         },
         [&](QSqlDatabase db) -> std::optional<bool> {
             if (refundNo.isEmpty())
@@ -426,15 +443,17 @@ bool VoidRefund(const QString& refundNo, const QString& reason, const TUser& act
     QString err;
     const QDateTime now = Clock::Now();
     int changed = 0;
-    if (!Db::Execute(db,
-                     QStringLiteral("update tb_RefundMain set Status = ?, VoidReason = ?, VoidBy = ?, VoidTime = ? "
-                                    "where RefundNO = ? and Status = ?"),
-                     {StatusOfReceiptState(ReceiptState::Void), reason, actor.Realname, DateTimeToText(now), refundNo,
-                      kSlipInForce},
-                     &err, &changed))
+    if (!Db::Execute(
+            db,
+            QStringLiteral("update tb_RefundMain set Status = ?, VoidReason = ?, VoidBy = ?, VoidTime = ? "
+                           "where RefundNO = ? and Status = ?"),
+            {StatusOfReceiptState(ReceiptState::Void), reason, actor.Realname, DateTimeToText(now), refundNo,
+             kSlipInForce},
+            &err, &changed))
         return fail(err);
     const std::optional<QStringList> slip = Db::FirstRow(
-        db, QStringLiteral("select RefundNO, ReceiptNO, Total from tb_RefundMain where RefundNO = ?"), {refundNo}, &err);
+        db, QStringLiteral("select RefundNO, ReceiptNO, Total from tb_RefundMain where RefundNO = ?"),
+        {refundNo}, &err);
     if (!slip)
         return fail(err);
     if (slip->isEmpty())
@@ -470,8 +489,9 @@ std::optional<QString> FirstReceiptWithRefunds(QSqlDatabase db, const QString& w
 {
     const std::optional<QStringList> row = Db::FirstRow(
         db,
-        QStringLiteral("select m.ReceiptNO from tb_ReceiptMain m where (%1) and exists "
-                       "(select 1 from tb_RefundMain r where r.ReceiptNO = m.ReceiptNO and r.Status = ?) limit 1")
+        QStringLiteral(
+            "select m.ReceiptNO from tb_ReceiptMain m where (%1) and exists "
+            "(select 1 from tb_RefundMain r where r.ReceiptNO = m.ReceiptNO and r.Status = ?) limit 1")
             .arg(where),
         SqlParams(params) << kSlipInForce, error);
     if (!row)

@@ -27,10 +27,10 @@ struct RefundableLine
 {
     int lineIndex = 0; ///< the line's "index" on the receipt
     QString code, name, proUnit;
-    QString num;   ///< the quantity sold as stored ("" when the line has none)
-    QString price; ///< as stored
-    Money paid;    ///< the line's amount
-    Money refunded; ///< paid back by the slips in force
+    QString num;         ///< the quantity sold as stored ("" when the line has none)
+    QString price;       ///< as stored
+    Money paid;          ///< the line's amount
+    Money refunded;      ///< paid back by the slips in force
     QString refundedNum; ///< the quantity paid back by them, exactly ("" for none)
 
     Money refundable() const { return paid - refunded; }

@@ -126,7 +126,7 @@ void TfrmStat::setupGrids()
     receipts->setSummaries({{QStringLiteral("Total"), SummaryKind::Sum, QStringLiteral(",0.00")}});
     // Void receipts, when they are counted, show struck through.
     receipts->view()->setStruckRows(QStringLiteral("Status"),
-        [](QByteArrayView status) { return !StatusCountsInMoney(status); });
+                                    [](QByteArrayView status) { return !StatusCountsInMoney(status); });
     m_detail = receipts->addDetailView(QStringLiteral("tvStat_ReceiptDetail"), StatStore::DetailColumns(),
                                        QStringLiteral("ReceiptNO"), QStringLiteral("ReceiptNO"));
     ui->tvStat_Sale->setColumns(StatStore::SaleColumns());

@@ -154,8 +154,10 @@ private Q_SLOTS:
         const Db::DatabasePtr file = Db::Current();
         // The program's grids read on the background workers, the pool the
         // backup on closing waits for.
-        QFuture<GridLoadResult> grid = QtConcurrent::run(BackgroundWorkers(),
-            [file, name] { return LoadGridRows(*file, QStringLiteral("select * from tb_Student"), {}, GridLoadPlan{{name}, {}, -1}); });
+        QFuture<GridLoadResult> grid = QtConcurrent::run(BackgroundWorkers(), [file, name] {
+            return LoadGridRows(*file, QStringLiteral("select * from tb_Student"), {},
+                                GridLoadPlan{{name}, {}, -1});
+        });
 
         QString error;
         QVERIFY2(BackUpOnClose(&error), qPrintable(error));

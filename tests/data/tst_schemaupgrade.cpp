@@ -264,7 +264,8 @@ private Q_SLOTS:
         const QString fresh = m_dir.filePath(QStringLiteral("fresh.db"));
         QVERIFY(makeNew(fresh));
         QCOMPARE(schemaOf(m_db), schemaOf(fresh));
-        QCOMPARE(rowsOf(fresh, QStringLiteral("tb_RefundNO"), {QStringLiteral("PreCustom")}), QStringList{"TF"});
+        QCOMPARE(rowsOf(fresh, QStringLiteral("tb_RefundNO"), {QStringLiteral("PreCustom")}),
+                 QStringList{"TF"});
         QCOMPARE(version(outcome.backupFile), 2);
         QCOMPARE(rowsOf(outcome.backupFile, QStringLiteral("tb_ReceiptMain")),
                  before.value(QStringLiteral("tb_ReceiptMain")));
@@ -279,10 +280,12 @@ private Q_SLOTS:
                                        "values ('TF001', 'SJ001', '2024-03-01 10:00:00')")));
         QVERIFY(!ExecSql(QStringLiteral("insert into tb_RefundMain (RefundNO, ReceiptNO, RefundDate) "
                                         "values ('tf001', 'SJ002', '2024-03-01 10:00:00')")));
-        QVERIFY(ExecSql(QStringLiteral("insert into tb_RefundDetail (RefundNO, \"index\", ReceiptNO, LineIndex) "
-                                       "values ('TF001', 1, 'SJ001', 1)")));
-        QVERIFY(!ExecSql(QStringLiteral("insert into tb_RefundDetail (RefundNO, \"index\", ReceiptNO, LineIndex) "
-                                        "values ('TF001', 2, 'SJ001', 1)")));
+        QVERIFY(
+            ExecSql(QStringLiteral("insert into tb_RefundDetail (RefundNO, \"index\", ReceiptNO, LineIndex) "
+                                   "values ('TF001', 1, 'SJ001', 1)")));
+        QVERIFY(
+            !ExecSql(QStringLiteral("insert into tb_RefundDetail (RefundNO, \"index\", ReceiptNO, LineIndex) "
+                                    "values ('TF001', 2, 'SJ001', 1)")));
     }
 
     // Only an older database is touched: one of this version opens as it

@@ -513,9 +513,8 @@ void TestGridEngine::rowsCountByTheirWeight()
         qint64 fen;
         double num;
         const char* status;
-    } rows[] = {{"x", 1000, 1.5, ""},   {"x", 300, 1, "back"}, {"y", 250, 2, "void"},
-                {"y", 40, 0.5, "?"},    {"x", 5, 3, ""},        {"y", 70, 1, "back"},
-                {"y", 100, 4, ""}};
+    } rows[] = {{"x", 1000, 1.5, ""}, {"x", 300, 1, "back"}, {"y", 250, 2, "void"}, {"y", 40, 0.5, "?"},
+                {"x", 5, 3, ""},      {"y", 70, 1, "back"},  {"y", 100, 4, ""}};
     for (const auto& row : rows) {
         const QByteArray name = QByteArray(row.name), status = QByteArray(row.status);
         store->column(0).appendText(name.constData(), int(name.size()));
@@ -529,10 +528,8 @@ void TestGridEngine::rowsCountByTheirWeight()
     GridEngine engine;
     engine.setStore(store);
     engine.setOrder({{0, false}}, 1);
-    engine.setSummaries({{1, SummaryKind::Sum},
-                         {1, SummaryKind::Count},
-                         {1, SummaryKind::Min},
-                         {2, SummaryKind::Sum}});
+    engine.setSummaries(
+        {{1, SummaryKind::Sum}, {1, SummaryKind::Count}, {1, SummaryKind::Min}, {2, SummaryKind::Sum}});
     engine.setRowWeight(3, [&asked](QByteArrayView text) {
         ++asked;
         return text.isEmpty() ? 1 : text == "back" ? -1 : 0;

@@ -506,10 +506,14 @@ void TestListFrm::eachStateCountsInTheFooterByItsRule_data()
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("footer");
     QTest::addColumn<bool>("struck");
-    QTest::newRow("issued") << "" << "1,362.06" << false;
-    QTest::newRow("void") << "作废" << "127.50" << true;
-    QTest::newRow("refund slip") << "退费" << "-1,107.06" << false;
-    QTest::newRow("unknown text") << "已退" << "127.50" << true;
+    QTest::newRow("issued") << ""
+                            << "1,362.06" << false;
+    QTest::newRow("void") << "作废"
+                          << "127.50" << true;
+    QTest::newRow("refund slip") << "退费"
+                                 << "-1,107.06" << false;
+    QTest::newRow("unknown text") << "已退"
+                                  << "127.50" << true;
 }
 
 void TestListFrm::eachStateCountsInTheFooterByItsRule()
@@ -517,7 +521,8 @@ void TestListFrm::eachStateCountsInTheFooterByItsRule()
     QFETCH(QString, status);
     QFETCH(QString, footer);
     QFETCH(bool, struck);
-    QVERIFY(ExecSql(QStringLiteral("update tb_ReceiptMain set Status = ? where ReceiptNO = 'R003'"), {status}));
+    QVERIFY(
+        ExecSql(QStringLiteral("update tb_ReceiptMain set Status = ? where ReceiptNO = 'R003'"), {status}));
     auto list = showList();
     QCOMPARE(listedNumbers(list.get()), QStringList({"R004", "R003", "R002", "R001"}));
     QCOMPARE(list->grid()->view()->footerText(QStringLiteral("Total")), footer);

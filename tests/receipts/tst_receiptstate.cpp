@@ -62,8 +62,8 @@ void TestReceiptState::conditionSumsWhatCounts()
         const char* no;
         const char* total;
         const char* status;
-    } receipts[] = {{"SJ001", "100.10", ""},   {"SJ002", "250.00", "作废"}, {"SJ003", "0.20", ""},
-                    {"SJ004", "12.35", "作废"}, {"SJ005", "7.00", "已退"},  {"SJ006", "1999.99", ""}};
+    } receipts[] = {{"SJ001", "100.10", ""},    {"SJ002", "250.00", "作废"}, {"SJ003", "0.20", ""},
+                    {"SJ004", "12.35", "作废"}, {"SJ005", "7.00", "已退"},   {"SJ006", "1999.99", ""}};
     qint64 expectedFen = 0;
     int expectedCount = 0;
     for (const auto& r : receipts) {
@@ -77,10 +77,10 @@ void TestReceiptState::conditionSumsWhatCounts()
     }
     const SqlCondition counts = CountsInMoneyCondition(QStringLiteral("m"));
     QString error;
-    const QStringList found = QueryToStrings(
-        QStringLiteral("select m.ReceiptNO || '|' || m.Total from tb_ReceiptMain m where ") + counts.sql +
-            QStringLiteral(" order by m.ReceiptNO"),
-        counts.params, &error);
+    const QStringList found =
+        QueryToStrings(QStringLiteral("select m.ReceiptNO || '|' || m.Total from tb_ReceiptMain m where ") +
+                           counts.sql + QStringLiteral(" order by m.ReceiptNO"),
+                       counts.params, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(found.size(), expectedCount);
     qint64 fen = 0;
@@ -90,9 +90,9 @@ void TestReceiptState::conditionSumsWhatCounts()
     QCOMPARE(found.value(0).section(QLatin1Char('|'), 0, 0), QStringLiteral("SJ001"));
     // The bare column, without an alias, says the same.
     const SqlCondition bare = CountsInMoneyCondition(QString());
-    QCOMPARE(QueryToStrings(QStringLiteral("select count(*) from tb_ReceiptMain where ") + bare.sql,
-                            bare.params),
-             QStringList{QString::number(expectedCount)});
+    QCOMPARE(
+        QueryToStrings(QStringLiteral("select count(*) from tb_ReceiptMain where ") + bare.sql, bare.params),
+        QStringList{QString::number(expectedCount)});
 }
 
 // The alias is the one thing that cannot be bound: anything but a plain

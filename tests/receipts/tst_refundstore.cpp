@@ -4,16 +4,16 @@
 #include "core/Money.h"
 #include "data/Records.h"
 #include "data/SqlHelpers.h"
-#include "receipts/ReceiptNoFormat.h"
 #include "receipts/ReceiptListStore.h"
+#include "receipts/ReceiptNoFormat.h"
 #include "receipts/ReceiptStore.h"
 #include "receipts/ReceiptVoid.h"
 #include "receipts/RefundStore.h"
 
-#include <QTest>
 #include <QMutex>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTest>
 #include <QThread>
 
 #include <atomic>
@@ -32,14 +32,16 @@ const TUser kClerk = user(QStringLiteral("张三"), kRoleUser);
 /// A receipt of two lines: 学费 1 × 2680 and 教材费 2 × 45.5.
 void addReceipt(const QString& no)
 {
-    QVERIFY(ExecSql(QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, StudentName, School, "
-                                   "Paytype, Total) values (?, '2024-03-01 09:30:00', '王小明', '一小', '现金', "
-                                   "2771)"),
-                    {no}));
-    QVERIFY(ExecSql(QStringLiteral("insert into tb_ReceiptDetail (ReceiptNO, \"index\", Code, Name, Num, Price, "
-                                   "SubTotal) values (?, 1, 'XF', '学费', 1, 2680, 2680), "
-                                   "(?, 2, 'JC', '教材费', 2, 45.5, 91)"),
-                    {no, no}));
+    QVERIFY(
+        ExecSql(QStringLiteral("insert into tb_ReceiptMain (ReceiptNO, ReceiptDate, StudentName, School, "
+                               "Paytype, Total) values (?, '2024-03-01 09:30:00', '王小明', '一小', '现金', "
+                               "2771)"),
+                {no}));
+    QVERIFY(
+        ExecSql(QStringLiteral("insert into tb_ReceiptDetail (ReceiptNO, \"index\", Code, Name, Num, Price, "
+                               "SubTotal) values (?, 1, 'XF', '学费', 1, 2680, 2680), "
+                               "(?, 2, 'JC', '教材费', 2, 45.5, 91)"),
+                {no, no}));
 }
 
 RefundStore::RefundDraft refund(const QString& receiptNo, QList<RefundStore::RefundLineDraft> lines,
@@ -64,7 +66,8 @@ QStringList refundable(const QString& receiptNo)
     for (const RefundStore::RefundableLine& line : r->lines)
         out << QStringLiteral("%1 %2/%3/%4 %5")
                    .arg(line.lineIndex)
-                   .arg(line.paid.toText(), line.refunded.toText(), line.refundable().toText(), line.refundedNum);
+                   .arg(line.paid.toText(), line.refunded.toText(), line.refundable().toText(),
+                        line.refundedNum);
     return out;
 }
 
@@ -85,12 +88,14 @@ QStringList rows(const QString& sql, int amount)
 
 QStringList slips()
 {
-    return rows(QStringLiteral("select RefundNO, ReceiptNO, Total, Status from tb_RefundMain order by Id"), 2);
+    return rows(QStringLiteral("select RefundNO, ReceiptNO, Total, Status from tb_RefundMain order by Id"),
+                2);
 }
 
 QStringList logRows()
 {
-    return rows(QStringLiteral("select Action, Who, ReceiptNO, Total, Reason from tb_ReceiptLog order by Id"), 3);
+    return rows(QStringLiteral("select Action, Who, ReceiptNO, Total, Reason from tb_ReceiptLog order by Id"),
+                3);
 }
 
 QString counter()
@@ -136,7 +141,8 @@ private Q_SLOTS:
         SaveOutcome out = save(refund(QStringLiteral("sj001"), {{1, {}, QStringLiteral("1000")}}));
         QVERIFY2(out.ok, qPrintable(out.error));
         QCOMPARE(out.receiptNo, "TF" + today() + "001");
-        out = save(refund(QStringLiteral("SJ001"), {{1, {}, QStringLiteral("1679.99")}, {2, QStringLiteral("1"), {}}}));
+        out = save(refund(QStringLiteral("SJ001"),
+                          {{1, {}, QStringLiteral("1679.99")}, {2, QStringLiteral("1"), {}}}));
         QVERIFY2(out.ok, qPrintable(out.error));
         QCOMPARE(refundable(QStringLiteral("SJ001")),
                  (QStringList{"1 2680.00/2679.99/0.01 ", "2 91.00/45.50/45.50 1.00"}));
@@ -150,7 +156,8 @@ private Q_SLOTS:
         QCOMPARE(out.error, QStringLiteral("第 2 行“教材费”最多还能退数量 1.00，不能退 1.50。"));
         QCOMPARE(out.badLine, 2);
 
-        out = save(refund(QStringLiteral("SJ001"), {{1, {}, QStringLiteral("0.01")}, {2, QStringLiteral("1"), {}}}));
+        out = save(
+            refund(QStringLiteral("SJ001"), {{1, {}, QStringLiteral("0.01")}, {2, QStringLiteral("1"), {}}}));
         QVERIFY2(out.ok, qPrintable(out.error));
         QCOMPARE(refundable(QStringLiteral("SJ001")),
                  (QStringList{"1 2680.00/2680.00/0.00 ", "2 91.00/91.00/0.00 2.00"}));
@@ -158,13 +165,15 @@ private Q_SLOTS:
         QCOMPARE(out.error, QStringLiteral("第 2 行“教材费”最多还能退 0.00 元，不能退 0.01 元。"));
 
         const QString d = today();
-        QCOMPARE(slips(), (QStringList{"TF" + d + "001|SJ001|1000.00|退费", "TF" + d + "002|SJ001|1725.49|退费",
-                                       "TF" + d + "003|SJ001|45.51|退费"}));
-        QCOMPARE(rows(QStringLiteral("select LineIndex, Num, SubTotal from tb_RefundDetail where RefundNO = '%1' "
-                                     "order by \"index\"")
-                          .arg("TF" + d + "002"),
-                      2),
-                 (QStringList{"1||1679.99", "2|1|45.50"}));
+        QCOMPARE(slips(),
+                 (QStringList{"TF" + d + "001|SJ001|1000.00|退费", "TF" + d + "002|SJ001|1725.49|退费",
+                              "TF" + d + "003|SJ001|45.51|退费"}));
+        QCOMPARE(
+            rows(QStringLiteral("select LineIndex, Num, SubTotal from tb_RefundDetail where RefundNO = '%1' "
+                                "order by \"index\"")
+                     .arg("TF" + d + "002"),
+                 2),
+            (QStringList{"1||1679.99", "2|1|45.50"}));
         QCOMPARE(logRows(), (QStringList{"退费|系统管理员|SJ001|1000.00|退费单 TF" + d + "001（现金）：退学",
                                          "退费|系统管理员|SJ001|1725.49|退费单 TF" + d + "002（现金）：退学",
                                          "退费|系统管理员|SJ001|45.51|退费单 TF" + d + "003（现金）：退学"}));
@@ -181,8 +190,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::addColumn<int>("badLine");
         const QString no = QStringLiteral("SJ001");
-        QTest::newRow("three decimals") << refund(no, {Line{1, {}, QStringLiteral("10.125")}}) << true
-                                        << QStringLiteral("第 1 行的退费金额“10.125”最多只能有两位小数。") << 1;
+        QTest::newRow("three decimals")
+            << refund(no, {Line{1, {}, QStringLiteral("10.125")}}) << true
+            << QStringLiteral("第 1 行的退费金额“10.125”最多只能有两位小数。") << 1;
         QTest::newRow("zero") << refund(no, {Line{1, {}, QStringLiteral("0.00")}}) << true
                               << QStringLiteral("第 1 行的退费金额必须大于零。") << 1;
         QTest::newRow("negative") << refund(no, {Line{2, {}, QStringLiteral("-5")}}) << true
@@ -191,11 +201,12 @@ private Q_SLOTS:
                                            << QStringLiteral("第 2 行的退费数量必须大于零。") << 2;
         QTest::newRow("no number") << refund(no, {Line{1, {}, QStringLiteral("十元")}}) << true
                                    << QStringLiteral("第 1 行的退费金额“十元”不是数字。") << 1;
-        QTest::newRow("more than paid") << refund(no, {Line{1, {}, QStringLiteral("2680.01")}}) << true
-                                        << QStringLiteral("第 1 行“学费”最多还能退 2680.00 元，不能退 2680.01 元。")
-                                        << 1;
-        QTest::newRow("more than sold") << refund(no, {Line{2, QStringLiteral("3"), {}}}) << true
-                                        << QStringLiteral("第 2 行“教材费”最多还能退数量 2.00，不能退 3.00。") << 2;
+        QTest::newRow("more than paid")
+            << refund(no, {Line{1, {}, QStringLiteral("2680.01")}}) << true
+            << QStringLiteral("第 1 行“学费”最多还能退 2680.00 元，不能退 2680.01 元。") << 1;
+        QTest::newRow("more than sold")
+            << refund(no, {Line{2, QStringLiteral("3"), {}}}) << true
+            << QStringLiteral("第 2 行“教材费”最多还能退数量 2.00，不能退 3.00。") << 2;
         QTest::newRow("quantity within, amount beyond")
             << refund(no, {Line{2, QStringLiteral("1"), QStringLiteral("91.01")}}) << true
             << QStringLiteral("第 2 行“教材费”最多还能退 91.00 元，不能退 91.01 元。") << 2;
@@ -206,13 +217,13 @@ private Q_SLOTS:
             << QStringLiteral("第 1 行填写了两次。") << 1;
         QTest::newRow("nothing to refund") << refund(no, {Line{1, QStringLiteral(" "), {}}}) << true
                                            << QStringLiteral("请至少填写一行退费数量或金额。") << -1;
-        QTest::newRow("no reason") << refund(no, {Line{1, {}, QStringLiteral("1")}}, QStringLiteral("  ")) << true
-                                   << QStringLiteral("请填写退费原因。") << -1;
+        QTest::newRow("no reason") << refund(no, {Line{1, {}, QStringLiteral("1")}}, QStringLiteral("  "))
+                                   << true << QStringLiteral("请填写退费原因。") << -1;
         QTest::newRow("ordinary user") << refund(no, {Line{1, {}, QStringLiteral("1")}}) << false
                                        << QStringLiteral("只有管理员才能退费") << -1;
-        QTest::newRow("receipt not stored") << refund(QStringLiteral("SJ999"), {Line{1, {}, QStringLiteral("1")}})
-                                            << true
-                                            << QStringLiteral("收据“SJ999”不存在（可能已被删除），无法退费。") << -1;
+        QTest::newRow("receipt not stored")
+            << refund(QStringLiteral("SJ999"), {Line{1, {}, QStringLiteral("1")}}) << true
+            << QStringLiteral("收据“SJ999”不存在（可能已被删除），无法退费。") << -1;
     }
     void badInputStoresNothing()
     {
@@ -242,7 +253,8 @@ private Q_SLOTS:
         QCOMPARE(out.error, QStringLiteral("收据“SJ002”已作废，不能退费。"));
         QCOMPARE(slips(), QStringList());
 
-        out = save(refund(QStringLiteral("SJ001"), {{1, {}, QStringLiteral("2680")}, {2, QStringLiteral("2"), {}}}));
+        out = save(
+            refund(QStringLiteral("SJ001"), {{1, {}, QStringLiteral("2680")}, {2, QStringLiteral("2"), {}}}));
         QVERIFY2(out.ok, qPrintable(out.error));
         QCOMPARE(refundable(QStringLiteral("SJ001")),
                  (QStringList{"1 2680.00/2680.00/0.00 ", "2 91.00/91.00/0.00 2.00"}));
@@ -258,8 +270,9 @@ private Q_SLOTS:
         QCOMPARE(error, QStringLiteral("退费单“%1”已经作废。").arg(out.receiptNo));
         QVERIFY(!RefundStore::VoidRefund(QStringLiteral("TF999"), QStringLiteral("无"), kAdmin, &error));
         QCOMPARE(error, QStringLiteral("退费单“TF999”不存在。"));
-        QCOMPARE(logRows().mid(1), (QStringList{"退费|系统管理员|SJ001|2771.00|退费单 " + out.receiptNo + "（现金）：退学",
-                                                "作废退费|系统管理员|SJ001|2771.00|退费单 " + out.receiptNo + "：退错了"}));
+        QCOMPARE(logRows().mid(1),
+                 (QStringList{"退费|系统管理员|SJ001|2771.00|退费单 " + out.receiptNo + "（现金）：退学",
+                              "作废退费|系统管理员|SJ001|2771.00|退费单 " + out.receiptNo + "：退错了"}));
 
         // Refundable again in full.
         out = save(refund(QStringLiteral("SJ001"), {{1, {}, QStringLiteral("2680")}}));
@@ -282,7 +295,8 @@ private Q_SLOTS:
         draft->lines[0].Price = QStringLiteral("2000");
         SaveOutcome out = ReceiptStore::UpdateReceipt(*draft, kAdmin);
         QVERIFY(!out.ok);
-        QVERIFY2(out.error.endsWith(QStringLiteral("收据“SJ001”已有退费，请先作废它的退费单。")), qPrintable(out.error));
+        QVERIFY2(out.error.endsWith(QStringLiteral("收据“SJ001”已有退费，请先作废它的退费单。")),
+                 qPrintable(out.error));
         QCOMPARE(QueryToStrings(QStringLiteral("select Total from tb_ReceiptMain where ReceiptNO = 'SJ001'")),
                  QStringList{"2771"});
 
@@ -291,16 +305,17 @@ private Q_SLOTS:
         const QString logRows = QStringLiteral("select count(*) from tb_ReceiptLog");
         const QStringList logged = QueryToStrings(logRows);
         bool found = false;
-        QVERIFY(!ReceiptListStore::DeleteReceipt(QStringLiteral("SJ001"), kAdmin, QStringLiteral("删"), &found,
-                                                 &error));
+        QVERIFY(!ReceiptListStore::DeleteReceipt(QStringLiteral("SJ001"), kAdmin, QStringLiteral("删"),
+                                                 &found, &error));
         QCOMPARE(error, QStringLiteral("收据“SJ001”已有退费，请先作废它的退费单。"));
         QVERIFY(!ReceiptListStore::DeleteReceiptDetail(QStringLiteral("SJ001"), kAdmin, QStringLiteral("删"),
                                                        &error));
         QCOMPARE(error, QStringLiteral("收据“SJ001”已有退费，请先作废它的退费单。"));
         QVERIFY(!ReceiptListStore::DeleteAllReceipts(kAdmin, QStringLiteral("删"), &error));
         QCOMPARE(error, QStringLiteral("收据“SJ001”已有退费，请先作废它的退费单。"));
-        QCOMPARE(QueryToStrings(QStringLiteral("select count(*) from tb_ReceiptDetail where ReceiptNO = 'SJ001'")),
-                 QStringList{"2"});
+        QCOMPARE(
+            QueryToStrings(QStringLiteral("select count(*) from tb_ReceiptDetail where ReceiptNO = 'SJ001'")),
+            QStringList{"2"});
         QCOMPARE(QueryToStrings(logRows), logged);
 
         QVERIFY(RefundStore::VoidRefund(refunded.receiptNo, QStringLiteral("退错了"), kAdmin, &error));
@@ -308,8 +323,8 @@ private Q_SLOTS:
         QVERIFY2(out.ok, qPrintable(out.error));
         QVERIFY2(ReceiptVoid::VoidReceipt(QStringLiteral("SJ001"), QStringLiteral("开错"), kAdmin, &error),
                  qPrintable(error));
-        QVERIFY2(ReceiptListStore::DeleteReceipt(QStringLiteral("SJ001"), kAdmin, QStringLiteral("删"), &found,
-                                                 &error),
+        QVERIFY2(ReceiptListStore::DeleteReceipt(QStringLiteral("SJ001"), kAdmin, QStringLiteral("删"),
+                                                 &found, &error),
                  qPrintable(error));
         QVERIFY(found);
     }
@@ -328,7 +343,8 @@ private Q_SLOTS:
         QVERIFY(ExecSql(QStringLiteral("update tb_RefundNO set BeginNum = '003'")));
         const SaveOutcome out = one();
         QVERIFY(!out.ok);
-        QVERIFY2(out.error.endsWith(QStringLiteral("退费单号“tk003”已经存在，请在【收据编号】中修改退费单的起始数字。")),
+        QVERIFY2(out.error.endsWith(
+                     QStringLiteral("退费单号“tk003”已经存在，请在【收据编号】中修改退费单的起始数字。")),
                  qPrintable(out.error));
         QCOMPARE(slips().size(), 3);
         // Receipts keep their own scheme.
